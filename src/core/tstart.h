@@ -1,0 +1,101 @@
+#pragma once
+
+#include "store/datafolder.h"
+#include "store/inimage.h"
+#include "store/settings.h"
+
+#include <QBitArray>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+class TNotiz;
+
+// Where a run keeps its files; tests point this at a scratch folder.
+struct StartOptions
+{
+    QString programFolder;      // ending with "/"; default: the executable's folder
+};
+
+// The main form: start window with the progress bar, and the owner of everything that lives
+// for the whole run (data folder, settings, the image of merki.ini, the note numbers, the note
+// windows and the timers).
+class TStart final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TStart(const StartOptions &options = {}, QWidget *parent = nullptr);
+    ~TStart() override;
+
+    // Runs the start-up steps: data folder, merki.ini, settings, notes, start timer.
+    void StartUp();
+
+    const DataFolder &dataFolder() const { return m_folder; }
+    const Settings &settings() const { return m_settings; }
+    Settings &settings() { return m_settings; }
+    IniImage &IniStorage() { return m_ini; }
+    const QVector<int> &fontSizes() const { return m_fontSizes; }
+    QString notePath(int number) const;         // data folder + "NotizN.rtf"
+
+    // Flushes the image; a failure is ignored (the changes stay for the next flush).
+    void FlushIniStorage();
+
+    // Note numbers.
+    int NextFreeNoteNumber() const;             // 0 when all 400 are taken
+    void markNumberUsed(int number, bool used = true);
+    bool isNumberUsed(int number) const;
+    int usedNumberCount() const;
+    bool notesLoaded() const { return m_notesLoaded; }
+
+    // Note windows alive now, in the order they were created.
+    QList<TNotiz *> noteWindows() const;
+
+    // Set while a modal dialog of the program is open.
+    bool dialogOpen() const { return m_dialogOpen; }
+    void setDialogOpen(bool open) { m_dialogOpen = open; }
+    bool overviewOpen() const { return false; }
+    bool exiting() const { return m_exiting; }
+
+    // Shared routines of the main form.
+    void NeueNotizErstellen();
+    void MerkflitzerBeenden();
+    void ReassertAlwaysOnTop();
+    void SaveNotesInEditMode();
+    void ZeigeGrundeinstellungen();
+    void ShowHelp(int context);
+
+    static QString programVersion();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildStartWindow();
+    void LoadNotes();
+    void StartTimerFired();
+    bool CloseQuery();
+    void runDeferredCreation();
+
+    StartOptions m_options;
+    DataFolder m_folder;
+    IniImage m_ini;
+    Settings m_settings;
+    QVector<int> m_fontSizes;
+    QBitArray m_used{MaxNoteNumber + 1};
+    QList<QPointer<TNotiz>> m_notes;
+
+    QLabel *m_progressText = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_versionLabel = nullptr;
+
+    bool m_notesLoaded = false;
+    bool m_creating = false;
+    bool m_creationPending = false;
+    bool m_dialogOpen = false;
+    bool m_exiting = false;
+    bool m_closeQueryDone = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class RegistryKey;
+
+// Where the user's data lives. Both paths end with "/".
+struct DataFolder
+{
+    QString dataFolder;
+    QString programFolder;
+    bool usbMode = false;
+};
+
+struct DataFolderEnvironment
+{
+    QString programFolder;      // folder of the running executable, ending with "/"
+    QString appDataLocation;    // per-user data location, without trailing "/"; may be empty
+    RegistryKey *current = nullptr;  // "\Software\Rerudizove\MerkflitzerNG"
+    RegistryKey *earlier = nullptr;  // "\Software\Quavimsoft\MerkflitzerNG"
+};
+
+// Resolves the data folder once at start-up: earlier registry key moved over, registered
+// folder or default folder, USB mode with "usb.dat", "Papierkorb/" created.
+DataFolder ResolveDataFolder(const DataFolderEnvironment &env);

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "store/noterecord.h"
+
+#include <QKeySequence>
+#include <QString>
+#include <QVector>
+
+class IniImage;
+
+// The settings in memory: section "Grundeinstellungen" of merki.ini and the small global
+// sections beside it, read once at start-up.
+struct Settings
+{
+    QString hotkeyText = QStringLiteral("K");
+    QKeySequence hotkey;            // Ctrl+Alt+<hotkeyText>; empty when it names no key
+    bool transparenz = false;
+    quint16 animation = 400;
+    int onlineInfo = 0;
+    bool titelAusdrucken = true;
+    quint16 standardNotizBreite = 400;
+    quint16 standardNotizHoehe = 400;
+    bool mouseSensitive = true;
+    ColorRef notizfarbe = 65535;
+    ColorRef titelfarbe = 33023;
+    ColorRef titelfarbe2 = 65535;
+    ColorRef titelschrift = 0;
+    QString stSchriftname = QStringLiteral("Arial");
+    int stSchriftgroesse = 10;
+    ColorRef stSchriftfarbe = 0;
+    QString stdTitelSchriftart = QStringLiteral("Arial");
+    QString titelFuerNeueNotiz = QStringLiteral("Neue Notiz");
+    bool standardbuttons = true;
+    bool bearbeitenbuttons = true;
+    bool editDoppelklick = true;
+    int farbverlauf = 3;
+    QString netzwerkport = QStringLiteral("5000");
+    bool titelLeistenButtonsAnzeigen = true;
+    QString netzwerkbenutzername;
+    bool netzwerkNotizTray = true;
+    int druckLinks = 20, druckRechts = 20, druckOben = 20, druckUnten = 20;
+    quint8 klickAufNotiz = 0;
+    quint8 doppelKlickAufNotiz = 0;
+    bool autoUpdate = true;
+    bool autostart = true;
+    QString alarmsound;             // empty when the file does not exist
+    bool showHints = true;
+    bool titelabfrage = true;
+    int notizen = 20;
+    bool fixGhosting = false;
+
+    // Title gradient of new notes, from Farbverlauf.
+    bool gradientOn = true;
+    GradientStyle gradientStyle = GradientStyle::CornerBottomRight;
+};
+
+struct SettingsEnvironment
+{
+    QString programFolder;  // ending with "/"
+    QString userName;       // the logon name, default of Netzwerkbenutzername
+};
+
+// Reads every start-up key of Grundeinstellungen (and Druckbereich) in order, with defaults.
+// file: the direct view of merki.ini on disk (profile rules: enclosing quotes dropped);
+// image: the in-memory image, for the keys read from it.
+Settings ReadSettings(const IniImage &file, const IniImage &image, const SettingsEnvironment &env);
+
+// "Strg+Alt+" + text as a key combination; empty when the text names no single key.
+QKeySequence hotkeyFromText(const QString &text);
+
+// The font size list "schriftgroesse.lst": loaded from the program folder, or the built-in
+// list, which is then written there (a failure to write is ignored).
+QVector<int> loadFontSizeList(const QString &programFolder);
