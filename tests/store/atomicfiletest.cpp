@@ -1,0 +1,78 @@
+#include "store/atomicfile.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Tests the atomic replacement of data files.
+class AtomicFileTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void replacesContentAndLeavesNoTemporaryFile_data();
+    void replacesContentAndLeavesNoTemporaryFile();
+    void failureLeavesOldFileAndNoTemporaryFile();
+    void keepsPermissionsOfReplacedFile();
+};
+
+void AtomicFileTest::replacesContentAndLeavesNoTemporaryFile_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("sync");
+    QTest::newRow("new file, synced") << false << true;
+    QTest::newRow("existing file, synced") << true << true;
+    QTest::newRow("existing file, no sync") << true << false;
+}
+
+void AtomicFileTest::replacesContentAndLeavesNoTemporaryFile()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, sync);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("merki.ini"));
+    if (existing)
+        QVERIFY(TestSupport::writeFile(path, "old content that is longer than the new"));
+
+    QString error;
+    QVERIFY2(writeFileAtomically(path, QByteArray("new\r\n\0x", 7), sync, &error), qPrintable(error));
+    QCOMPARE(TestSupport::readFile(path), QByteArray("new\r\n\0x", 7));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("merki.ini")});
+}
+
+void AtomicFileTest::failureLeavesOldFileAndNoTemporaryFile()
+{
+    QTemporaryDir dir;
+    // The tests run as root, so a read-only folder would not stop the write; a target whose
+    // parent is a regular file does.
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    QVERIFY(TestSupport::writeFile(blocker, "x"));
+    QString error;
+    QVERIFY(!writeFileAtomically(blocker + QStringLiteral("/merki.ini"), "data", true, &error));
+    QVERIFY(!error.isEmpty());
+
+    // A target that is a folder: the rename fails after the temporary file was written.
+    const QString folderTarget = dir.filePath(QStringLiteral("target"));
+    QVERIFY(QDir().mkpath(folderTarget + QStringLiteral("/inside")));
+    QVERIFY(!writeFileAtomically(folderTarget, "data"));
+    QVERIFY(QFileInfo(folderTarget + QStringLiteral("/inside")).isDir());
+
+    QCOMPARE(TestSupport::readFile(blocker), QByteArray("x"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("blocker")});
+}
+
+void AtomicFileTest::keepsPermissionsOfReplacedFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.rtf"));
+    QVERIFY(TestSupport::writeFile(path, "old"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(writeFileAtomically(path, "new"));
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFileInfo(path).permissions() & (owner | others), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QTEST_GUILESS_MAIN(AtomicFileTest)
+#include "atomicfiletest.moc"
