@@ -63,6 +63,9 @@ public:
     // Shared routines of the main form.
     void NeueNotizErstellen();
     void MerkflitzerBeenden();
+    // The end of the desktop session or a termination signal: notes in edit mode are saved,
+    // then the main form closes as on exit, without the exit question.
+    void EndSession();
     void ReassertAlwaysOnTop();
     void SaveNotesInEditMode();
     void ZeigeGrundeinstellungen();
@@ -72,13 +75,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildStartWindow();
-    void LoadNotes();
+    void applySettings();
+    void LoadNotes(const IniImage &onDisk);
+    void loadVisibleNote(int number, const IniImage &onDisk);
     void StartTimerFired();
+    void reportStartup();
     bool CloseQuery();
-    void runDeferredCreation();
+    void createNote();
+    bool askForTitle(QString &title);
 
     StartOptions m_options;
     DataFolder m_folder;
@@ -98,4 +106,5 @@ private:
     bool m_dialogOpen = false;
     bool m_exiting = false;
     bool m_closeQueryDone = false;
+    bool m_toolTipsOn = true;
 };

@@ -1,0 +1,67 @@
+#include "merkosprocess.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+MerkosProcess::MerkosProcess()
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+MerkosProcess::~MerkosProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool MerkosProcess::start(const QStringList &arguments)
+{
+    m_process.start(QStringLiteral(MERKOS_BIN_DIR "/merkos"), arguments);
+    return m_process.waitForStarted(10000);
+}
+
+int MerkosProcess::terminate(int timeoutMs)
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(timeoutMs))
+        return -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+QString MerkosProcess::xdotool(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList MerkosProcess::windows(const QString &namePattern)
+{
+    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    namePattern})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList MerkosProcess::waitForWindows(const QString &namePattern, int count, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QStringList found;
+    do {
+        found = windows(namePattern);
+        if (found.size() >= count)
+            break;
+        QThread::msleep(100);
+    } while (clock.elapsed() < timeoutMs);
+    return found;
+}
+
+QString MerkosProcess::dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/MerkflitzerNG/");
+}
