@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Keeps one running instance per user: the first start holds a lock file and listens on a
+// local socket; a later start hands its command line over that socket and ends.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Role {
+        First,      // this process is the running instance
+        Second,     // another instance runs; the caller ends with exit code 0
+    };
+
+    // name: the base name of lock and socket; folder: where both live (default: the per-user
+    // runtime folder, else the temporary folder).
+    explicit SingleInstance(const QString &name = QStringLiteral("MerkflitzerNG"),
+                            const QString &folder = {}, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Decides the role. A second instance sends arguments to the first before it returns;
+    // it touches no file of the first. Leftovers of a crashed run are cleared.
+    Role start(const QStringList &arguments);
+
+    // Whether the arguments reached the running instance (for a second instance).
+    bool handedOver() const { return m_handedOver; }
+    QString socketPath() const { return m_socketPath; }
+    QString lockPath() const { return m_lock.fileName(); }
+
+Q_SIGNALS:
+    void secondInstanceStarted(const QStringList &arguments);
+
+private:
+    bool listen();
+    bool sendArguments(const QStringList &arguments);
+    void serve(QLocalSocket *socket);
+
+    QString m_socketPath;
+    QLockFile m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    bool m_handedOver = false;
+};
