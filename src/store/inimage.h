@@ -51,6 +51,41 @@ public:
     void removeKey(const QString &section, const QString &key);
     void removeSection(const QString &section);
 
+    // Files larger than this are not read: they cannot be a real merki.ini, and holding them
+    // would cost several times their size in memory.
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
 private:
-    // implementation detail: see inimage.cpp
+    // One line of the file: a key line ("key=value"), or anything else kept as it was
+    // (comments, lines without "=", garbage). raw is the line's bytes without its line end.
+    struct Line
+    {
+        QByteArray raw;
+        QString key;              // empty for lines that are no key line
+        qsizetype valueStart = 0; // the trimmed value inside raw
+        qsizetype valueLength = 0;
+    };
+    // A section of the file; the lines before the first section form a section without header.
+    struct Section
+    {
+        QByteArray rawHeader;
+        QString name;
+        QVector<Line> lines;
+        QHash<QString, int> keyIndex; // lower-cased key -> first line with that key
+    };
+
+    static Line parseLine(const QByteArray &raw);
+    static Line makeKeyLine(const QString &key, const QString &value);
+    static void indexSection(Section &section);
+    void indexSections();
+    const Section *findSection(const QString &name) const;
+    Section *findSection(const QString &name);
+    const Line *findLine(const QString &section, const QString &key) const;
+    static QString lineValue(const Line &line);
+
+    QString m_path;
+    QVector<Section> m_sections = QVector<Section>(1); // [0]: the lines before the first section
+    QHash<QString, int> m_sectionIndex;       // lower-cased name -> first section of that name
+    bool m_dirty = false;
+    QString m_unreadablePath;                 // the file load() could not read: never written
 };
