@@ -10,14 +10,31 @@ class QTextDocument;
 // bound; cut-off input gives what was read so far; input without "{\rtf" is plain text.
 namespace Rtf {
 
+// Bounds on what one body may make the reader do. Anything beyond them is dropped, the rest
+// of the body is still read.
+struct Limits final {
+    int maxGroupDepth = 200;              // deeper groups are skipped as a whole
+    qsizetype maxPictureBytes = 32 << 20; // decoded bytes of one picture
+    qint64 maxPicturePixels = 25'000'000; // width × height of one picture
+    qint64 maxControlWords = 4'000'000;   // reading stops after this many
+    int maxPictures = 1000;               // further pictures are dropped
+};
+
 // Replaces the content of document with the body.
 void read(const QByteArray &rtf, QTextDocument *document);
+void read(const QByteArray &rtf, QTextDocument *document, const Limits &limits);
 
 // The body's text without building a document (for searching many notes quickly).
-// Paragraphs end with "\n".
+// Paragraphs end with "\n"; pictures, bullets and list numbers give no text.
 QString plainText(const QByteArray &rtf);
+QString plainText(const QByteArray &rtf, const Limits &limits);
 
 // The document as the rich-text control writes it.
 QByteArray write(const QTextDocument *document);
+
+// Names of the image resources the reader adds: "rtfpict:N.png" or "rtfpict:N.jpg". The
+// original bytes of a PNG or JPEG picture are kept as a resource of type
+// QTextDocument::UserResource under the same name, so that writing keeps them unchanged.
+inline constexpr int kOriginalPictureResource = 100;
 
 } // namespace Rtf

@@ -1,0 +1,164 @@
+#include "rtf/rtfdocumentbuilder.h"
+
+#include <QTextDocument>
+#include <QTextList>
+#include <QUrl>
+
+namespace Rtf {
+namespace {
+
+// Twips to the document's pixels (96 per inch).
+qreal pixels(int twips)
+{
+    return twips / 15.0;
+}
+
+QTextListFormat::Style listStyle(ListKind kind)
+{
+    switch (kind) {
+    case ListKind::Decimal: return QTextListFormat::ListDecimal;
+    case ListKind::LowerAlpha: return QTextListFormat::ListLowerAlpha;
+    case ListKind::UpperAlpha: return QTextListFormat::ListUpperAlpha;
+    case ListKind::LowerRoman: return QTextListFormat::ListLowerRoman;
+    case ListKind::UpperRoman: return QTextListFormat::ListUpperRoman;
+    default: return QTextListFormat::ListDisc;
+    }
+}
+
+Qt::Alignment alignment(int align)
+{
+    switch (align) {
+    case 1: return Qt::AlignHCenter;
+    case 2: return Qt::AlignRight;
+    case 3: return Qt::AlignJustify;
+    default: return Qt::AlignLeft;
+    }
+}
+
+} // namespace
+
+RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument *document)
+    : m_document(document), m_cursor(document)
+{
+}
+
+const QTextCharFormat &RtfDocumentBuilder::charFormat(const CharState &chars, const QString &link)
+{
+    if (m_formatValid && chars == m_formatChars && link == m_formatLink)
+        return m_format;
+    QTextCharFormat f;
+    const QString family = m_reader ? m_reader->fontName(chars.font) : QString();
+    if (!family.isEmpty())
+        f.setFontFamilies({family});
+    f.setFontPointSize(chars.halfPoints / 2.0);
+    f.setFontWeight(chars.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(chars.italic);
+    f.setFontUnderline(chars.underline);
+    f.setFontStrikeOut(chars.strike);
+    if (m_reader) {
+        const QColor fg = m_reader->color(chars.foreground);
+        if (fg.isValid())
+            f.setForeground(fg);
+        const QColor bg = m_reader->color(chars.background);
+        if (bg.isValid())
+            f.setBackground(bg);
+    }
+    if (chars.verticalAlign != 0)
+        f.setVerticalAlignment(chars.verticalAlign > 0 ? QTextCharFormat::AlignSuperScript
+                                                       : QTextCharFormat::AlignSubScript);
+    if (!link.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(link);
+    }
+    m_format = f;
+    m_formatChars = chars;
+    m_formatLink = link;
+    m_formatValid = true;
+    return m_format;
+}
+
+void RtfDocumentBuilder::ensureBlock()
+{
+    if (m_needBlock) {
+        m_cursor.insertBlock(QTextBlockFormat(), m_cursor.blockCharFormat());
+        m_needBlock = false;
+    }
+    m_blockHasContent = true;
+}
+
+void RtfDocumentBuilder::text(const QString &run, const CharState &chars, const QString &link)
+{
+    ensureBlock();
+    m_cursor.insertText(run, charFormat(chars, link));
+}
+
+void RtfDocumentBuilder::lineBreak(const CharState &chars, const QString &link)
+{
+    ensureBlock();
+    m_cursor.insertText(QString(QChar::LineSeparator), charFormat(chars, link));
+}
+
+void RtfDocumentBuilder::picture(const Picture &picture, const CharState &chars, const QString &link)
+{
+    ensureBlock();
+    const QUrl name(QStringLiteral("rtfpict:%1.%2").arg(++m_pictureCount).arg(QLatin1String(picture.format)));
+    m_document->addResource(QTextDocument::ImageResource, name, picture.image);
+    if (!picture.original.isEmpty())
+        m_document->addResource(kOriginalPictureResource, name, picture.original);
+    QTextImageFormat f;
+    f.merge(charFormat(chars, link));
+    f.setName(name.toString());
+    f.setWidth(pixels(picture.widthTwips));
+    f.setHeight(pixels(picture.heightTwips));
+    m_cursor.insertImage(f);
+}
+
+void RtfDocumentBuilder::paragraphEnd(const ParaState &para, const CharState &chars)
+{
+    ensureBlock();
+    applyParagraph(para, chars);
+    m_needBlock = true;
+    m_blockHasContent = false;
+}
+
+void RtfDocumentBuilder::finish(const ParaState &para, const CharState &chars)
+{
+    if (m_blockHasContent)
+        applyParagraph(para, chars);
+}
+
+void RtfDocumentBuilder::applyParagraph(const ParaState &para, const CharState &chars)
+{
+    QTextBlockFormat f;
+    f.setAlignment(alignment(para.align));
+    if (para.firstIndent != 0)
+        f.setTextIndent(pixels(para.firstIndent));
+    if (para.leftIndent != 0)
+        f.setLeftMargin(pixels(para.leftIndent));
+    if (para.rightIndent != 0)
+        f.setRightMargin(pixels(para.rightIndent));
+    if (para.spaceBefore != 0)
+        f.setTopMargin(pixels(para.spaceBefore));
+    if (para.spaceAfter != 0)
+        f.setBottomMargin(pixels(para.spaceAfter));
+    m_cursor.setBlockFormat(f);
+    m_cursor.setBlockCharFormat(charFormat(chars, {}));
+
+    if (para.list == ListKind::None) {
+        m_previousInList = false;
+        return;
+    }
+    const ListKey key{para.list, para.listId, para.leftIndent};
+    if (m_previousInList && m_list && key == m_listKey) {
+        m_list->add(m_cursor.block());
+    } else {
+        QTextListFormat lf;
+        lf.setStyle(listStyle(para.list));
+        lf.setIndent(0);
+        m_list = m_cursor.createList(lf);
+        m_listKey = key;
+    }
+    m_previousInList = true;
+}
+
+} // namespace Rtf

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "rtf/rtfreader.h"
+
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+class QTextDocument;
+class QTextList;
+
+namespace Rtf {
+
+// Builds a QTextDocument from what the reader reports: one block per paragraph, character
+// formats, lists, links and pictures as image resources.
+class RtfDocumentBuilder final : public RtfSink {
+public:
+    explicit RtfDocumentBuilder(QTextDocument *document);
+    void setReader(const RtfReader *reader) { m_reader = reader; }
+
+    void text(const QString &run, const CharState &chars, const QString &link) override;
+    void lineBreak(const CharState &chars, const QString &link) override;
+    void paragraphEnd(const ParaState &para, const CharState &chars) override;
+    void picture(const Picture &picture, const CharState &chars, const QString &link) override;
+    void finish(const ParaState &para, const CharState &chars) override;
+
+private:
+    struct ListKey {
+        ListKind kind = ListKind::None;
+        int id = 0;
+        int leftIndent = 0;
+        bool operator==(const ListKey &o) const { return kind == o.kind && id == o.id && leftIndent == o.leftIndent; }
+    };
+
+    void ensureBlock();
+    void applyParagraph(const ParaState &para, const CharState &chars);
+    const QTextCharFormat &charFormat(const CharState &chars, const QString &link);
+
+    QTextDocument *m_document;
+    QTextCursor m_cursor;
+    const RtfReader *m_reader = nullptr;
+    bool m_needBlock = false;
+    bool m_blockHasContent = false;
+    int m_pictureCount = 0;
+
+    QTextList *m_list = nullptr;
+    ListKey m_listKey;
+    bool m_previousInList = false;
+
+    bool m_formatValid = false;
+    CharState m_formatChars;
+    QString m_formatLink;
+    QTextCharFormat m_format;
+};
+
+} // namespace Rtf

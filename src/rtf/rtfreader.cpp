@@ -1,0 +1,1130 @@
+#include "rtf/rtfreader.h"
+
+#include "rtf/codepages.h"
+#include "rtf/rtfpicture.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace Rtf {
+
+bool CharState::operator==(const CharState &o) const
+{
+    return font == o.font && halfPoints == o.halfPoints && foreground == o.foreground
+        && background == o.background && verticalAlign == o.verticalAlign && bold == o.bold
+        && italic == o.italic && underline == o.underline && strike == o.strike && hidden == o.hidden;
+}
+
+namespace {
+
+// What the text of a group is: body text, a table, or something that only carries data.
+enum class Dest {
+    Body,       // text of the note
+    Suppressed, // text dropped, control words still read (fields, objects, bullets)
+    ListText,   // the marker of a list-table paragraph: dropped, but looked at
+    FontTable,
+    ColorTable,
+    Picture,
+    FieldInstruction,
+    Pn,         // old-style bullet or numbering properties
+};
+
+enum class Word {
+    Unknown,
+    // destinations
+    Skip, FontTable, ColorTable, Pict, Field, FldInst, FldRslt, Object, Result, Shape, ShapeResult,
+    ShpPict, PnText, Pn, ListText, PnTxt,
+    // document
+    Rtf, Ansicpg, Deff, Uc, U, Bin,
+    // fonts and colours tables
+    Fcharset, Cpg, Red, Green, Blue,
+    // characters
+    Plain, F, Fs, B, I, Ul, UlNone, Strike, Cf, Highlight, Cb, Chcbpat, V, Super, Sub, NoSuperSub,
+    // paragraphs
+    Pard, Ql, Qc, Qr, Qj, Fi, Li, Ri, Sa, Sb, Ls, Intbl,
+    PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm, PnStart,
+    // breaks and special characters
+    Par, Line, Tab, Cell, Page, Char,
+    // pictures
+    PngBlip, JpegBlip, DiBitmap, WBitmap, WMetafile, EmfBlip, PicW, PicH, PicWGoal, PicHGoal,
+    PicScaleX, PicScaleY, WbmBitsPixel, WbmWidthBytes,
+};
+
+struct WordEntry {
+    std::string_view name;
+    Word word;
+    char16_t ch = 0; // for Word::Char
+};
+
+// Sorted by name for binary search.
+constexpr WordEntry kWords[] = {
+    {"annotation", Word::Skip},
+    {"ansicpg", Word::Ansicpg},
+    {"atnauthor", Word::Skip},
+    {"atnid", Word::Skip},
+    {"author", Word::Skip},
+    {"b", Word::B},
+    {"bin", Word::Bin},
+    {"blue", Word::Blue},
+    {"bullet", Word::Char, 0x2022},
+    {"cb", Word::Cb},
+    {"cell", Word::Cell},
+    {"cf", Word::Cf},
+    {"chcbpat", Word::Chcbpat},
+    {"colortbl", Word::ColorTable},
+    {"comment", Word::Skip},
+    {"cpg", Word::Cpg},
+    {"deff", Word::Deff},
+    {"dibitmap", Word::DiBitmap},
+    {"doccomm", Word::Skip},
+    {"emdash", Word::Char, 0x2014},
+    {"emfblip", Word::EmfBlip},
+    {"emspace", Word::Char, 0x2003},
+    {"endash", Word::Char, 0x2013},
+    {"enspace", Word::Char, 0x2002},
+    {"f", Word::F},
+    {"fcharset", Word::Fcharset},
+    {"fi", Word::Fi},
+    {"field", Word::Field},
+    {"fldinst", Word::FldInst},
+    {"fldrslt", Word::FldRslt},
+    {"fonttbl", Word::FontTable},
+    {"footer", Word::Skip},
+    {"footerf", Word::Skip},
+    {"footerl", Word::Skip},
+    {"footerr", Word::Skip},
+    {"footnote", Word::Skip},
+    {"fs", Word::Fs},
+    {"green", Word::Green},
+    {"header", Word::Skip},
+    {"headerf", Word::Skip},
+    {"headerl", Word::Skip},
+    {"headerr", Word::Skip},
+    {"highlight", Word::Highlight},
+    {"i", Word::I},
+    {"info", Word::Skip},
+    {"intbl", Word::Intbl},
+    {"jpegblip", Word::JpegBlip},
+    {"ldblquote", Word::Char, 0x201C},
+    {"li", Word::Li},
+    {"line", Word::Line},
+    {"listoverridetable", Word::Skip},
+    {"listtable", Word::Skip},
+    {"listtext", Word::ListText},
+    {"lquote", Word::Char, 0x2018},
+    {"ls", Word::Ls},
+    {"ltrmark", Word::Char, 0x200E},
+    {"nestcell", Word::Cell},
+    {"nonshppict", Word::Skip},
+    {"nosupersub", Word::NoSuperSub},
+    {"object", Word::Object},
+    {"page", Word::Page},
+    {"par", Word::Par},
+    {"pard", Word::Pard},
+    {"pgdsctbl", Word::Skip},
+    {"picscalex", Word::PicScaleX},
+    {"picscaley", Word::PicScaleY},
+    {"pich", Word::PicH},
+    {"pichgoal", Word::PicHGoal},
+    {"pict", Word::Pict},
+    {"picw", Word::PicW},
+    {"picwgoal", Word::PicWGoal},
+    {"plain", Word::Plain},
+    {"pn", Word::Pn},
+    {"pndec", Word::PnDec},
+    {"pnlcltr", Word::PnLcLtr},
+    {"pnlcrm", Word::PnLcRm},
+    {"pnlvl", Word::PnLvl},
+    {"pnlvlblt", Word::PnLvlBlt},
+    {"pnlvlbody", Word::PnLvlBody},
+    {"pnlvlcont", Word::PnLvlCont},
+    {"pngblip", Word::PngBlip},
+    {"pnstart", Word::PnStart},
+    {"pntext", Word::PnText},
+    {"pntxta", Word::PnTxt},
+    {"pntxtb", Word::PnTxt},
+    {"pnucltr", Word::PnUcLtr},
+    {"pnucrm", Word::PnUcRm},
+    {"qc", Word::Qc},
+    {"qj", Word::Qj},
+    {"ql", Word::Ql},
+    {"qmspace", Word::Char, 0x2005},
+    {"qr", Word::Qr},
+    {"rdblquote", Word::Char, 0x201D},
+    {"red", Word::Red},
+    {"result", Word::Result},
+    {"revtbl", Word::Skip},
+    {"ri", Word::Ri},
+    {"rquote", Word::Char, 0x2019},
+    {"rtf", Word::Rtf},
+    {"rtlmark", Word::Char, 0x200F},
+    {"sa", Word::Sa},
+    {"sb", Word::Sb},
+    {"shp", Word::Shape},
+    {"shppict", Word::ShpPict},
+    {"shprslt", Word::ShapeResult},
+    {"strike", Word::Strike},
+    {"striked", Word::Strike},
+    {"stylesheet", Word::Skip},
+    {"sub", Word::Sub},
+    {"super", Word::Super},
+    {"tab", Word::Tab},
+    {"tc", Word::Skip},
+    {"txe", Word::Skip},
+    {"u", Word::U},
+    {"uc", Word::Uc},
+    {"ul", Word::Ul},
+    {"ulnone", Word::UlNone},
+    {"v", Word::V},
+    {"wbitmap", Word::WBitmap},
+    {"wbmbitspixel", Word::WbmBitsPixel},
+    {"wbmwidthbytes", Word::WbmWidthBytes},
+    {"wmetafile", Word::WMetafile},
+    {"xe", Word::Skip},
+    {"zwj", Word::Char, 0x200D},
+    {"zwnj", Word::Char, 0x200C},
+};
+
+const WordEntry *lookup(std::string_view name)
+{
+    const auto *end = std::end(kWords);
+    const auto *it = std::lower_bound(std::begin(kWords), end, name,
+                                      [](const WordEntry &e, std::string_view n) { return e.name < n; });
+    return it != end && it->name == name ? it : nullptr;
+}
+
+// The underline variants (double, dotted, wave ...) all show as underline.
+bool isUnderlineVariant(std::string_view name)
+{
+    return name.size() > 2 && name.substr(0, 2) == "ul" && name != "ulc" && name != "ulnone";
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+struct Group {
+    CharState chars;
+    ParaState para;
+    Dest dest = Dest::Body;
+    Dest outerDest = Dest::Body; // where a field or object result goes
+    int uc = 1;
+    int codePage = 1252;
+    QString link;
+    QString fieldLink; // the field's target, once its instruction has been read
+};
+
+// Takes the target of a HYPERLINK field instruction, quoted, single-quoted or bare;
+// "\l" names a place in the document.
+QString hyperlinkTarget(const QString &instruction)
+{
+    const QString trimmed = instruction.trimmed();
+    if (!trimmed.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+        return {};
+    const QString rest = trimmed.mid(9);
+    QString target;
+    bool anchor = false;
+    qsizetype i = 0;
+    while (i < rest.size()) {
+        const QChar c = rest.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        QString token;
+        if (c == u'"' || c == u'\'') {
+            const qsizetype close = rest.indexOf(c, i + 1);
+            token = rest.mid(i + 1, close < 0 ? -1 : close - i - 1);
+            i = close < 0 ? rest.size() : close + 1;
+        } else {
+            qsizetype j = i;
+            while (j < rest.size() && !rest.at(j).isSpace())
+                ++j;
+            token = rest.mid(i, j - i);
+            i = j;
+            if (token == QLatin1String("\\l")) {
+                anchor = true;
+                continue;
+            }
+            if (token.startsWith(u'\\'))
+                continue; // another switch
+        }
+        if (target.isEmpty())
+            target = anchor ? u'#' + token : token;
+        anchor = false;
+    }
+    return target;
+}
+
+// The list kind a list-table paragraph's marker text suggests ("1." "a)" "•" ...).
+ListKind kindFromMarker(const QString &marker)
+{
+    const QString m = marker.trimmed();
+    if (m.isEmpty())
+        return ListKind::Bullet;
+    const QChar first = m.at(0);
+    if (first.isDigit())
+        return ListKind::Decimal;
+    if (m.size() >= 2 && first.isLetter() && !m.at(1).isLetterOrNumber()) {
+        if (first == u'i' || first == u'v' || first == u'x')
+            return ListKind::LowerRoman;
+        if (first == u'I' || first == u'V' || first == u'X')
+            return ListKind::UpperRoman;
+        return first.isLower() ? ListKind::LowerAlpha : ListKind::UpperAlpha;
+    }
+    if (m.size() >= 2 && first.isLetter() && m.at(1).isLetter()) {
+        static const QString roman = QStringLiteral("ivxlcdm");
+        bool allRoman = true;
+        for (QChar c : m) {
+            if (c.isLetter() && !roman.contains(c.toLower()))
+                allRoman = false;
+        }
+        if (allRoman)
+            return first.isLower() ? ListKind::LowerRoman : ListKind::UpperRoman;
+    }
+    return ListKind::Bullet;
+}
+
+} // namespace
+
+class RtfReader::Impl final {
+public:
+    Impl(const QByteArray &data, RtfSink &sink, const Limits &limits)
+        : m_data(data.constData()), m_size(data.size()), m_sink(sink), m_limits(limits)
+    {
+    }
+
+    void run();
+    QString fontName(int font) const;
+    QColor color(int index) const;
+
+private:
+    void parseRtf();
+    void parsePlainText();
+    void openGroup();
+    void closeGroup();
+    void skipGroup();
+    void controlWord();
+    void controlSymbol(char c);
+    void applyWord(std::string_view name, const WordEntry *entry, bool hasParam, int param);
+    void applyPictureWord(Word word, bool hasParam, int param);
+    void applyPnWord(Word word, int param);
+    void applyCharWord(Word word, bool hasParam, int param);
+    void applyParaWord(Word word, bool hasParam, int param);
+    void textBytes();
+    void byteChar(unsigned char byte);
+    void unicodeChar(int value);
+    void appendChar(char16_t ch);
+    void appendLatin1(const char *text, qsizetype length);
+    bool prepareRun();
+    void flush();
+    void paragraphEnd();
+    void lineBreak();
+    void finishPicture();
+    void finishFont();
+    void finishColor();
+    void setFont(int font);
+    int codePageOf(int font) const;
+    Group &top() { return m_groups.back(); }
+
+    const char *m_data;
+    qsizetype m_size;
+    qsizetype m_pos = 0;
+    RtfSink &m_sink;
+    const Limits &m_limits;
+
+    std::vector<Group> m_groups;
+    qint64 m_wordCount = 0;
+    bool m_done = false;
+    int m_skip = 0; // characters still to skip after "\uN"
+    char16_t m_highSurrogate = 0;
+
+    int m_ansiCodePage = 1252;
+    int m_defaultFont = 0;
+    QHash<int, FontEntry> m_fonts;
+    int m_fontNumber = -1; // the font table entry being read
+    int m_fontCharset = -1;
+    int m_fontCodePage = 0;
+    QByteArray m_fontNameBytes;
+    QVector<QColor> m_colors;
+    int m_red = -1, m_green = -1, m_blue = -1;
+
+    QString m_run;
+    CharState m_runChars;
+    QString m_runLink;
+
+    QString m_instruction;
+    QString m_listMarker;
+    int m_pnLevelDepth = -1; // group depth of the "\pn" destination being read
+    ParaState m_pn;
+
+    RawPicture m_picture;
+    int m_pictureNibble = -1;
+    bool m_pictureTooBig = false;
+    int m_pictureCount = 0;
+};
+
+RtfReader::RtfReader(const QByteArray &data, RtfSink &sink, const Limits &limits)
+    : d(std::make_unique<Impl>(data, sink, limits))
+{
+}
+
+RtfReader::~RtfReader() = default;
+
+void RtfReader::run()
+{
+    d->run();
+}
+
+QString RtfReader::fontName(int font) const
+{
+    return d->fontName(font);
+}
+
+QColor RtfReader::color(int index) const
+{
+    return d->color(index);
+}
+
+QString RtfReader::Impl::fontName(int font) const
+{
+    const auto it = m_fonts.constFind(font < 0 ? m_defaultFont : font);
+    return it == m_fonts.cend() ? QString() : it->name;
+}
+
+QColor RtfReader::Impl::color(int index) const
+{
+    return index > 0 && index < m_colors.size() ? m_colors.at(index) : QColor();
+}
+
+void RtfReader::Impl::run()
+{
+    qsizetype start = 0;
+    while (start < m_size && (m_data[start] == ' ' || m_data[start] == '\r' || m_data[start] == '\n'
+                              || m_data[start] == '\t'))
+        ++start;
+    if (m_size - start >= 5 && m_data[start] == '{' && m_data[start + 1] == '\\'
+        && QByteArray::fromRawData(m_data + start + 2, 3).toLower() == "rtf") {
+        m_pos = start;
+        parseRtf();
+    } else {
+        parsePlainText();
+    }
+}
+
+void RtfReader::Impl::parsePlainText()
+{
+    // UTF-8 when the bytes are valid UTF-8, the Windows code page otherwise.
+    const QByteArray bytes = QByteArray::fromRawData(m_data, m_size);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        text.clear();
+        text.reserve(m_size);
+        for (qsizetype i = 0; i < m_size; ++i)
+            text.append(QChar(CodePages::decode(1252, uchar(m_data[i]))));
+    }
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const CharState chars;
+    const ParaState para;
+    qsizetype lineStart = 0;
+    QString line;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text.at(i) : QChar(u'\n');
+        const bool end = i == text.size();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        line = text.mid(lineStart, i - lineStart);
+        line.removeIf([](QChar ch) { return ch.unicode() < 0x20 && ch != u'\t'; });
+        if (!line.isEmpty())
+            m_sink.text(line, chars, {});
+        if (!end || !line.isEmpty())
+            m_sink.paragraphEnd(para, chars);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        lineStart = i + 1;
+        if (end)
+            break;
+    }
+    m_sink.finish(para, chars);
+}
+
+void RtfReader::Impl::parseRtf()
+{
+    m_groups.reserve(size_t(m_limits.maxGroupDepth) + 2);
+    m_groups.emplace_back(); // outside the outermost group
+    m_colors.append(QColor());
+    while (m_pos < m_size && !m_done) {
+        const char c = m_data[m_pos];
+        switch (c) {
+        case '{':
+            ++m_pos;
+            openGroup();
+            break;
+        case '}':
+            ++m_pos;
+            closeGroup();
+            break;
+        case '\\':
+            ++m_pos;
+            controlWord();
+            break;
+        case '\r':
+        case '\n':
+        case '\0':
+            ++m_pos;
+            break;
+        default:
+            textBytes();
+            break;
+        }
+    }
+    flush();
+    m_highSurrogate = 0;
+    m_sink.finish(top().para, top().chars);
+}
+
+void RtfReader::Impl::openGroup()
+{
+    m_skip = 0;
+    if (m_groups.size() > size_t(m_limits.maxGroupDepth)) {
+        skipGroup();
+        return;
+    }
+    m_groups.push_back(m_groups.back());
+}
+
+void RtfReader::Impl::closeGroup()
+{
+    m_skip = 0;
+    if (m_groups.size() <= 1)
+        return;
+    if (m_groups.size() == 2) {
+        m_done = true; // the closing brace of the body; whatever follows is not part of it
+        return;
+    }
+    const Group closed = m_groups.back();
+    m_groups.pop_back();
+    Group &parent = top();
+    if (closed.dest == parent.dest && closed.dest != Dest::Pn)
+        return;
+    switch (closed.dest) {
+    case Dest::FontTable:
+        finishFont();
+        // The table is read by now: the default font decides the code page of plain text.
+        if (parent.dest != Dest::FontTable)
+            parent.codePage = codePageOf(parent.chars.font);
+        break;
+    case Dest::Picture: finishPicture(); break;
+    case Dest::FieldInstruction: parent.fieldLink = hyperlinkTarget(m_instruction); break;
+    case Dest::Pn:
+        if (int(m_groups.size()) + 1 == m_pnLevelDepth) {
+            parent.para.list = m_pn.list;
+            parent.para.listStart = m_pn.listStart;
+            m_pnLevelDepth = -1;
+        }
+        break;
+    default: break;
+    }
+}
+
+// Passes over a group without looking at it, down to its closing brace.
+void RtfReader::Impl::skipGroup()
+{
+    int depth = 1;
+    while (m_pos < m_size) {
+        const char c = m_data[m_pos++];
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth == 0)
+                return;
+        } else if (c == '\\' && m_pos < m_size) {
+            if (m_size - m_pos > 3 && m_data[m_pos] == 'b' && m_data[m_pos + 1] == 'i'
+                && m_data[m_pos + 2] == 'n' && (m_data[m_pos + 3] >= '0' && m_data[m_pos + 3] <= '9')) {
+                m_pos += 3;
+                qint64 n = 0;
+                while (m_pos < m_size && m_data[m_pos] >= '0' && m_data[m_pos] <= '9') {
+                    n = qMin<qint64>(n * 10 + (m_data[m_pos] - '0'), m_size);
+                    ++m_pos;
+                }
+                if (m_pos < m_size && m_data[m_pos] == ' ')
+                    ++m_pos;
+                m_pos = qMin<qint64>(m_pos + n, m_size);
+            } else {
+                ++m_pos; // an escaped brace or backslash does not count
+            }
+        }
+    }
+}
+
+void RtfReader::Impl::controlWord()
+{
+    if (m_pos >= m_size)
+        return;
+    if (++m_wordCount > m_limits.maxControlWords) {
+        m_done = true;
+        return;
+    }
+    const char first = m_data[m_pos];
+    if (!isLetter(first)) {
+        ++m_pos;
+        controlSymbol(first);
+        return;
+    }
+    const qsizetype start = m_pos;
+    while (m_pos < m_size && isLetter(m_data[m_pos]))
+        ++m_pos;
+    // Longer words are not RTF; they are read over but match nothing.
+    const std::string_view name(m_data + start, size_t(qMin<qsizetype>(m_pos - start, 32)));
+    const bool tooLong = m_pos - start > 32;
+    bool negative = false;
+    bool hasParam = false;
+    qint64 value = 0;
+    if (m_pos + 1 < m_size && m_data[m_pos] == '-' && m_data[m_pos + 1] >= '0' && m_data[m_pos + 1] <= '9') {
+        negative = true;
+        ++m_pos;
+    }
+    while (m_pos < m_size && m_data[m_pos] >= '0' && m_data[m_pos] <= '9') {
+        hasParam = true;
+        value = qMin<qint64>(value * 10 + (m_data[m_pos] - '0'), qint64(1) << 40);
+        ++m_pos;
+    }
+    if (m_pos < m_size && m_data[m_pos] == ' ')
+        ++m_pos;
+    const int param = int(std::clamp<qint64>(negative ? -value : value, -2147483647, 2147483647));
+    if (tooLong)
+        return;
+    applyWord(name, lookup(name), hasParam, param);
+}
+
+void RtfReader::Impl::controlSymbol(char c)
+{
+    if (m_skip > 0 && c != '\'' && c != '*') {
+        --m_skip;
+        return;
+    }
+    switch (c) {
+    case '\'': {
+        if (m_pos + 1 >= m_size) {
+            m_pos = m_size;
+            return;
+        }
+        const int high = hexValue(m_data[m_pos]);
+        const int low = hexValue(m_data[m_pos + 1]);
+        m_pos += 2;
+        if (high >= 0 && low >= 0)
+            byteChar(uchar(high * 16 + low));
+        return;
+    }
+    case '*': {
+        // An ignorable destination: skipped unless it is one we read.
+        const qsizetype save = m_pos;
+        while (m_pos < m_size && (m_data[m_pos] == '\r' || m_data[m_pos] == '\n' || m_data[m_pos] == ' '))
+            ++m_pos;
+        if (m_pos + 1 < m_size && m_data[m_pos] == '\\' && isLetter(m_data[m_pos + 1])) {
+            qsizetype end = m_pos + 1;
+            while (end < m_size && isLetter(m_data[end]))
+                ++end;
+            const WordEntry *entry = lookup(std::string_view(m_data + m_pos + 1, size_t(end - m_pos - 1)));
+            if (entry && (entry->word == Word::FldInst || entry->word == Word::Pn
+                          || entry->word == Word::ShpPict || entry->word == Word::ListText)) {
+                return;
+            }
+        }
+        m_pos = save;
+        if (m_groups.size() > 2) {
+            m_groups.pop_back();
+            skipGroup();
+        }
+        return;
+    }
+    case '{': case '}': case '\\':
+        appendChar(char16_t(c));
+        return;
+    case '~': appendChar(0x00A0); return;
+    case '_': appendChar(0x2011); return;
+    case '-': return; // optional hyphen
+    case '\r':
+    case '\n': paragraphEnd(); return;
+    case '\t': appendChar(u'\t'); return;
+    default: return;
+    }
+}
+
+void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, bool hasParam, int param)
+{
+    Group &g = top();
+    if (m_skip > 0 && !(entry && (entry->word == Word::Bin))) {
+        --m_skip;
+        return;
+    }
+    if (!entry) {
+        if (isUnderlineVariant(name))
+            applyCharWord(Word::Ul, hasParam, param);
+        return;
+    }
+    const Word word = entry->word;
+    if (g.dest == Dest::Picture) {
+        applyPictureWord(word, hasParam, param);
+        return;
+    }
+    if (g.dest == Dest::Pn) {
+        applyPnWord(word, param);
+        return;
+    }
+    switch (word) {
+    case Word::Skip:
+        if (m_groups.size() > 2) {
+            m_groups.pop_back();
+            skipGroup();
+        }
+        return;
+    case Word::FontTable: g.dest = Dest::FontTable; return;
+    case Word::ColorTable: g.dest = Dest::ColorTable; return;
+    case Word::Pict:
+        if (!m_sink.wantsPictures() || g.dest == Dest::FontTable || g.dest == Dest::ColorTable
+            || ++m_pictureCount > m_limits.maxPictures) {
+            if (m_groups.size() > 2) {
+                m_groups.pop_back();
+                skipGroup();
+            }
+            return;
+        }
+        flush();
+        g.dest = Dest::Picture;
+        m_picture = RawPicture();
+        m_pictureNibble = -1;
+        m_pictureTooBig = false;
+        return;
+    case Word::Field:
+    case Word::Object:
+    case Word::Shape:
+        g.outerDest = g.dest;
+        g.dest = Dest::Suppressed;
+        g.fieldLink.clear();
+        return;
+    case Word::FldInst:
+        g.dest = Dest::FieldInstruction;
+        m_instruction.clear();
+        return;
+    case Word::FldRslt:
+        g.dest = g.outerDest;
+        if (!g.fieldLink.isEmpty())
+            g.link = g.fieldLink;
+        return;
+    case Word::Result:
+    case Word::ShapeResult: g.dest = g.outerDest; return;
+    case Word::ShpPict: return;
+    case Word::PnText:
+    case Word::PnTxt: g.dest = Dest::Suppressed; return;
+    case Word::ListText:
+        g.dest = Dest::ListText;
+        m_listMarker.clear();
+        return;
+    case Word::Pn:
+        g.dest = Dest::Pn;
+        m_pn = ParaState();
+        m_pn.list = ListKind::Bullet;
+        m_pnLevelDepth = int(m_groups.size());
+        return;
+    case Word::Rtf: return;
+    case Word::Ansicpg:
+        m_ansiCodePage = CodePages::isKnown(param) ? param : 1252;
+        g.codePage = codePageOf(g.chars.font);
+        return;
+    case Word::Deff: m_defaultFont = param; return;
+    case Word::Uc: g.uc = qBound(0, param, 255); return;
+    case Word::U:
+        unicodeChar(param);
+        m_skip = g.uc;
+        return;
+    case Word::Bin: {
+        const qint64 n = std::clamp<qint64>(param, 0, m_size - m_pos);
+        if (g.dest == Dest::Picture && !m_pictureTooBig)
+            m_picture.data.append(m_data + m_pos, qsizetype(n));
+        m_pos += n;
+        return;
+    }
+    case Word::Fcharset:
+        if (g.dest == Dest::FontTable)
+            m_fontCharset = param;
+        return;
+    case Word::Cpg:
+        if (g.dest == Dest::FontTable)
+            m_fontCodePage = param;
+        return;
+    case Word::Red: m_red = qBound(0, param, 255); return;
+    case Word::Green: m_green = qBound(0, param, 255); return;
+    case Word::Blue: m_blue = qBound(0, param, 255); return;
+    case Word::F:
+        if (g.dest == Dest::FontTable) {
+            finishFont();
+            m_fontNumber = param;
+            return;
+        }
+        applyCharWord(word, hasParam, param);
+        return;
+    case Word::Par:
+    case Word::Cell:
+    case Word::Page: paragraphEnd(); return;
+    case Word::Line: lineBreak(); return;
+    case Word::Tab: appendChar(u'\t'); return;
+    case Word::Char: appendChar(entry->ch); return;
+    default: break;
+    }
+    applyCharWord(word, hasParam, param);
+    applyParaWord(word, hasParam, param);
+}
+
+void RtfReader::Impl::applyPictureWord(Word word, bool hasParam, int param)
+{
+    using Kind = RawPicture::Kind;
+    switch (word) {
+    case Word::PngBlip: m_picture.kind = Kind::Png; break;
+    case Word::JpegBlip: m_picture.kind = Kind::Jpeg; break;
+    case Word::DiBitmap: m_picture.kind = Kind::Dib; break;
+    case Word::WBitmap: m_picture.kind = Kind::WBitmap; break;
+    case Word::WMetafile: m_picture.kind = Kind::WindowsMetafile; break;
+    case Word::EmfBlip: m_picture.kind = Kind::EnhancedMetafile; break;
+    case Word::PicW: m_picture.pixelWidth = param; break;
+    case Word::PicH: m_picture.pixelHeight = param; break;
+    case Word::PicWGoal: m_picture.goalWidth = param; break;
+    case Word::PicHGoal: m_picture.goalHeight = param; break;
+    case Word::PicScaleX: m_picture.scaleX = hasParam ? param : 100; break;
+    case Word::PicScaleY: m_picture.scaleY = hasParam ? param : 100; break;
+    case Word::WbmBitsPixel: m_picture.bitsPerPixel = param; break;
+    case Word::WbmWidthBytes: m_picture.bytesPerLine = param; break;
+    case Word::Bin: {
+        const qint64 n = std::clamp<qint64>(param, 0, m_size - m_pos);
+        if (!m_pictureTooBig && m_picture.data.size() + n <= m_limits.maxPictureBytes)
+            m_picture.data.append(m_data + m_pos, qsizetype(n));
+        else
+            m_pictureTooBig = true;
+        m_pos += n;
+        break;
+    }
+    case Word::Skip:
+        if (m_groups.size() > 2) {
+            m_groups.pop_back();
+            skipGroup();
+        }
+        break;
+    default: break;
+    }
+}
+
+void RtfReader::Impl::applyPnWord(Word word, int param)
+{
+    switch (word) {
+    case Word::PnLvlBlt: m_pn.list = ListKind::Bullet; break;
+    case Word::PnLvlBody:
+    case Word::PnLvl: m_pn.list = ListKind::Decimal; break;
+    case Word::PnLvlCont: m_pn.list = ListKind::None; break;
+    case Word::PnDec: m_pn.list = ListKind::Decimal; break;
+    case Word::PnLcLtr: m_pn.list = ListKind::LowerAlpha; break;
+    case Word::PnUcLtr: m_pn.list = ListKind::UpperAlpha; break;
+    case Word::PnLcRm: m_pn.list = ListKind::LowerRoman; break;
+    case Word::PnUcRm: m_pn.list = ListKind::UpperRoman; break;
+    case Word::PnStart: m_pn.listStart = qBound(0, param, 32767); break;
+    case Word::PnTxt:
+    case Word::Skip:
+        top().dest = Dest::Suppressed; // the marker's text before or after the number
+        break;
+    default: break;
+    }
+}
+
+void RtfReader::Impl::applyCharWord(Word word, bool hasParam, int param)
+{
+    CharState &c = top().chars;
+    const bool on = !hasParam || param != 0;
+    switch (word) {
+    case Word::Plain:
+        c = CharState();
+        top().codePage = codePageOf(-1);
+        break;
+    case Word::F: setFont(param); break;
+    case Word::Fs: c.halfPoints = hasParam ? qBound(2, param, 3276) : 24; break;
+    case Word::B: c.bold = on; break;
+    case Word::I: c.italic = on; break;
+    case Word::Ul: c.underline = on; break;
+    case Word::UlNone: c.underline = false; break;
+    case Word::Strike: c.strike = on; break;
+    case Word::Cf: c.foreground = qMax(0, param); break;
+    case Word::Highlight:
+    case Word::Cb:
+    case Word::Chcbpat: c.background = qMax(0, param); break;
+    case Word::V: c.hidden = on; break;
+    case Word::Super: c.verticalAlign = 1; break;
+    case Word::Sub: c.verticalAlign = -1; break;
+    case Word::NoSuperSub: c.verticalAlign = 0; break;
+    default: break;
+    }
+}
+
+void RtfReader::Impl::applyParaWord(Word word, bool hasParam, int param)
+{
+    ParaState &p = top().para;
+    const int length = qBound(-31680, param, 31680);
+    switch (word) {
+    case Word::Pard: p = ParaState(); break;
+    case Word::Ql: p.align = 0; break;
+    case Word::Qc: p.align = 1; break;
+    case Word::Qr: p.align = 2; break;
+    case Word::Qj: p.align = 3; break;
+    case Word::Fi: p.firstIndent = length; break;
+    case Word::Li: p.leftIndent = length; break;
+    case Word::Ri: p.rightIndent = length; break;
+    case Word::Sa: p.spaceAfter = qMax(0, length); break;
+    case Word::Sb: p.spaceBefore = qMax(0, length); break;
+    case Word::Ls: p.listId = qMax(0, param); break;
+    case Word::Intbl: p.inTable = true; break;
+    default: break;
+    }
+    Q_UNUSED(hasParam)
+}
+
+void RtfReader::Impl::setFont(int font)
+{
+    top().chars.font = font;
+    top().codePage = codePageOf(font);
+}
+
+int RtfReader::Impl::codePageOf(int font) const
+{
+    const auto it = m_fonts.constFind(font < 0 ? m_defaultFont : font);
+    return it == m_fonts.cend() ? m_ansiCodePage : it->codePage;
+}
+
+void RtfReader::Impl::finishFont()
+{
+    if (m_fontNumber >= 0 && m_fonts.size() < 4096) {
+        FontEntry entry;
+        QString name;
+        for (char byte : std::as_const(m_fontNameBytes))
+            name.append(QChar(CodePages::decode(1252, uchar(byte))));
+        entry.name = name.trimmed();
+        entry.codePage = CodePages::isKnown(m_fontCodePage) ? m_fontCodePage
+                                                            : CodePages::forCharset(m_fontCharset, m_ansiCodePage);
+        if (!CodePages::isKnown(entry.codePage))
+            entry.codePage = 1252;
+        m_fonts.insert(m_fontNumber, entry);
+    }
+    m_fontNumber = -1;
+    m_fontCharset = -1;
+    m_fontCodePage = 0;
+    m_fontNameBytes.clear();
+}
+
+void RtfReader::Impl::finishColor()
+{
+    if (m_colors.size() >= 4096)
+        return;
+    if (m_red < 0 && m_green < 0 && m_blue < 0)
+        m_colors.append(QColor());
+    else
+        m_colors.append(QColor(qMax(0, m_red), qMax(0, m_green), qMax(0, m_blue)));
+    m_red = m_green = m_blue = -1;
+}
+
+// Runs of plain bytes; the most common case, ASCII in the body, goes by whole stretches.
+void RtfReader::Impl::textBytes()
+{
+    Group &g = top();
+    if (g.dest == Dest::Body && m_skip == 0 && !g.chars.hidden) {
+        qsizetype end = m_pos;
+        while (end < m_size) {
+            const uchar b = uchar(m_data[end]);
+            if (b < 0x20 || b >= 0x80 || b == '\\' || b == '{' || b == '}')
+                break;
+            ++end;
+        }
+        if (end > m_pos) {
+            appendLatin1(m_data + m_pos, end - m_pos);
+            m_pos = end;
+            return;
+        }
+    }
+    const uchar b = uchar(m_data[m_pos++]);
+    if (b == '\t') {
+        appendChar(u'\t');
+        return;
+    }
+    if (b < 0x20)
+        return;
+    if (g.dest == Dest::Picture) {
+        const int v = hexValue(char(b));
+        if (v < 0 || m_pictureTooBig)
+            return;
+        if (m_pictureNibble < 0) {
+            m_pictureNibble = v;
+        } else {
+            if (m_picture.data.size() >= m_limits.maxPictureBytes) {
+                m_pictureTooBig = true;
+                m_picture.data.clear();
+                return;
+            }
+            m_picture.data.append(char(m_pictureNibble * 16 + v));
+            m_pictureNibble = -1;
+        }
+        return;
+    }
+    if (g.dest == Dest::FontTable) {
+        if (b == ';')
+            finishFont();
+        else if (m_fontNumber >= 0 && m_fontNameBytes.size() < 256)
+            m_fontNameBytes.append(char(b));
+        return;
+    }
+    if (g.dest == Dest::ColorTable) {
+        if (b == ';')
+            finishColor();
+        return;
+    }
+    byteChar(b);
+}
+
+void RtfReader::Impl::byteChar(unsigned char byte)
+{
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    Group &g = top();
+    if (g.dest == Dest::FontTable) {
+        if (m_fontNumber >= 0 && m_fontNameBytes.size() < 256)
+            m_fontNameBytes.append(char(byte));
+        return;
+    }
+    appendChar(CodePages::decode(g.codePage, byte));
+}
+
+void RtfReader::Impl::unicodeChar(int value)
+{
+    const char16_t ch = char16_t(value < 0 ? value + 65536 : value);
+    if (QChar::isHighSurrogate(ch)) {
+        if (m_highSurrogate)
+            appendChar(0xFFFD);
+        m_highSurrogate = ch;
+        return;
+    }
+    if (QChar::isLowSurrogate(ch)) {
+        if (!m_highSurrogate) {
+            appendChar(0xFFFD);
+            return;
+        }
+        const char16_t high = m_highSurrogate;
+        m_highSurrogate = 0;
+        if (prepareRun()) {
+            m_run.append(QChar(high));
+            m_run.append(QChar(ch));
+        }
+        return;
+    }
+    appendChar(ch);
+}
+
+// True when text may go into the run; starts a new run when the formatting changed.
+bool RtfReader::Impl::prepareRun()
+{
+    const Group &g = top();
+    if (g.dest == Dest::ListText)
+        return false;
+    if (g.dest != Dest::Body || g.chars.hidden)
+        return false;
+    if (!m_run.isEmpty() && (m_runChars != g.chars || m_runLink != g.link))
+        flush();
+    if (m_run.isEmpty()) {
+        m_runChars = g.chars;
+        m_runLink = g.link;
+    }
+    return true;
+}
+
+void RtfReader::Impl::appendChar(char16_t ch)
+{
+    if (m_highSurrogate) {
+        m_highSurrogate = 0;
+        appendChar(0xFFFD);
+    }
+    Group &g = top();
+    if (g.dest == Dest::FieldInstruction) {
+        if (m_instruction.size() < 4096)
+            m_instruction.append(QChar(ch));
+        return;
+    }
+    if (g.dest == Dest::ListText) {
+        if (m_listMarker.size() < 64)
+            m_listMarker.append(QChar(ch));
+        return;
+    }
+    if (prepareRun())
+        m_run.append(QChar(ch));
+}
+
+void RtfReader::Impl::appendLatin1(const char *text, qsizetype length)
+{
+    if (m_highSurrogate) {
+        m_highSurrogate = 0;
+        appendChar(0xFFFD);
+    }
+    if (prepareRun())
+        m_run.append(QLatin1String(text, length));
+}
+
+void RtfReader::Impl::flush()
+{
+    if (m_run.isEmpty())
+        return;
+    m_sink.text(m_run, m_runChars, m_runLink);
+    m_run.clear();
+}
+
+void RtfReader::Impl::paragraphEnd()
+{
+    if (top().dest != Dest::Body)
+        return;
+    flush();
+    ParaState para = top().para;
+    if (para.listId > 0 && para.list == ListKind::None)
+        para.list = kindFromMarker(m_listMarker);
+    m_listMarker.clear();
+    m_sink.paragraphEnd(para, top().chars);
+}
+
+void RtfReader::Impl::lineBreak()
+{
+    const Group &g = top();
+    if (g.dest != Dest::Body || g.chars.hidden)
+        return;
+    flush();
+    m_sink.lineBreak(g.chars, g.link);
+}
+
+void RtfReader::Impl::finishPicture()
+{
+    Picture picture;
+    if (!m_pictureTooBig && decodePicture(m_picture, m_limits, &picture))
+        m_sink.picture(picture, top().chars, top().link);
+    m_picture = RawPicture();
+}
+
+} // namespace Rtf

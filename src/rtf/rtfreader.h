@@ -1,0 +1,92 @@
+#pragma once
+
+#include "rtf/rtf.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace Rtf {
+
+// Character formatting as the reader tracks it; colours are indexes into the colour table.
+struct CharState final {
+    int font = -1;       // font number, -1 = the default font
+    int halfPoints = 24; // "\fsN"
+    int foreground = 0;  // 0 = automatic
+    int background = 0;  // 0 = none
+    int verticalAlign = 0; // 0 normal, 1 superscript, -1 subscript
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool hidden = false;
+    bool operator==(const CharState &o) const;
+    bool operator!=(const CharState &o) const { return !(*this == o); }
+};
+
+enum class ListKind { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+
+// Paragraph formatting; lengths in twips.
+struct ParaState final {
+    int align = 0; // 0 left, 1 centre, 2 right, 3 justify
+    int firstIndent = 0;
+    int leftIndent = 0;
+    int rightIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    ListKind list = ListKind::None;
+    int listId = 0; // "\lsN" of the list-table form, 0 for the old form
+    int listStart = 1;
+    bool inTable = false;
+};
+
+// A picture taken out of the body, ready to show.
+struct Picture final {
+    QByteArray original; // PNG or JPEG bytes as found, empty for converted bitmaps
+    const char *format = "png";
+    QImage image;
+    int widthTwips = 0;
+    int heightTwips = 0;
+};
+
+// Receives what the reader finds, in document order.
+class RtfSink {
+public:
+    virtual ~RtfSink() = default;
+    virtual void text(const QString &run, const CharState &chars, const QString &link) = 0;
+    virtual void lineBreak(const CharState &chars, const QString &link) = 0;
+    virtual void paragraphEnd(const ParaState &para, const CharState &chars) = 0;
+    virtual void picture(const Picture &picture, const CharState &chars, const QString &link) = 0;
+    virtual bool wantsPictures() const { return true; }
+    virtual void finish(const ParaState &para, const CharState &chars) = 0;
+};
+
+struct FontEntry final {
+    QString name;
+    int codePage = 1252;
+};
+
+// Tokenises one body and reports text, paragraphs and pictures to a sink. The font and
+// colour tables are available to the sink while it runs.
+class RtfReader final {
+public:
+    RtfReader(const QByteArray &data, RtfSink &sink, const Limits &limits);
+    ~RtfReader();
+    RtfReader(const RtfReader &) = delete;
+    RtfReader &operator=(const RtfReader &) = delete;
+
+    void run();
+
+    QString fontName(int font) const;
+    QColor color(int index) const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace Rtf

@@ -1,0 +1,458 @@
+#include "rtf/rtfwriter.h"
+
+#include "rtf/codepages.h"
+#include "rtf/rtf.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QUrl>
+
+#include <cmath>
+
+namespace Rtf {
+namespace {
+
+// The indents of the note's bullet command: the first line 10 pt in, the rest 10 pt further.
+constexpr int kListFirstIndent = -200;
+constexpr int kListLeftIndent = 400;
+constexpr int kHexLine = 128;
+
+int twips(qreal pixels)
+{
+    return int(qBound<qreal>(-31680, std::round(pixels * 15), 31680));
+}
+
+bool isBullet(const QTextList *list)
+{
+    const QTextListFormat::Style style = list->format().style();
+    return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+        || style == QTextListFormat::ListSquare;
+}
+
+const char *numberingWord(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListLowerAlpha: return "\\pnlcltr";
+    case QTextListFormat::ListUpperAlpha: return "\\pnucltr";
+    case QTextListFormat::ListLowerRoman: return "\\pnlcrm";
+    case QTextListFormat::ListUpperRoman: return "\\pnucrm";
+    default: return "\\pndec";
+    }
+}
+
+bool isPng(const QByteArray &bytes)
+{
+    return bytes.startsWith("\x89PNG\r\n\x1a\n");
+}
+
+bool isJpeg(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xff\xd8\xff");
+}
+
+QImage imageOf(const QVariant &resource)
+{
+    if (resource.userType() == QMetaType::QImage)
+        return resource.value<QImage>();
+    if (resource.userType() == QMetaType::QPixmap)
+        return resource.value<QPixmap>().toImage();
+    if (resource.userType() == QMetaType::QByteArray)
+        return QImage::fromData(resource.toByteArray());
+    return {};
+}
+
+QSize pixelSize(const QByteArray &encoded)
+{
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
+void appendHexLines(QByteArray &out, const QByteArray &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    const qsizetype perLine = kHexLine / 2;
+    out.reserve(out.size() + bytes.size() * 2 + bytes.size() / perLine * 2 + 4);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = uchar(bytes.at(i));
+        out.append(digits[b >> 4]);
+        out.append(digits[b & 15]);
+        if ((i + 1) % perLine == 0 && i + 1 < bytes.size())
+            out.append("\r\n");
+    }
+}
+
+} // namespace
+
+RtfWriter::RtfWriter(const QTextDocument *document)
+    : m_document(document)
+{
+}
+
+QByteArray RtfWriter::write()
+{
+    const QFont font = m_document->defaultFont();
+    m_defaults.font = fontIndex(font.family().isEmpty() ? QStringLiteral("Arial") : font.family());
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF()
+                         : font.pixelSize() > 0 ? font.pixelSize() * 0.75 : 10.0;
+    m_defaults.halfPoints = qBound(2, int(std::round(points * 2)), 3276);
+    m_defaults.bold = font.weight() >= QFont::DemiBold;
+    m_defaults.italic = font.italic();
+    m_defaults.underline = font.underline();
+    m_defaults.strike = font.strikeOut();
+    // The control's bullets use the symbol font, always the second font of the table.
+    for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
+        if (b.textList() && isBullet(b.textList())) {
+            m_symbolFont = true;
+            fontIndex(QStringLiteral("Symbol"));
+            break;
+        }
+    }
+    m_state.font = -1; // the first run states font and size in full
+    m_state.halfPoints = -1;
+    m_body.reserve(m_document->characterCount() * 2 + 256);
+    for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next())
+        writeBlock(b);
+    QByteArray out = header();
+    out += m_body;
+    out += "}\r\n";
+    return out;
+}
+
+QByteArray RtfWriter::header() const
+{
+    QByteArray h = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl";
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        const bool symbol = m_symbolFont && m_fonts.at(i) == QLatin1String("Symbol");
+        h += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + (symbol ? "2 " : "0 ");
+        for (QChar c : m_fonts.at(i)) {
+            const int b = CodePages::encode1252(c.unicode());
+            if (c == u'\\' || c == u'{' || c == u'}' || c == u';' || c.unicode() < 0x20)
+                continue;
+            if (b >= 0x80)
+                h += "\\'" + QByteArray::number(b, 16);
+            else if (b >= 0)
+                h += char(b);
+            else
+                h += "\\u" + QByteArray::number(qint16(c.unicode())) + "?";
+        }
+        h += ";}";
+    }
+    h += "}\r\n";
+    if (!m_colors.isEmpty()) {
+        h += "{\\colortbl ;";
+        for (const QColor &c : m_colors)
+            h += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
+                 + QByteArray::number(c.blue()) + ';';
+        h += "}\r\n";
+    }
+    h += "\\viewkind4\\uc1";
+    return h;
+}
+
+int RtfWriter::fontIndex(const QString &family)
+{
+    const int i = int(m_fonts.indexOf(family));
+    if (i >= 0)
+        return i;
+    m_fonts.append(family);
+    return int(m_fonts.size()) - 1;
+}
+
+int RtfWriter::colorIndex(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    for (int i = 0; i < m_colors.size(); ++i) {
+        if (m_colors.at(i).rgb() == rgb.rgb())
+            return i + 1;
+    }
+    m_colors.append(rgb);
+    return int(m_colors.size());
+}
+
+RtfWriter::Chars RtfWriter::charsOf(const QTextCharFormat &format)
+{
+    Chars c = m_defaults;
+    const QStringList families = format.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.first().isEmpty())
+        c.font = fontIndex(families.first());
+    if (format.hasProperty(QTextFormat::FontPointSize))
+        c.halfPoints = qBound(2, int(std::round(format.fontPointSize() * 2)), 3276);
+    else if (format.hasProperty(QTextFormat::FontPixelSize))
+        c.halfPoints = qBound(2, int(std::round(format.intProperty(QTextFormat::FontPixelSize) * 1.5)), 3276);
+    if (format.hasProperty(QTextFormat::FontWeight))
+        c.bold = format.fontWeight() >= QFont::DemiBold;
+    if (format.hasProperty(QTextFormat::FontItalic))
+        c.italic = format.fontItalic();
+    if (format.hasProperty(QTextFormat::FontUnderline) || format.hasProperty(QTextFormat::TextUnderlineStyle))
+        c.underline = format.fontUnderline();
+    if (format.hasProperty(QTextFormat::FontStrikeOut))
+        c.strike = format.fontStrikeOut();
+    const QBrush fg = format.foreground();
+    if (format.hasProperty(QTextFormat::ForegroundBrush) && fg.style() != Qt::NoBrush)
+        c.foreground = colorIndex(fg.color());
+    const QBrush bg = format.background();
+    if (format.hasProperty(QTextFormat::BackgroundBrush) && bg.style() != Qt::NoBrush)
+        c.background = colorIndex(bg.color());
+    const auto valign = format.verticalAlignment();
+    c.verticalAlign = valign == QTextCharFormat::AlignSuperScript ? 1
+                      : valign == QTextCharFormat::AlignSubScript  ? -1
+                                                                   : 0;
+    return c;
+}
+
+void RtfWriter::word(const char *name)
+{
+    m_body += '\\';
+    m_body += name;
+    m_needDelimiter = true;
+}
+
+void RtfWriter::word(const char *name, int value)
+{
+    word(name);
+    m_body += QByteArray::number(value);
+}
+
+void RtfWriter::writeCharsChange(const Chars &wanted)
+{
+    Chars &s = m_state;
+    if (wanted.foreground != s.foreground)
+        word("cf", wanted.foreground);
+    if (wanted.background != s.background)
+        word("highlight", wanted.background);
+    if (wanted.bold != s.bold)
+        wanted.bold ? word("b") : word("b0");
+    if (wanted.italic != s.italic)
+        wanted.italic ? word("i") : word("i0");
+    if (wanted.underline != s.underline)
+        wanted.underline ? word("ul") : word("ulnone");
+    if (wanted.strike != s.strike)
+        wanted.strike ? word("strike") : word("strike0");
+    if (wanted.verticalAlign != s.verticalAlign)
+        word(wanted.verticalAlign > 0 ? "super" : wanted.verticalAlign < 0 ? "sub" : "nosupersub");
+    if (wanted.font != s.font)
+        word("f", wanted.font);
+    if (wanted.halfPoints != s.halfPoints)
+        word("fs", wanted.halfPoints);
+    s = wanted;
+}
+
+QByteArray RtfWriter::paragraphProperties(const QTextBlock &block) const
+{
+    const QTextBlockFormat f = block.blockFormat();
+    QByteArray p;
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        p += "\\qc";
+    else if (a & Qt::AlignJustify)
+        p += "\\qj";
+    else if (a & Qt::AlignRight)
+        p += "\\qr";
+    int first = twips(f.textIndent());
+    int left = twips(f.leftMargin());
+    if (block.textList() && first == 0 && left == 0) {
+        first = kListFirstIndent;
+        left = kListLeftIndent;
+    }
+    if (first != 0)
+        p += "\\fi" + QByteArray::number(first);
+    if (left != 0)
+        p += "\\li" + QByteArray::number(left);
+    if (const int right = twips(f.rightMargin()); right != 0)
+        p += "\\ri" + QByteArray::number(right);
+    if (const int before = twips(f.topMargin()); before > 0)
+        p += "\\sb" + QByteArray::number(before);
+    if (const int after = twips(f.bottomMargin()); after > 0)
+        p += "\\sa" + QByteArray::number(after);
+    return p;
+}
+
+void RtfWriter::writeListMarker(const QTextBlock &block, bool first)
+{
+    const QTextList *list = block.textList();
+    if (isBullet(list)) {
+        m_body += "{\\pntext\\f" + QByteArray::number(fontIndex(QStringLiteral("Symbol"))) + "\\'B7\\tab}";
+        if (first) {
+            m_body += "{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(fontIndex(QStringLiteral("Symbol")))
+                      + "\\pnindent0{\\pntxtb\\'B7}}";
+        }
+    } else {
+        QByteArray number;
+        for (QChar c : list->itemText(block)) {
+            if (c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'\\' && c != u'{' && c != u'}')
+                number += char(c.unicode());
+        }
+        m_body += "{\\pntext\\f" + QByteArray::number(m_defaults.font) + ' ' + number + "\\tab}";
+        if (first) {
+            m_body += "{\\*\\pn\\pnlvlbody\\pnf" + QByteArray::number(m_defaults.font) + "\\pnindent0\\pnstart1"
+                      + numberingWord(list->format().style()) + "{\\pntxta.}}";
+        }
+    }
+    m_needDelimiter = false;
+}
+
+void RtfWriter::writeBlock(const QTextBlock &block)
+{
+    const QByteArray properties = paragraphProperties(block);
+    const QTextList *list = block.textList();
+    const bool first = block == m_document->begin();
+    if (first || properties != m_previousProperties || list != m_previousList) {
+        word("pard");
+        if (list)
+            writeListMarker(block, true);
+        if (!properties.isEmpty()) {
+            m_body += properties;
+            m_needDelimiter = true;
+        }
+    } else if (list) {
+        writeListMarker(block, false);
+    }
+    m_previousProperties = properties;
+    m_previousList = list;
+
+    if (block.length() <= 1)
+        writeCharsChange(charsOf(block.charFormat()));
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QTextCharFormat format = fragment.charFormat();
+        const QString href = format.isAnchor() ? format.anchorHref() : QString();
+        if (href != m_link) {
+            closeLink();
+            if (!href.isEmpty())
+                openLink(href);
+        }
+        writeCharsChange(charsOf(format));
+        if (format.isImageFormat()) {
+            for (qsizetype i = 0; i < fragment.length(); ++i)
+                writePicture(format.toImageFormat());
+        } else {
+            writeText(fragment.text());
+        }
+    }
+    closeLink();
+    word("par");
+    m_body += "\r\n";
+    m_needDelimiter = false;
+}
+
+void RtfWriter::openLink(const QString &href)
+{
+    m_body += "{\\field{\\*\\fldinst{HYPERLINK \"";
+    m_needDelimiter = false;
+    QString target = href;
+    target.replace(u'"', QLatin1String("%22"));
+    writeText(target);
+    m_body += "\" }}{\\fldrslt{";
+    m_needDelimiter = false;
+    m_stateBeforeLink = m_state;
+    m_link = href;
+}
+
+void RtfWriter::closeLink()
+{
+    if (m_link.isEmpty())
+        return;
+    m_body += "}}}";
+    m_needDelimiter = false;
+    m_state = m_stateBeforeLink;
+    m_link.clear();
+}
+
+void RtfWriter::writeUnicode(char16_t ch)
+{
+    m_body += "\\u" + QByteArray::number(qint16(ch)) + '?';
+    m_needDelimiter = false;
+}
+
+void RtfWriter::writeText(QStringView text)
+{
+    for (const QChar qc : text) {
+        const char16_t ch = qc.unicode();
+        if (ch >= 0x20 && ch < 0x7F && ch != u'\\' && ch != u'{' && ch != u'}') {
+            if (m_needDelimiter) {
+                m_body += ' ';
+                m_needDelimiter = false;
+            }
+            m_body += char(ch);
+            continue;
+        }
+        switch (ch) {
+        case u'\\': m_body += "\\\\"; m_needDelimiter = false; continue;
+        case u'{': m_body += "\\{"; m_needDelimiter = false; continue;
+        case u'}': m_body += "\\}"; m_needDelimiter = false; continue;
+        case u'\t': word("tab"); continue;
+        case QChar::LineSeparator:
+        case QChar::ParagraphSeparator:
+        case u'\n':
+        case u'\r':
+        case u'\v': word("line"); continue;
+        case QChar::ObjectReplacementCharacter: continue; // an object without a picture
+        default: break;
+        }
+        if (ch < 0x20)
+            continue;
+        const int byte = CodePages::encode1252(ch);
+        if (byte >= 0x80) {
+            static const char digits[] = "0123456789abcdef";
+            m_body += "\\'";
+            m_body += digits[byte >> 4];
+            m_body += digits[byte & 15];
+            m_needDelimiter = false;
+        } else {
+            writeUnicode(ch);
+        }
+    }
+}
+
+void RtfWriter::writePicture(const QTextImageFormat &format)
+{
+    const QUrl name(format.name());
+    QByteArray bytes = m_document->resource(kOriginalPictureResource, name).toByteArray();
+    const QVariant resource = m_document->resource(QTextDocument::ImageResource, name);
+    if (bytes.isEmpty() && resource.userType() == QMetaType::QByteArray)
+        bytes = resource.toByteArray();
+    QSize pixels;
+    if (isPng(bytes) || isJpeg(bytes)) {
+        pixels = pixelSize(bytes);
+    } else {
+        const QImage image = imageOf(resource);
+        if (image.isNull())
+            return;
+        pixels = image.size();
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    if (bytes.isEmpty() || pixels.isEmpty())
+        return;
+    qreal width = format.width();
+    qreal height = format.height();
+    if (width <= 0 && height <= 0) {
+        width = pixels.width();
+        height = pixels.height();
+    } else if (width <= 0) {
+        width = height * pixels.width() / pixels.height();
+    } else if (height <= 0) {
+        height = width * pixels.height() / pixels.width();
+    }
+    m_body += "{\\pict{\\*\\picprop}";
+    m_body += isJpeg(bytes) ? "\\jpegblip" : "\\pngblip";
+    m_body += "\\picw" + QByteArray::number(pixels.width()) + "\\pich" + QByteArray::number(pixels.height())
+              + "\\picwgoal" + QByteArray::number(qMax(1, twips(width))) + "\\pichgoal"
+              + QByteArray::number(qMax(1, twips(height))) + " \r\n";
+    appendHexLines(m_body, bytes);
+    m_body += "\r\n}";
+    m_needDelimiter = false;
+}
+
+} // namespace Rtf

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QStringList>
+#include <QVector>
+
+class QTextBlock;
+class QTextCharFormat;
+class QTextDocument;
+class QTextImageFormat;
+class QTextList;
+
+namespace Rtf {
+
+// Writes a QTextDocument in the RTF dialect of the Windows rich-text control: tables first,
+// then every paragraph ending in "\par" and CR LF, formatting written as state changes.
+class RtfWriter final {
+public:
+    explicit RtfWriter(const QTextDocument *document);
+    QByteArray write();
+
+private:
+    struct Chars {
+        int font = 0;
+        int halfPoints = 24;
+        int foreground = 0;
+        int background = 0;
+        int verticalAlign = 0;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool strike = false;
+    };
+
+    Chars charsOf(const QTextCharFormat &format);
+    int fontIndex(const QString &family);
+    int colorIndex(const QColor &color);
+    void writeBlock(const QTextBlock &block);
+    QByteArray paragraphProperties(const QTextBlock &block) const;
+    void writeListMarker(const QTextBlock &block, bool first);
+    void writeCharsChange(const Chars &wanted);
+    void writeText(QStringView text);
+    void writePicture(const QTextImageFormat &format);
+    void openLink(const QString &href);
+    void closeLink();
+    void word(const char *name);
+    void word(const char *name, int value);
+    void writeUnicode(char16_t ch);
+    QByteArray header() const;
+
+    const QTextDocument *m_document;
+    QByteArray m_body;
+    bool m_needDelimiter = false;
+    QStringList m_fonts;
+    QVector<QColor> m_colors;
+    bool m_symbolFont = false;
+    Chars m_defaults;
+    Chars m_state;
+    Chars m_stateBeforeLink;
+    QString m_link;
+    QByteArray m_previousProperties;
+    const QTextList *m_previousList = nullptr;
+};
+
+} // namespace Rtf
