@@ -26,11 +26,20 @@ QString escapeStringValue(const QString &value)
     QString out;
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        default: out += c;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -39,11 +48,9 @@ QString escapeStringValue(const QString &value)
 } // namespace
 
 Autostart::Autostart(QString programPath, QString configHome)
-    : m_programPath(programPath.isEmpty() ? QCoreApplication::applicationFilePath()
-                                          : std::move(programPath))
+    : m_programPath(programPath.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(programPath))
     , m_configHome(configHome.isEmpty() ? defaultConfigHome() : std::move(configHome))
-{
-}
+{ }
 
 QString Autostart::fileName() const
 {
@@ -74,7 +81,7 @@ QString Autostart::quotedExecArgument(const QString &argument)
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += u'\\';
         else if (c == u'%')
-            quoted += u'%';  // a lone % would start a field code
+            quoted += u'%'; // a lone % would start a field code
         quoted += c;
     }
     return quoted + u'"';

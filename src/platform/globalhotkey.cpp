@@ -10,7 +10,9 @@ namespace {
 class NoGlobalHotkey final : public GlobalHotkey
 {
 public:
-    explicit NoGlobalHotkey(QObject *parent) : GlobalHotkey(parent) {}
+    explicit NoGlobalHotkey(QObject *parent)
+        : GlobalHotkey(parent)
+    { }
 
     bool setShortcut(const QKeySequence &shortcut) override
     {
@@ -21,7 +23,9 @@ public:
 
 } // namespace
 
-GlobalHotkey::GlobalHotkey(QObject *parent) : QObject(parent) {}
+GlobalHotkey::GlobalHotkey(QObject *parent)
+    : QObject(parent)
+{ }
 
 GlobalHotkey::~GlobalHotkey() = default;
 

@@ -79,7 +79,7 @@ bool SingleInstance::listen()
     if (m_server->listen(m_socketPath))
         return true;
     qWarning("Single instance: cannot listen on %s: %s", qPrintable(m_socketPath),
-             qPrintable(m_server->errorString()));
+        qPrintable(m_server->errorString()));
     return false;
 }
 

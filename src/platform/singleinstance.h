@@ -17,14 +17,14 @@ class SingleInstance final : public QObject
 
 public:
     enum class Role {
-        First,      // this process is the running instance
-        Second,     // another instance runs; the caller ends with exit code 0
+        First, // this process is the running instance
+        Second, // another instance runs; the caller ends with exit code 0
     };
 
     // name: the base name of lock and socket; folder: where both live (default: the per-user
     // runtime folder, else the temporary folder).
-    explicit SingleInstance(const QString &name = QStringLiteral("MerkflitzerNG"),
-                            const QString &folder = {}, QObject *parent = nullptr);
+    explicit SingleInstance(const QString &name = QStringLiteral("MerkflitzerNG"), const QString &folder = {},
+        QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Decides the role. A second instance sends arguments to the first before it returns;

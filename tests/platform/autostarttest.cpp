@@ -20,13 +20,20 @@ void AutostartTest::execLineQuotesThePath_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("execLine");
 
-    QTest::newRow("plain") << "/usr/bin/merkos" << R"(Exec="/usr/bin/merkos")";
-    QTest::newRow("blank") << "/opt/Merk NG/merkos" << R"(Exec="/opt/Merk NG/merkos")";
-    QTest::newRow("quote and dollar") << R"(/a"b$c/merkos)" << R"(Exec="/a\\"b\\$c/merkos")";
-    QTest::newRow("backtick") << "/a`b/merkos" << R"(Exec="/a\\`b/merkos")";
-    QTest::newRow("backslash") << R"(/a\b/merkos)" << R"(Exec="/a\\\\b/merkos")";
-    QTest::newRow("percent") << "/100%/merkos" << R"(Exec="/100%%/merkos")";
-    QTest::newRow("newline") << "/a\nb/merkos" << R"(Exec="/a\nb/merkos")";
+    QTest::newRow("plain") << "/usr/bin/merkos"
+                           << R"(Exec="/usr/bin/merkos")";
+    QTest::newRow("blank") << "/opt/Merk NG/merkos"
+                           << R"(Exec="/opt/Merk NG/merkos")";
+    QTest::newRow("quote and dollar") << R"(/a"b$c/merkos)"
+                                      << R"(Exec="/a\\"b\\$c/merkos")";
+    QTest::newRow("backtick") << "/a`b/merkos"
+                              << R"(Exec="/a\\`b/merkos")";
+    QTest::newRow("backslash") << R"(/a\b/merkos)"
+                               << R"(Exec="/a\\\\b/merkos")";
+    QTest::newRow("percent") << "/100%/merkos"
+                             << R"(Exec="/100%%/merkos")";
+    QTest::newRow("newline") << "/a\nb/merkos"
+                             << R"(Exec="/a\nb/merkos")";
 }
 
 void AutostartTest::execLineQuotesThePath()
@@ -42,8 +49,8 @@ void AutostartTest::execLineQuotesThePath()
 void AutostartTest::writeReplaceAndRemove()
 {
     // The isolated test home sets XDG_CONFIG_HOME; the default must follow it.
-    const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME")
-                             + QStringLiteral("/autostart/merkflitzer-ng.desktop");
+    const QString expected
+        = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/merkflitzer-ng.desktop");
     const Autostart first(QStringLiteral("/opt/eins/merkos"));
     QCOMPARE(first.fileName(), expected);
     QVERIFY(!first.exists());

@@ -24,7 +24,7 @@ int holdShortcut(int argc, char **argv)
 
 bool pressKeys(const QStringList &keys)
 {
-    return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys) == 0;
+    return QProcess::execute(QStringLiteral("xdotool"), QStringList { QStringLiteral("key") } + keys) == 0;
 }
 
 } // namespace
@@ -44,9 +44,9 @@ private Q_SLOTS:
 void GlobalHotkeyTest::pressActivates_data()
 {
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("plain") << QStringList{"ctrl+alt+k"};
-    QTest::newRow("caps lock on") << QStringList{"Caps_Lock", "ctrl+alt+k", "Caps_Lock"};
-    QTest::newRow("num lock on") << QStringList{"Num_Lock", "ctrl+alt+k", "Num_Lock"};
+    QTest::newRow("plain") << QStringList { "ctrl+alt+k" };
+    QTest::newRow("caps lock on") << QStringList { "Caps_Lock", "ctrl+alt+k", "Caps_Lock" };
+    QTest::newRow("num lock on") << QStringList { "Num_Lock", "ctrl+alt+k", "Num_Lock" };
 }
 
 void GlobalHotkeyTest::pressActivates()
@@ -66,8 +66,8 @@ void GlobalHotkeyTest::changedShortcutReplacesTheOldOne()
     QVERIFY(hotkey->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+1"))));
     QCOMPARE(hotkey->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+1")));
     QSignalSpy spy(hotkey.get(), &GlobalHotkey::activated);
-    QVERIFY(pressKeys({"ctrl+alt+k"}));
-    QVERIFY(pressKeys({"ctrl+alt+1"}));
+    QVERIFY(pressKeys({ "ctrl+alt+k" }));
+    QVERIFY(pressKeys({ "ctrl+alt+1" }));
     QTRY_COMPARE(spy.count(), 1);
     QTest::qWait(200);
     QCOMPARE(spy.count(), 1);
@@ -76,8 +76,8 @@ void GlobalHotkeyTest::changedShortcutReplacesTheOldOne()
 void GlobalHotkeyTest::keyHeldByAnotherClientIsReportedTaken()
 {
     QProcess other;
-    other.start(QCoreApplication::applicationFilePath(),
-                {QLatin1String(HoldMode), QStringLiteral("Ctrl+Alt+J")});
+    other.start(
+        QCoreApplication::applicationFilePath(), { QLatin1String(HoldMode), QStringLiteral("Ctrl+Alt+J") });
     QVERIFY(other.waitForReadyRead(5000));
     QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("held"));
 

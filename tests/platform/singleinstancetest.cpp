@@ -59,7 +59,7 @@ QProcess *SingleInstanceTest::startInstance(const QStringList &arguments)
     auto *process = new QProcess(this);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QCoreApplication::applicationFilePath(),
-                   QStringList{QLatin1String(InstanceMode), m_dir->path()} + arguments);
+        QStringList { QLatin1String(InstanceMode), m_dir->path() } + arguments);
     return process;
 }
 
@@ -69,7 +69,7 @@ void SingleInstanceTest::secondStartHandsOverItsArguments()
     QCOMPARE(first.start({}), SingleInstance::Role::First);
     QSignalSpy spy(&first, &SingleInstance::secondInstanceStarted);
 
-    const QStringList arguments{QStringLiteral("-x"), QStringLiteral("zwei Wörter"), QString()};
+    const QStringList arguments { QStringLiteral("-x"), QStringLiteral("zwei Wörter"), QString() };
     QProcess *second = startInstance(arguments);
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toStringList(), arguments);
@@ -93,7 +93,7 @@ void SingleInstanceTest::leftoversOfACrashedRunDoNotBlock()
 
     // Its socket works: a further start reaches it.
     QSignalSpy spy(&next, &SingleInstance::secondInstanceStarted);
-    QProcess *second = startInstance({QStringLiteral("a")});
+    QProcess *second = startInstance({ QStringLiteral("a") });
     QTRY_COMPARE(spy.count(), 1);
     QTRY_COMPARE(second->state(), QProcess::NotRunning);
     QCOMPARE(second->exitCode(), 0);
@@ -121,7 +121,9 @@ void SingleInstanceTest::silentPeerIsDropped()
     QLocalSocket peer;
     peer.connectToServer(first.socketPath());
     QTRY_COMPARE(peer.state(), QLocalSocket::ConnectedState);
-    peer.write(QByteArray("\0\0\0\x10" "abc", 7));
+    peer.write(QByteArray("\0\0\0\x10"
+                          "abc",
+        7));
     QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 5000);
 }
 

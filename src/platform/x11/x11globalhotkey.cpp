@@ -12,7 +12,7 @@ namespace {
 
 // Grabs are made for every state of these locks, so the hotkey works whatever they are.
 constexpr unsigned NumLockMask = Mod2Mask;
-constexpr unsigned LockVariants[] = {0, LockMask, NumLockMask, LockMask | NumLockMask};
+constexpr unsigned LockVariants[] = { 0, LockMask, NumLockMask, LockMask | NumLockMask };
 constexpr unsigned RelevantModifiers = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
 
 bool s_errorSeen = false;
@@ -29,7 +29,8 @@ int recordError(Display *, XErrorEvent *event)
 class XErrorGuard final
 {
 public:
-    explicit XErrorGuard(Display *display) : m_display(display)
+    explicit XErrorGuard(Display *display)
+        : m_display(display)
     {
         XSync(m_display, False);
         s_errorSeen = false;
@@ -62,24 +63,42 @@ KeySym keysymFor(int qtKey)
     if (qtKey >= 0x20 && qtKey <= 0xff)
         return KeySym(qtKey);
     switch (qtKey) {
-    case Qt::Key_Escape: return XK_Escape;
-    case Qt::Key_Tab: return XK_Tab;
-    case Qt::Key_Backspace: return XK_BackSpace;
-    case Qt::Key_Return: return XK_Return;
-    case Qt::Key_Enter: return XK_KP_Enter;
-    case Qt::Key_Insert: return XK_Insert;
-    case Qt::Key_Delete: return XK_Delete;
-    case Qt::Key_Pause: return XK_Pause;
-    case Qt::Key_Print: return XK_Print;
-    case Qt::Key_Home: return XK_Home;
-    case Qt::Key_End: return XK_End;
-    case Qt::Key_Left: return XK_Left;
-    case Qt::Key_Up: return XK_Up;
-    case Qt::Key_Right: return XK_Right;
-    case Qt::Key_Down: return XK_Down;
-    case Qt::Key_PageUp: return XK_Page_Up;
-    case Qt::Key_PageDown: return XK_Page_Down;
-    default: return NoSymbol;
+    case Qt::Key_Escape:
+        return XK_Escape;
+    case Qt::Key_Tab:
+        return XK_Tab;
+    case Qt::Key_Backspace:
+        return XK_BackSpace;
+    case Qt::Key_Return:
+        return XK_Return;
+    case Qt::Key_Enter:
+        return XK_KP_Enter;
+    case Qt::Key_Insert:
+        return XK_Insert;
+    case Qt::Key_Delete:
+        return XK_Delete;
+    case Qt::Key_Pause:
+        return XK_Pause;
+    case Qt::Key_Print:
+        return XK_Print;
+    case Qt::Key_Home:
+        return XK_Home;
+    case Qt::Key_End:
+        return XK_End;
+    case Qt::Key_Left:
+        return XK_Left;
+    case Qt::Key_Up:
+        return XK_Up;
+    case Qt::Key_Right:
+        return XK_Right;
+    case Qt::Key_Down:
+        return XK_Down;
+    case Qt::Key_PageUp:
+        return XK_Page_Up;
+    case Qt::Key_PageDown:
+        return XK_Page_Down;
+    default:
+        return NoSymbol;
     }
 }
 
@@ -109,7 +128,8 @@ std::unique_ptr<X11GlobalHotkey> X11GlobalHotkey::create(QObject *parent)
 }
 
 X11GlobalHotkey::X11GlobalHotkey(void *display, QObject *parent)
-    : GlobalHotkey(parent), m_display(display)
+    : GlobalHotkey(parent)
+    , m_display(display)
 {
     qApp->installNativeEventFilter(this);
 }

@@ -22,7 +22,7 @@ private:
     bool grab(unsigned keycode, unsigned modifiers);
     void ungrab();
 
-    void *m_display;            // Display*, kept opaque so that X11 headers stay in the .cpp
-    unsigned m_keycode = 0;     // 0: nothing grabbed
+    void *m_display; // Display*, kept opaque so that X11 headers stay in the .cpp
+    unsigned m_keycode = 0; // 0: nothing grabbed
     unsigned m_modifiers = 0;
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSystemTrayIcon>
+
+class QMenu;
+
+// The program's icon in the notification area. It tells a left click, a double click and a
+// click on a balloon apart; the right click only opens the menu.
+class TrayIcon final : public QSystemTrayIcon
+{
+    Q_OBJECT
+
+public:
+    // menu: the main menu (not owned); usbMode changes the hint.
+    TrayIcon(QMenu *menu, bool usbMode, QObject *parent = nullptr);
+
+    // The program's own icon, in every size that was drawn.
+    static QIcon programIcon();
+    static QString hint(bool usbMode);
+
+Q_SIGNALS:
+    void clicked();
+    void doubleClicked();
+    void balloonClicked();
+};

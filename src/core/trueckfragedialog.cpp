@@ -1,0 +1,74 @@
+#include "core/trueckfragedialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString DefaultCaption = QStringLiteral("Frage");
+
+} // namespace
+
+TRueckfrageDialog::TRueckfrageDialog(QWidget *parent)
+    : QDialog(parent)
+    , m_text(new QLabel(this))
+    , m_ja(new QPushButton(QStringLiteral("&Ja"), this))
+    , m_nein(new QPushButton(QStringLiteral("&nein"), this))
+    , m_nichtMehrFragen(new QCheckBox(QStringLiteral("nicht mehr fragen"), this))
+{
+    setObjectName(QStringLiteral("TRueckfrageDialog"));
+    m_text->setObjectName(QStringLiteral("LbMeldungsText"));
+    m_nichtMehrFragen->setObjectName(QStringLiteral("CbNichtMehrFragen"));
+    setWindowTitle(DefaultCaption);
+    // Over every window, also the always-on-top notes, but it does not take the focus from
+    // the program the user works in.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    auto *icon = new QLabel(this);
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this).pixmap(iconSize, iconSize));
+    icon->setAlignment(Qt::AlignTop);
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setMinimumWidth(280);
+
+    m_ja->setDefault(true);
+    connect(m_ja, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_nein, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *message = new QHBoxLayout;
+    message->addWidget(icon);
+    message->addWidget(m_text, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_nichtMehrFragen);
+    buttons->addStretch(1);
+    buttons->addWidget(m_ja);
+    buttons->addWidget(m_nein);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(message, 1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TRueckfrageDialog::Vorbereiten(const QString &text, const QString &caption)
+{
+    setWindowTitle(caption.isEmpty() ? DefaultCaption : caption);
+    m_text->setText(text);
+}
+
+bool TRueckfrageDialog::Fragen()
+{
+    m_ja->setFocus();
+    return exec() == QDialog::Accepted;
+}
+
+bool TRueckfrageDialog::nichtMehrFragen() const
+{
+    return m_nichtMehrFragen->isChecked();
+}

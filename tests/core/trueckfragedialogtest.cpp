@@ -1,0 +1,107 @@
+#include "core/trueckfragedialog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+// The shared yes/no question: its texts, its answers and the tick that outlives a question.
+class TRueckfrageDialogTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textsAndCaption();
+    void answers_data();
+    void answers();
+    void tickOutlivesTheQuestion();
+
+private:
+    // Runs one question and answers it with action while it is shown.
+    static bool ask(TRueckfrageDialog &dialog, const std::function<void()> &action);
+};
+
+bool TRueckfrageDialogTest::ask(TRueckfrageDialog &dialog, const std::function<void()> &action)
+{
+    QTimer::singleShot(0, &dialog, action);
+    return dialog.Fragen();
+}
+
+void TRueckfrageDialogTest::textsAndCaption()
+{
+    TRueckfrageDialog dialog;
+    dialog.Vorbereiten(QStringLiteral("Wollen Sie?"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Frage"));
+    QCOMPARE(dialog.LbMeldungsText()->text(), QStringLiteral("Wollen Sie?"));
+    QVERIFY(dialog.LbMeldungsText()->wordWrap());
+    QCOMPARE(dialog.BtJa()->text(), QStringLiteral("&Ja"));
+    QCOMPARE(dialog.BtNein()->text(), QStringLiteral("&nein"));
+    QCOMPARE(dialog.CbNichtMehrFragen()->text(), QStringLiteral("nicht mehr fragen"));
+    QVERIFY(dialog.BtJa()->isDefault());
+    QVERIFY(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(dialog.testAttribute(Qt::WA_ShowWithoutActivating));
+
+    dialog.Vorbereiten(QStringLiteral("Neu starten?"), QStringLiteral("Merkflitzer NG neu starten?"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Merkflitzer NG neu starten?"));
+    dialog.Vorbereiten(QStringLiteral("Löschen?"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Frage"));
+}
+
+void TRueckfrageDialogTest::answers_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<bool>("yes");
+    enum Way { ClickJa, ClickNein, Escape, Enter, CloseBox };
+    QTest::newRow("click Ja") << int(ClickJa) << true;
+    QTest::newRow("click nein") << int(ClickNein) << false;
+    QTest::newRow("Esc") << int(Escape) << false;
+    QTest::newRow("Enter") << int(Enter) << true;
+    QTest::newRow("close box") << int(CloseBox) << false;
+}
+
+void TRueckfrageDialogTest::answers()
+{
+    QFETCH(int, way);
+    QFETCH(bool, yes);
+    TRueckfrageDialog dialog;
+    dialog.Vorbereiten(QStringLiteral("Wollen Sie?"));
+    const bool answer = ask(dialog, [&] {
+        switch (way) {
+        case 0:
+            QTest::mouseClick(dialog.BtJa(), Qt::LeftButton);
+            break;
+        case 1:
+            QTest::mouseClick(dialog.BtNein(), Qt::LeftButton);
+            break;
+        case 2:
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            break;
+        case 3:
+            QTest::keyClick(&dialog, Qt::Key_Return);
+            break;
+        default:
+            dialog.close();
+        }
+    });
+    QCOMPARE(answer, yes);
+}
+
+void TRueckfrageDialogTest::tickOutlivesTheQuestion()
+{
+    TRueckfrageDialog dialog;
+    dialog.Vorbereiten(QStringLiteral("Notiz löschen?"));
+    QVERIFY(!ask(dialog, [&] {
+        QTest::mouseClick(dialog.CbNichtMehrFragen(), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    }));
+    dialog.Vorbereiten(QStringLiteral("Neu starten?"), QStringLiteral("Merkflitzer NG neu starten?"));
+    QVERIFY(dialog.nichtMehrFragen());
+    QVERIFY(ask(dialog, [&] { QTest::mouseClick(dialog.BtJa(), Qt::LeftButton); }));
+    QVERIFY(dialog.nichtMehrFragen());
+}
+
+QTEST_MAIN(TRueckfrageDialogTest)
+#include "trueckfragedialogtest.moc"
