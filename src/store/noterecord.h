@@ -39,7 +39,8 @@ struct TitleFont
 };
 
 // Window placement as the platform reports it: flags, the minimised/maximised position and
-// the normal rectangle (left, top, right, bottom).
+// the normal rectangle. The record stores the rectangle as left, top, right, bottom with right
+// and bottom one past the last pixel (left + width, top + height).
 struct WindowPlacement
 {
     int flags = 0;
@@ -94,9 +95,11 @@ struct ScreenInfo
 void saveNoteRecord(IniImage &image, const QString &section, const NoteRecordState &state,
                     const ScreenInfo &screen);
 
-// Restore of the record: every value whose key exists replaces the one in state; missing keys
-// keep what state holds. placementApplied tells whether the stored position may be used (the
-// pixels per inch match). width/height default to the given defaults when missing.
+// Restore of the record: every value whose key exists (and reads in its form) replaces the one
+// in state; missing keys keep what state holds. placementApplied tells whether the stored
+// position may be used (the pixels per inch match). width/height default to the given defaults
+// when missing. With the alarm active the weekday set is rebuilt (each day default on). The
+// caller still replaces the title font's face with the setting StdTitelSchriftart.
 struct RestoreResult
 {
     bool placementApplied = false;
