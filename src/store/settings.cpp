@@ -1,0 +1,261 @@
+#include "store/settings.h"
+
+#include "store/atomicfile.h"
+#include "store/inimage.h"
+#include "store/valueforms.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
+#include <variant>
+
+namespace {
+
+const QString General = QStringLiteral("Grundeinstellungen");
+const QString PrintArea = QStringLiteral("Druckbereich");
+
+enum class Form { Flag, Integer, Colour, Text };
+enum class Source { File, Image };
+// Defaults that depend on the machine rather than on the table.
+enum class Computed { None, UserName, AlarmFile };
+
+using Member = std::variant<bool Settings::*, int Settings::*, quint16 Settings::*, quint8 Settings::*,
+                            QString Settings::*>;
+
+// One key of the settings: where it is, its form, its default and its range. A number outside
+// the range is treated like one that is not a number: the default applies.
+struct Option
+{
+    const QString &section;
+    const char *key;
+    Form form;
+    Member member;
+    qint64 defaultNumber = 0;
+    const char *defaultText = "";
+    qint64 min = std::numeric_limits<int>::min();
+    qint64 max = std::numeric_limits<int>::max();
+    Source source = Source::File;
+    Computed computed = Computed::None;
+};
+
+Option flag(const char *key, bool Settings::*m, bool value, Source source = Source::File)
+{
+    return {General, key, Form::Flag, m, value, "", 0, 0, source};
+}
+Option integer(const char *key, int Settings::*m, int value, const QString &section = General)
+{
+    return {section, key, Form::Integer, m, value};
+}
+Option word(const char *key, quint16 Settings::*m, int value)
+{
+    return {General, key, Form::Integer, m, value, "", 0, 65535};
+}
+Option byte(const char *key, quint8 Settings::*m, int value)
+{
+    return {General, key, Form::Integer, m, value, "", 0, 255};
+}
+Option colour(const char *key, ColorRef Settings::*m, ColorRef value)
+{
+    return {General, key, Form::Colour, m, value};
+}
+Option text(const char *key, QString Settings::*m, const char *value, Computed computed = Computed::None)
+{
+    return {General, key, Form::Text, m, 0, value, 0, 0, Source::File, computed};
+}
+
+// Every key that start-up reads, in the order it reads them.
+const std::vector<Option> &options()
+{
+    static const std::vector<Option> table = {
+        text("Hotkey", &Settings::hotkeyText, "K"),
+        flag("Transparenz", &Settings::transparenz, false),
+        word("Animation", &Settings::animation, 400),
+        integer("OnlineInfo", &Settings::onlineInfo, 0),
+        flag("TitelAusdrucken", &Settings::titelAusdrucken, true),
+        word("Standardnotizbreite", &Settings::standardNotizBreite, 400),
+        word("Standardnotizhoehe", &Settings::standardNotizHoehe, 400),
+        flag("MouseSensitive", &Settings::mouseSensitive, true),
+        colour("Notizfarbe", &Settings::notizfarbe, 65535),
+        colour("Titelfarbe", &Settings::titelfarbe, 33023),
+        colour("Titelfarbe2", &Settings::titelfarbe2, 65535),
+        colour("Titelschrift", &Settings::titelschrift, 0),
+        text("Stschriftname", &Settings::stSchriftname, "Arial"),
+        integer("Stschriftgroesse", &Settings::stSchriftgroesse, 10),
+        colour("stschriftfarbe", &Settings::stSchriftfarbe, 0),
+        text("StdTitelSchriftart", &Settings::stdTitelSchriftart, "Arial"),
+        text("TitelFuerNeueNotiz", &Settings::titelFuerNeueNotiz, "Neue Notiz"),
+        flag("Standardbuttons", &Settings::standardbuttons, true),
+        flag("Bearbeitenbuttons", &Settings::bearbeitenbuttons, true),
+        flag("EditDoppelklick", &Settings::editDoppelklick, true),
+        integer("Farbverlauf", &Settings::farbverlauf, 3),
+        text("Netzwerkport", &Settings::netzwerkport, "5000"),
+        flag("TitelLeistenButtonsAnzeigen", &Settings::titelLeistenButtonsAnzeigen, true, Source::Image),
+        text("Netzwerkbenutzername", &Settings::netzwerkbenutzername, "", Computed::UserName),
+        flag("NetzwerkNotizTray", &Settings::netzwerkNotizTray, true),
+        integer("Links", &Settings::druckLinks, 20, PrintArea),
+        integer("Rechts", &Settings::druckRechts, 20, PrintArea),
+        integer("Oben", &Settings::druckOben, 20, PrintArea),
+        integer("Unten", &Settings::druckUnten, 20, PrintArea),
+        byte("KlickaufNotiz", &Settings::klickAufNotiz, 0),
+        byte("DoppelKlickaufNotiz", &Settings::doppelKlickAufNotiz, 0),
+        flag("AutoUpdate", &Settings::autoUpdate, true),
+        flag("Autostart", &Settings::autostart, true),
+        text("Alarmsound", &Settings::alarmsound, "", Computed::AlarmFile),
+        flag("ShowHints", &Settings::showHints, true),
+        flag("Titelabfrage", &Settings::titelabfrage, true),
+        integer("Notizen", &Settings::notizen, 20),
+        flag("FixGhosting", &Settings::fixGhosting, false),
+    };
+    return table;
+}
+
+QString defaultText(const Option &option, const SettingsEnvironment &env)
+{
+    switch (option.computed) {
+    case Computed::UserName:
+        return env.userName;
+    case Computed::AlarmFile:
+        return env.programFolder + QStringLiteral("alarm.wav");
+    case Computed::None:
+        break;
+    }
+    return QString::fromUtf8(option.defaultText);
+}
+
+// The number of an option, or its default when the key is missing, is no number or lies
+// outside the option's range.
+qint64 readNumber(const Option &option, const QString &text)
+{
+    bool ok = false;
+    qint64 value = 0;
+    if (option.form == Form::Colour) {
+        const std::optional<ColorRef> colour = colorFromText(text);
+        ok = colour.has_value();
+        value = colour.value_or(0);
+    } else {
+        value = text.toLongLong(&ok, 10);
+    }
+    if (!ok)
+        return option.defaultNumber;
+    if (option.form == Form::Flag)
+        return value != 0;
+    return value >= option.min && value <= option.max ? value : option.defaultNumber;
+}
+
+void readOption(const Option &option, const IniImage &file, const IniImage &image,
+                const SettingsEnvironment &env, Settings &settings)
+{
+    const QString key = QLatin1String(option.key);
+    const bool fromImage = option.source == Source::Image;
+    const IniImage &store = fromImage ? image : file;
+    if (option.form == Form::Text) {
+        const QString fallback = defaultText(option, env);
+        settings.*std::get<QString Settings::*>(option.member) =
+            fromImage ? store.value(option.section, key, fallback) : store.profileValue(option.section, key, fallback);
+        return;
+    }
+    const bool present = store.hasKey(option.section, key);
+    const QString text = fromImage ? store.value(option.section, key) : store.profileValue(option.section, key);
+    const qint64 number = present ? readNumber(option, text) : option.defaultNumber;
+    std::visit(
+        [&](auto member) {
+            using T = std::decay_t<decltype(settings.*member)>;
+            if constexpr (!std::is_same_v<T, QString>)
+                settings.*member = static_cast<T>(number);
+        },
+        option.member);
+}
+
+// The title gradient of new notes: 0 none, 1 vertical, 2 horizontal, 3 corner bottom right;
+// any other value keeps the gradient on with the style of the window design.
+void applyFarbverlauf(Settings &settings)
+{
+    settings.gradientOn = true;
+    settings.gradientStyle = GradientStyle::CornerTopLeft;
+    switch (settings.farbverlauf) {
+    case 0:
+        settings.gradientOn = false;
+        break;
+    case 1:
+        settings.gradientStyle = GradientStyle::Vertical;
+        break;
+    case 2:
+        settings.gradientStyle = GradientStyle::Horizontal;
+        break;
+    case 3:
+        settings.gradientStyle = GradientStyle::CornerBottomRight;
+        break;
+    default:
+        break;
+    }
+}
+
+const QVector<int> BuiltInFontSizes = {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+// A real list has a few dozen lines; anything beyond these bounds is not read.
+constexpr qint64 MaxFontListBytes = 64 * 1024;
+constexpr int MaxFontSizes = 256;
+constexpr int MaxFontSize = 1638;
+
+QVector<int> parseFontSizes(const QByteArray &bytes)
+{
+    QVector<int> sizes;
+    QByteArray normalised = bytes;
+    normalised.replace('\r', '\n');
+    for (const QByteArray &line : normalised.split('\n')) {
+        bool ok = false;
+        const int size = line.trimmed().toInt(&ok);
+        if (ok && size > 0 && size <= MaxFontSize)
+            sizes.append(size);
+        if (sizes.size() == MaxFontSizes)
+            break;
+    }
+    return sizes;
+}
+
+} // namespace
+
+QKeySequence hotkeyFromText(const QString &text)
+{
+    QString combination = QStringLiteral("Strg+Alt+") + text;
+    combination.replace(QLatin1String("Strg+"), QLatin1String("Ctrl+"), Qt::CaseInsensitive);
+    combination.replace(QLatin1String("Umsch+"), QLatin1String("Shift+"), Qt::CaseInsensitive);
+    const QKeySequence sequence = QKeySequence::fromString(combination, QKeySequence::PortableText);
+    if (sequence.count() != 1)
+        return {};
+    const Qt::Key key = sequence[0].key();
+    const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
+        || key == Qt::Key_Meta || key == Qt::Key_AltGr;
+    if (key == Qt::Key_unknown || key == 0 || modifierOnly)
+        return {};
+    return sequence;
+}
+
+Settings ReadSettings(const IniImage &file, const IniImage &image, const SettingsEnvironment &env)
+{
+    Settings settings;
+    for (const Option &option : options())
+        readOption(option, file, image, env, settings);
+    settings.hotkey = hotkeyFromText(settings.hotkeyText);
+    applyFarbverlauf(settings);
+    if (!QFileInfo(settings.alarmsound).isFile())
+        settings.alarmsound.clear();
+    return settings;
+}
+
+QVector<int> loadFontSizeList(const QString &programFolder)
+{
+    const QString path = programFolder + QStringLiteral("schriftgroesse.lst");
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return BuiltInFontSizes;
+        const QVector<int> sizes = parseFontSizes(file.read(MaxFontListBytes));
+        return sizes.isEmpty() ? BuiltInFontSizes : sizes;
+    }
+    QByteArray text;
+    for (int size : BuiltInFontSizes)
+        text += QByteArray::number(size) + "\r\n";
+    writeFileAtomically(path, text);
+    return BuiltInFontSizes;
+}

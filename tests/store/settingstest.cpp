@@ -1,0 +1,216 @@
+#include "store/inimage.h"
+#include "store/settings.h"
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using TestSupport::crlf;
+
+namespace {
+
+Settings readFrom(const QByteArray &fileText, const QByteArray &imageText = {},
+                  const SettingsEnvironment &env = {QStringLiteral("/nirgends/"), QStringLiteral("anna")})
+{
+    IniImage file;
+    file.parse(crlf(fileText));
+    IniImage image;
+    image.parse(crlf(imageText.isNull() ? fileText : imageText));
+    return ReadSettings(file, image, env);
+}
+
+} // namespace
+
+// Tests the start-up read of the settings and the font size list.
+class SettingsTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyFileGivesDefaults();
+    void hotkey_data();
+    void hotkey();
+    void numbersOutOfRangeOrUnreadableGiveDefaults_data();
+    void numbersOutOfRangeOrUnreadableGiveDefaults();
+    void farbverlauf_data();
+    void farbverlauf();
+    void profileRulesAndSources();
+    void alarmSoundMustExist();
+    void fontSizeListWrittenWhenMissing();
+    void fontSizeListRead_data();
+    void fontSizeListRead();
+};
+
+void SettingsTest::emptyFileGivesDefaults()
+{
+    const Settings s = readFrom("");
+    QCOMPARE(s.hotkey, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
+    QCOMPARE(s.standardNotizBreite, quint16(400));
+    QCOMPARE(s.standardNotizHoehe, quint16(400));
+    QCOMPARE(s.animation, quint16(400));
+    QCOMPARE(s.notizfarbe, ColorRef(65535));
+    QCOMPARE(s.titelfarbe, ColorRef(33023));
+    QCOMPARE(s.titelfarbe2, ColorRef(65535));
+    QVERIFY(s.gradientOn);
+    QCOMPARE(s.gradientStyle, GradientStyle::CornerBottomRight);
+    QCOMPARE(s.stSchriftname, QStringLiteral("Arial"));
+    QCOMPARE(s.stSchriftgroesse, 10);
+    QCOMPARE(s.stSchriftfarbe, ColorRef(0));
+    QCOMPARE(s.stdTitelSchriftart, QStringLiteral("Arial"));
+    QCOMPARE(s.titelFuerNeueNotiz, QStringLiteral("Neue Notiz"));
+    QCOMPARE(s.netzwerkport, QStringLiteral("5000"));
+    QCOMPARE(s.netzwerkbenutzername, QStringLiteral("anna"));
+    QVERIFY(s.showHints && s.autostart && s.autoUpdate && s.titelabfrage && s.titelLeistenButtonsAnzeigen);
+    QVERIFY(!s.transparenz && !s.fixGhosting);
+    QCOMPARE(s.druckLinks + s.druckRechts + s.druckOben + s.druckUnten, 80);
+    QCOMPARE(s.notizen, 20);
+    QVERIFY(s.alarmsound.isEmpty());
+}
+
+void SettingsTest::hotkey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QKeySequence>("expected");
+    QTest::newRow("K") << "K" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K);
+    QTest::newRow("lower case") << "k" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K);
+    QTest::newRow("1") << "1" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1);
+    QTest::newRow("German shift") << "Umsch+A" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_A);
+    QTest::newRow("function key") << "F5" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F5);
+    QTest::newRow("empty") << "" << QKeySequence();
+    QTest::newRow("two letters") << "KK" << QKeySequence();
+    QTest::newRow("modifier only") << "Umsch" << QKeySequence();
+}
+
+void SettingsTest::hotkey()
+{
+    QFETCH(QString, text);
+    QFETCH(QKeySequence, expected);
+    QCOMPARE(hotkeyFromText(text), expected);
+    const Settings s = readFrom("[Grundeinstellungen]\nHotkey=" + text.toUtf8() + "\n");
+    QCOMPARE(s.hotkey, expected);
+}
+
+void SettingsTest::numbersOutOfRangeOrUnreadableGiveDefaults_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("animation");
+    QTest::addColumn<int>("breite");
+    QTest::addColumn<int>("klick");
+    QTest::newRow("in range") << QByteArray("Animation=0\nStandardnotizbreite=65535\nKlickaufNotiz=255")
+                              << 0 << 65535 << 255;
+    QTest::newRow("too large") << QByteArray("Animation=65536\nStandardnotizbreite=99999999999\nKlickaufNotiz=256")
+                               << 400 << 400 << 0;
+    QTest::newRow("negative") << QByteArray("Animation=-1\nStandardnotizbreite=-400\nKlickaufNotiz=-1")
+                              << 400 << 400 << 0;
+    QTest::newRow("not numbers") << QByteArray("Animation=schnell\nStandardnotizbreite=\nKlickaufNotiz=1x")
+                                 << 400 << 400 << 0;
+    QTest::newRow("other capitals, quoted") << QByteArray("animation=\"250\"\nStandardNotizBreite=300\nklickaufnotiz=2")
+                                            << 250 << 300 << 2;
+}
+
+void SettingsTest::numbersOutOfRangeOrUnreadableGiveDefaults()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, animation);
+    QFETCH(int, breite);
+    QFETCH(int, klick);
+    const Settings s = readFrom("[Grundeinstellungen]\n" + line + "\n");
+    QCOMPARE(int(s.animation), animation);
+    QCOMPARE(int(s.standardNotizBreite), breite);
+    QCOMPARE(int(s.klickAufNotiz), klick);
+}
+
+void SettingsTest::farbverlauf_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<GradientStyle>("style");
+    QTest::newRow("0: none") << QByteArray("0") << false << GradientStyle::CornerTopLeft;
+    QTest::newRow("1") << QByteArray("1") << true << GradientStyle::Vertical;
+    QTest::newRow("2") << QByteArray("2") << true << GradientStyle::Horizontal;
+    QTest::newRow("3") << QByteArray("3") << true << GradientStyle::CornerBottomRight;
+    QTest::newRow("7: design style") << QByteArray("7") << true << GradientStyle::CornerTopLeft;
+}
+
+void SettingsTest::farbverlauf()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, on);
+    QFETCH(GradientStyle, style);
+    const Settings s = readFrom("[Grundeinstellungen]\nFarbverlauf=" + value + "\n");
+    QCOMPARE(s.gradientOn, on);
+    QCOMPARE(s.gradientStyle, style);
+}
+
+void SettingsTest::profileRulesAndSources()
+{
+    // The file on disk is read with the profile rules (quotes dropped); the title-bar buttons
+    // come from the image.
+    const Settings s = readFrom("[Grundeinstellungen]\nStschriftname=\"Courier New\"\n"
+                                "StdTitelSchriftart='Times New Roman'\nTitelLeistenButtonsAnzeigen=1\n"
+                                "Notizfarbe=255\nNetzwerkbenutzername=\n[Druckbereich]\nLinks=5\nUnten=x\n",
+                                "[Grundeinstellungen]\nTitelLeistenButtonsAnzeigen=0\n");
+    QCOMPARE(s.stSchriftname, QStringLiteral("Courier New"));
+    QCOMPARE(s.stdTitelSchriftart, QStringLiteral("Times New Roman"));
+    QVERIFY(!s.titelLeistenButtonsAnzeigen);
+    QCOMPARE(s.notizfarbe, ColorRef(255));
+    QCOMPARE(s.netzwerkbenutzername, QString());
+    QCOMPARE(s.druckLinks, 5);
+    QCOMPARE(s.druckUnten, 20);
+}
+
+void SettingsTest::alarmSoundMustExist()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const SettingsEnvironment env{folder, QString()};
+    QCOMPARE(readFrom("", {}, env).alarmsound, QString());
+    QVERIFY(TestSupport::writeFile(folder + QStringLiteral("alarm.wav"), "RIFF"));
+    QCOMPARE(readFrom("", {}, env).alarmsound, folder + QStringLiteral("alarm.wav"));
+    QCOMPARE(readFrom("[Grundeinstellungen]\nAlarmsound=" + QFile::encodeName(folder) + "fehlt.wav\n", {}, env)
+                 .alarmsound,
+             QString());
+}
+
+void SettingsTest::fontSizeListWrittenWhenMissing()
+{
+    const QVector<int> builtIn = {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    QCOMPARE(loadFontSizeList(folder), builtIn);
+    QCOMPARE(TestSupport::readFile(folder + QStringLiteral("schriftgroesse.lst")),
+             crlf("6\n8\n9\n10\n11\n12\n14\n16\n18\n20\n22\n24\n26\n28\n36\n48\n72\n"));
+    // A folder that cannot be written: the list is still there.
+    QVERIFY(TestSupport::writeFile(folder + QStringLiteral("datei"), "x"));
+    QCOMPARE(loadFontSizeList(folder + QStringLiteral("datei/")), builtIn);
+}
+
+void SettingsTest::fontSizeListRead_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QVector<int>>("expected");
+    const QVector<int> builtIn = {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+    QTest::newRow("own list") << QByteArray("8\r\n12\r\n10\r\n") << QVector<int>{8, 12, 10};
+    QTest::newRow("LF and blanks") << QByteArray(" 9 \n\n11") << QVector<int>{9, 11};
+    QTest::newRow("bad lines skipped") << QByteArray("8\nzwölf\n-3\n0\n99999\n14") << QVector<int>{8, 14};
+    QTest::newRow("nothing usable") << QByteArray("\x00\xff garbage", 10) << builtIn;
+    QTest::newRow("empty") << QByteArray() << builtIn;
+    QByteArray many;
+    for (int i = 0; i < 100000; ++i)
+        many += "12\n";
+    QTest::newRow("huge") << many << QVector<int>(256, 12);
+}
+
+void SettingsTest::fontSizeListRead()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QVector<int>, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schriftgroesse.lst"));
+    QVERIFY(TestSupport::writeFile(path, content));
+    QCOMPARE(loadFontSizeList(dir.path() + QLatin1Char('/')), expected);
+    QCOMPARE(TestSupport::readFile(path), content);
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "settingstest.moc"
