@@ -4,10 +4,19 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class GradientPanel;
 class IniImage;
+class NoteEditor;
+class QAction;
+class QActionGroup;
 class QLabel;
-class QTextEdit;
+class QMenu;
+class QPropertyAnimation;
+class QToolBar;
 class TStart;
+class TitleButton;
 
 // One shown note: a borderless window with its title bar, tool bars and rich-text body.
 class TNotiz final : public QWidget
@@ -30,9 +39,13 @@ public:
     // puts it into edit mode. Not shown yet.
     void SetUpAsNewNote(const QString &title);
 
-    bool isEditMode() const;
-    bool isAlwaysOnTop() const;
-    ColorRef noteColor() const;
+    bool isEditMode() const { return m_editMode; }
+    bool isMinimised() const { return m_minimised; }
+    bool isAlwaysOnTop() const { return m_onTop; }
+    ColorRef noteColor() const { return m_noteColor; }
+    int normalHeight() const { return m_normalHeight; }
+    QString title() const;
+    NoteEditor *body() const { return Memo; }
 
     // Writes the body to NotizN.rtf atomically; false when that failed.
     bool WriteBody();
@@ -41,16 +54,156 @@ public:
     // Puts the window above other windows again when it is kept on top.
     void ApplyAlwaysOnTop();
 
+    // What the title dialog changes.
+    void setTitle(const QString &title);
+    void setNoteColor(ColorRef color);
+    StoredProperties storedProperties() const { return m_record.properties; }
+    void setTitleLook(const StoredProperties &look);
+
+    // Commands of the window (the menus and buttons call these).
+    void NotizBearbeiten();
+    bool NotizSpeichern();
+    void AenderungenVerwerfen();
+    void NotizMinimieren();
+    void NotizVerstecken();
+    void NotizImmerSichtbar();
+    void StandardButtonsSichtbar();
+    void BearbeitenButtonsSichtbar();
+    void NotizFarbeAendern();
+    void MnNotizHoeheAnpassenClick();
+    void AllesfettFormatierenActionExecute();
+    void TextAlsListeFormatieren();
+    void SchriftGroesser();
+    void SchriftKleiner();
+
+    // The resize zones: which edges a point of the window (window coordinates) grabs.
+    static Qt::Edges hitTest(const QPoint &pos, const QSize &windowSize, int frame);
+    // Moves a window rectangle onto the edges of area that are closer than distance.
+    static QPoint snapToArea(const QRect &window, const QRect &area, int distance = 20);
+
+    static constexpr int FrameWidth = 2;
+    static constexpr int MinimisedHeight = 18;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Mode { View, Edit, Any };
+
+    void buildTitleBar();
+    void buildToolBars();
+    void buildMenus();
+    void buildViewMenu();
+    void buildEditMenu();
+    void buildEditSubmenus(QMenu *menu);
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &key,
+                     Mode mode, void (TNotiz::*handler)());
+    QAction *addButton(QToolBar *bar, const char *name, const char *icon, const QString &hint,
+                       void (TNotiz::*handler)(), int width = 23);
+    static void markForLater(QAction *action);
+    bool ownsShortcut(const QKeySequence &key) const;
+
+    void setMode(bool edit);
+    void updateToolBars();
+    void layoutComponents();
+    void applyLook();
+    void applyNoteColor();
+    void applyDisplayState();
+    void setStaysOnTop(bool on);
+    void firstShow();
+    bool writeBodyOrReport();
+    bool loadBody();
+    void finishHide();
+    void flushIni();
+    void runDialog(const std::function<void()> &dialog);
+    bool handleFrameMouse(QWidget *widget, QEvent *event);
+    bool handleTitleMouse(QEvent *event);
+    void memoSelectionChange();
+    void openLink(const QString &link);
     NoteRecordState currentRecordState() const;
+    ScreenInfo screenInfo() const;
+
+    // Editing commands.
+    void SpeichernClick();
+    void NotizDrucken();
+    void NotizLoeschen();
+    void NotizImNetzwerkVersenden();
+    void AlarmEinstellen();
+    void NotizTitelTextAendern();
+    void MnExportierenClick();
+    void MnUnsichtbareNotizenClick();
+    void ZeigeGrundeinstellungen();
+    void NeueNotizErstellen();
+    void MerkflitzerBeenden();
+    void MnHilfeClick();
+    void MnHilfe2Click();
+    void TextKopieren();
+    void TextAusschneiden();
+    void TextEinfuegen();
+    void UnformatiertEinfuegen();
+    void EinfuegenSpezial();
+    void AllesMarkieren();
+    void Rueckgaengig();
+    void SchriftartAendern();
+    void FettFormatieren();
+    void KursivFormatieren();
+    void UnterstrichenFormatieren();
+    void TextDurchstreichen();
+    void LinksbuendigAusrichten();
+    void ZentriertAusrichten();
+    void RechtsbuendigAusrichten();
+    void setAlignment(Qt::Alignment alignment);
+    void ZeichenHintergrundAendern();
+    void ZeichenHintergrundFarbeZuruecksetzen();
+    void MnDatumEinfuegenClick();
+    void MnZeitEinfuegenClick();
+    void MnDatumUndZeitEinfuegenClick();
+    void MnDateiLinkClick();
+    void BildInNotizEinfuegen();
+    void OLEObjektEinfuegen();
+    void RTFDateiImportieren();
 
     TStart &m_main;
     int m_number;
+
+    GradientPanel *GrNotizTitel = nullptr;
     QLabel *lbNotizTitel = nullptr;
-    QTextEdit *Memo = nullptr;
+    TitleButton *PnImmerSichtbar = nullptr;
+    TitleButton *PnMinimieren = nullptr;
+    TitleButton *PnVerstecken = nullptr;
+    QToolBar *StandardButtons = nullptr;
+    QToolBar *BearbeitenButtons = nullptr;
+    QLabel *LbAlarmZeitAnzeige = nullptr;
+    NoteEditor *Memo = nullptr;
+    QLabel *LbBearbeitenModus = nullptr;
+
+    QMenu *view_menu = nullptr;
+    QMenu *bearbeiten_menu = nullptr;
+    QMenu *titelmenu = nullptr;
+    QList<QAction *> m_viewActions;
+    QList<QAction *> m_editActions;
+
     NoteRecordState m_record;
+    ColorRef m_noteColor = 0x00FFFF;
+    bool m_editMode = false;
+    bool m_minimised = false;
+    bool m_onTop = false;
+    bool m_translucent = false;
+    bool m_creating = true;
+    bool m_hiding = false;
     bool m_recordSaved = false;
+    bool m_bodyUnreadable = false;
+    bool m_updatingChecks = false;
+    bool m_moving = false;
+    int m_normalHeight = 100;
+    QPoint m_moveOffset;
 };

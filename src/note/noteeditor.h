@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QTextEdit>
+
+#include <functional>
+
+class QMimeData;
+
+// The rich-text body of a note: Qt's editor plus what a note needs on top of it (embedded
+// pictures, bullets with their indents, line moves, font size steps, detected links and the
+// choice of paste forms).
+class NoteEditor final : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    enum class PictureResult { Inserted, Ignored, Failed };
+    enum class PasteForm { RichText, RichTextWithoutPictures, PlainText, Picture };
+
+    explicit NoteEditor(QWidget *parent = nullptr);
+
+    // Embeds the picture of a JPEG, GIF or BMP file at the caret; the file's extension, in any
+    // letter case, decides the decoder. Other extensions are ignored.
+    PictureResult insertPictureFile(const QString &path);
+    // Embeds any picture file that Qt can decode.
+    bool insertImageFile(const QString &path);
+    void insertImage(const QImage &image, const QByteArray &originalJpeg = {});
+
+    // Swap the caret's paragraph with the one above or below; false at the first or last one.
+    bool moveLineUp();
+    bool moveLineDown();
+
+    // Bullets on or off for the selected paragraphs, with the bullet indent or none.
+    void setBullets(bool on);
+    bool isBulleted() const;
+    // Removes the indent of the selected paragraphs that have no bullet.
+    void clearIndentWithoutBullets();
+
+    // Steps the selection's font size through sizes; false when the size is not in the list or
+    // the step would leave it.
+    bool stepFontSize(const QVector<int> &sizes, int step);
+    // Removes the selection's own character background.
+    void clearCharBackground();
+    // The editor's undo, steps times in a row.
+    void undoSteps(int steps);
+
+    // The forms in which the clipboard content can be pasted, and pasting in one of them.
+    static QList<PasteForm> pasteForms(const QMimeData *data);
+    static QString pasteFormCaption(PasteForm form);
+    void pasteAs(const QMimeData *data, PasteForm form);
+
+    // The detected link at a point of the viewport; empty when there is none.
+    QString linkAt(const QPoint &viewportPos) const;
+    static QList<QPair<int, int>> findLinks(const QString &text); // (start, length)
+
+    // Asked on every key combination before Qt's own editing keys: true when the window's
+    // menus own the combination in the current mode, so the editor must leave it to them.
+    void setShortcutOwnerCheck(std::function<bool(const QKeySequence &)> check)
+    {
+        m_ownsShortcut = std::move(check);
+    }
+
+    static constexpr qreal BulletIndentPt = 10.0;
+    static qreal pointsToPixels(qreal points);
+
+Q_SIGNALS:
+    void linkClicked(const QString &link);
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    bool swapWithNext(int blockNumber);
+    void scheduleLinkScan();
+    void scanLinks();
+    void insertRichText(const QMimeData *data, bool withPictures);
+
+    std::function<bool(const QKeySequence &)> m_ownsShortcut;
+    QList<QPair<int, int>> m_links;
+    QPoint m_pressPos;
+    bool m_linkScanPending = false;
+};

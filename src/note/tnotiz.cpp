@@ -1,0 +1,855 @@
+#include "tnotiz.h"
+
+#include "core/tstart.h"
+#include "note/gradientpanel.h"
+#include "note/noteeditor.h"
+#include "note/titlebutton.h"
+#include "rtf/rtf.h"
+#include "store/atomicfile.h"
+#include "store/inimage.h"
+#include "store/valueforms.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QUrl>
+#include <QWindow>
+#include <QtMath>
+
+namespace {
+
+constexpr int TitleHeight = 15;
+constexpr int ToolBarHeight = 29;
+constexpr int LabelHeight = 13;
+constexpr qreal TranslucentOpacity = 150.0 / 255.0;
+// Body files larger than this are not loaded (and so never overwritten by an empty body).
+constexpr qint64 MaxBodyFileBytes = 256 << 20;
+
+const QColor FrameColor(192, 192, 192);
+const QColor EditLabelColor(0xFF, 0x80, 0x40);
+
+QColor noteQColor(ColorRef color)
+{
+    const QColor qcolor = colorRefToQColor(color);
+    return qcolor.isValid() && qcolor.alpha() > 0 ? qcolor : QColor(Qt::yellow);
+}
+
+Qt::CursorShape cursorFor(Qt::Edges edges)
+{
+    if (edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge))
+        return Qt::SizeFDiagCursor;
+    if (edges == (Qt::TopEdge | Qt::RightEdge) || edges == (Qt::BottomEdge | Qt::LeftEdge))
+        return Qt::SizeBDiagCursor;
+    if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        return Qt::SizeHorCursor;
+    return Qt::SizeVerCursor;
+}
+
+QString alarmItemsSection(const QString &section)
+{
+    return section + QStringLiteral(".JvAlarms1_Alarms");
+}
+
+} // namespace
+
+TNotiz::TNotiz(TStart &mainForm, int number)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+    , m_main(mainForm)
+    , m_number(number)
+{
+    setObjectName(sectionName());
+    setWindowTitle(QStringLiteral("Notiz"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMouseTracking(true);
+    setMinimumSize(70, 19);
+    resize(m_main.settings().standardNotizBreite, m_main.settings().standardNotizHoehe);
+
+    buildTitleBar();
+    buildToolBars();
+
+    LbAlarmZeitAnzeige = new QLabel(this);
+    LbAlarmZeitAnzeige->setObjectName(QStringLiteral("LbAlarmZeitAnzeige"));
+    LbAlarmZeitAnzeige->setAlignment(Qt::AlignCenter);
+    LbAlarmZeitAnzeige->setStyleSheet(
+        QStringLiteral("QLabel { background: #d01010; color: white; font-weight: bold; font-size: 10px; }"));
+    LbAlarmZeitAnzeige->hide();
+
+    Memo = new NoteEditor(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->document()->setDocumentMargin(2);
+    QFont bodyFont(QStringLiteral("Arial"));
+    bodyFont.setPointSize(10);
+    Memo->document()->setDefaultFont(bodyFont);
+    Memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    Memo->viewport()->installEventFilter(this);
+    Memo->setShortcutOwnerCheck([this](const QKeySequence &key) { return ownsShortcut(key); });
+    connect(Memo, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        (m_editMode ? bearbeiten_menu : view_menu)->popup(Memo->viewport()->mapToGlobal(pos));
+    });
+    connect(Memo, &NoteEditor::linkClicked, this, &TNotiz::openLink);
+    connect(Memo, &QTextEdit::cursorPositionChanged, this, &TNotiz::memoSelectionChange);
+    connect(Memo, &QTextEdit::selectionChanged, this, &TNotiz::memoSelectionChange);
+
+    LbBearbeitenModus = new QLabel(QStringLiteral("Bearbeiten-Modus"), this);
+    LbBearbeitenModus->setObjectName(QStringLiteral("LbBearbeitenModus"));
+    LbBearbeitenModus->setAlignment(Qt::AlignCenter);
+    LbBearbeitenModus->setAutoFillBackground(true);
+    QPalette editPalette = LbBearbeitenModus->palette();
+    editPalette.setColor(QPalette::Window, EditLabelColor);
+    LbBearbeitenModus->setPalette(editPalette);
+    QFont editFont = LbBearbeitenModus->font();
+    editFont.setBold(true);
+    editFont.setPixelSize(10);
+    LbBearbeitenModus->setFont(editFont);
+
+    buildMenus();
+
+    m_noteColor = 0x00FFFF; // clYellow, the look as designed
+    m_translucent = m_main.settings().transparenz;
+    if (m_translucent)
+        setWindowOpacity(TranslucentOpacity);
+    if (!m_main.settings().titelLeistenButtonsAnzeigen) {
+        PnImmerSichtbar->hide();
+        PnMinimieren->hide();
+        PnVerstecken->hide();
+    }
+    applyLook();
+    applyNoteColor();
+    setMode(false);
+}
+
+TNotiz::~TNotiz()
+{
+    if (!m_recordSaved && !m_hiding)
+        SaveStoredProperties();
+}
+
+QString TNotiz::sectionName() const
+{
+    return noteSection(m_number);
+}
+
+QString TNotiz::rtfPath() const
+{
+    return m_main.dataFolder().dataFolder + sectionName() + QStringLiteral(".rtf");
+}
+
+QString TNotiz::title() const
+{
+    return lbNotizTitel->text();
+}
+
+void TNotiz::buildTitleBar()
+{
+    GrNotizTitel = new GradientPanel(this);
+    GrNotizTitel->setObjectName(QStringLiteral("GrNotizTitel"));
+    GrNotizTitel->setMouseTracking(true);
+    GrNotizTitel->installEventFilter(this);
+
+    lbNotizTitel = new QLabel(GrNotizTitel);
+    lbNotizTitel->setObjectName(QStringLiteral("lbNotizTitel"));
+    lbNotizTitel->setAlignment(Qt::AlignCenter);
+    lbNotizTitel->setMouseTracking(true);
+    lbNotizTitel->setContextMenuPolicy(Qt::CustomContextMenu);
+    lbNotizTitel->installEventFilter(this);
+    connect(lbNotizTitel, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { titelmenu->popup(lbNotizTitel->mapToGlobal(pos)); });
+
+    PnImmerSichtbar = new TitleButton(QColor(0, 128, 128), TitleButton::Glyph::Pin, GrNotizTitel);
+    PnImmerSichtbar->setObjectName(QStringLiteral("PnImmerSichtbar"));
+    PnImmerSichtbar->setLatching(true);
+    PnImmerSichtbar->setToolTip(QStringLiteral("Notiz immer sichtbar"));
+    connect(PnImmerSichtbar, &TitleButton::clicked, this, &TNotiz::NotizImmerSichtbar);
+
+    PnMinimieren = new TitleButton(QColor(0, 0, 200), TitleButton::Glyph::Minimise, GrNotizTitel);
+    PnMinimieren->setObjectName(QStringLiteral("PnMinimieren"));
+    PnMinimieren->setToolTip(QStringLiteral("Notiz minimieren"));
+    connect(PnMinimieren, &TitleButton::clicked, this, &TNotiz::NotizMinimieren);
+
+    PnVerstecken = new TitleButton(QColor(210, 0, 0), TitleButton::Glyph::Close, GrNotizTitel);
+    PnVerstecken->setObjectName(QStringLiteral("PnVerstecken"));
+    PnVerstecken->setToolTip(QStringLiteral("Notiz verstecken"));
+    connect(PnVerstecken, &TitleButton::clicked, this, &TNotiz::NotizVerstecken);
+}
+
+// ---- Layout and frame ----------------------------------------------------------------------
+
+void TNotiz::layoutComponents()
+{
+    const int b = FrameWidth;
+    const int w = width() - 2 * b;
+    int bottom = height() - b;
+    int y = b;
+    // Components keep their sizes; whatever does not fit any more (a minimised note) is cut off
+    // so that nothing covers the frame.
+    const auto place = [&](QWidget *widget, int h) {
+        if (widget->isHidden())
+            return;
+        const int fitted = qBound(0, h, bottom - y);
+        widget->setGeometry(b, y, w, fitted);
+        y += fitted;
+    };
+    place(GrNotizTitel, TitleHeight);
+    const bool buttons = !PnVerstecken->isHidden();
+    lbNotizTitel->setGeometry(0, 0, buttons ? qMax(0, w - 37) : w, TitleHeight);
+    PnImmerSichtbar->move(w - 45, 0);
+    PnMinimieren->move(w - 30, 0);
+    PnVerstecken->move(w - 15, 0);
+    PnImmerSichtbar->raise();
+    place(StandardButtons, ToolBarHeight);
+    place(BearbeitenButtons, ToolBarHeight);
+    place(LbAlarmZeitAnzeige, LabelHeight);
+    if (!LbBearbeitenModus->isHidden()) {
+        const int h = qBound(0, LabelHeight, bottom - y);
+        LbBearbeitenModus->setGeometry(b, bottom - h, w, h);
+        bottom -= h;
+    }
+    Memo->setGeometry(b, y, w, qMax(0, bottom - y));
+}
+
+void TNotiz::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), noteQColor(m_noteColor));
+    painter.setPen(QPen(FrameColor, FrameWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
+}
+
+void TNotiz::resizeEvent(QResizeEvent *)
+{
+    layoutComponents();
+    if (!m_creating && !m_hiding)
+        SaveStoredProperties();
+}
+
+Qt::Edges TNotiz::hitTest(const QPoint &pos, const QSize &windowSize, int frame)
+{
+    // Client coordinates, as if the frame were outside: the zones are the frame and the
+    // outermost pixels of the client area.
+    const int x = pos.x() - frame, y = pos.y() - frame;
+    const int w = windowSize.width() - 2 * frame, h = windowSize.height() - 2 * frame;
+    const bool left = x < frame, top = y < frame, right = x > w - frame, bottom = y > h - frame;
+    if (left && top)
+        return Qt::LeftEdge | Qt::TopEdge;
+    if (right && top)
+        return Qt::RightEdge | Qt::TopEdge;
+    if (right && bottom)
+        return Qt::RightEdge | Qt::BottomEdge;
+    if (left && bottom)
+        return Qt::LeftEdge | Qt::BottomEdge;
+    if (left)
+        return Qt::LeftEdge;
+    if (top)
+        return Qt::TopEdge;
+    if (right)
+        return Qt::RightEdge;
+    if (bottom)
+        return Qt::BottomEdge;
+    return {};
+}
+
+QPoint TNotiz::snapToArea(const QRect &window, const QRect &area, int distance)
+{
+    QPoint pos = window.topLeft();
+    if (qAbs(window.left() - area.left()) < distance)
+        pos.setX(area.left());
+    else if (qAbs(window.x() + window.width() - (area.x() + area.width())) < distance)
+        pos.setX(area.x() + area.width() - window.width());
+    if (qAbs(window.top() - area.top()) < distance)
+        pos.setY(area.top());
+    else if (qAbs(window.y() + window.height() - (area.y() + area.height())) < distance)
+        pos.setY(area.y() + area.height() - window.height());
+    return pos;
+}
+
+bool TNotiz::handleFrameMouse(QWidget *widget, QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint pos = widget->mapTo(this, mouse->position().toPoint());
+    const Qt::Edges edges = hitTest(pos, size(), FrameWidth);
+    if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+        if (edges)
+            widget->setCursor(cursorFor(edges));
+        else
+            widget->unsetCursor();
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edges
+        && windowHandle()) {
+        windowHandle()->startSystemResize(edges);
+        return true;
+    }
+    return false;
+}
+
+bool TNotiz::handleTitleMouse(QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        // Moved by the program rather than the window manager, so that it can snap to the
+        // edges of the work area on the way.
+        m_moving = true;
+        m_moveOffset = mouse->globalPosition().toPoint() - pos();
+        return true;
+    case QEvent::MouseMove:
+        if (!m_moving || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        {
+            const QPoint target = mouse->globalPosition().toPoint() - m_moveOffset;
+            QScreen *screen = QGuiApplication::screenAt(mouse->globalPosition().toPoint());
+            if (!screen)
+                screen = this->screen();
+            move(screen ? snapToArea(QRect(target, size()), screen->availableGeometry()) : target);
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!m_moving)
+            return false;
+        m_moving = false;
+        SaveStoredProperties();
+        return true;
+    case QEvent::MouseButtonDblClick:
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_moving = false;
+        NotizMinimieren();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TNotiz::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseMove || type == QEvent::MouseButtonPress
+        || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
+    if (watched == Memo->viewport()) {
+        if (type == QEvent::Enter && m_main.settings().mouseSensitive && !m_main.dialogOpen()) {
+            raise();
+            activateWindow();
+        }
+        return false;
+    }
+    if (watched == lbNotizTitel && type == QEvent::Leave && !m_creating && !m_hiding)
+        SaveStoredProperties();
+    if (!mouse)
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (!m_moving && handleFrameMouse(widget, event))
+        return true;
+    if (watched == lbNotizTitel || watched == GrNotizTitel)
+        return handleTitleMouse(event);
+    return false;
+}
+
+void TNotiz::mousePressEvent(QMouseEvent *event)
+{
+    if (!handleFrameMouse(this, event))
+        QWidget::mousePressEvent(event);
+}
+
+void TNotiz::mouseMoveEvent(QMouseEvent *event)
+{
+    handleFrameMouse(this, event);
+    QWidget::mouseMoveEvent(event);
+}
+
+void TNotiz::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    m_main.SaveNotesInEditMode();
+}
+
+void TNotiz::enterEvent(QEnterEvent *event)
+{
+    if (m_translucent)
+        setWindowOpacity(1.0);
+    QWidget::enterEvent(event);
+}
+
+void TNotiz::leaveEvent(QEvent *event)
+{
+    if (m_translucent)
+        setWindowOpacity(TranslucentOpacity);
+    QWidget::leaveEvent(event);
+}
+
+// ---- Look -----------------------------------------------------------------------------------
+
+void TNotiz::applyLook()
+{
+    const StoredProperties &p = m_record.properties;
+    GrNotizTitel->setStyle(p.style);
+    GrNotizTitel->setDirection(p.direction);
+    GrNotizTitel->setStartColor(noteQColor(p.startColor));
+    GrNotizTitel->setEndColor(noteQColor(p.endColor));
+    lbNotizTitel->setText(p.title);
+    lbNotizTitel->setAutoFillBackground(!p.titleTransparent);
+    QPalette palette = lbNotizTitel->palette();
+    palette.setColor(QPalette::Window, colorRefToQColor(p.titleColor));
+    QColor text = colorRefToQColor(p.titleFont.color);
+    palette.setColor(QPalette::WindowText, text.isValid() ? text : QColor(Qt::black));
+    lbNotizTitel->setPalette(palette);
+    QFont font(p.titleFont.name);
+    font.setPixelSize(p.titleFont.height < 0 ? -p.titleFont.height : qMax(8, p.titleFont.height));
+    font.setBold(p.titleFont.bold);
+    font.setItalic(p.titleFont.italic);
+    font.setUnderline(p.titleFont.underline);
+    font.setStrikeOut(p.titleFont.strikeOut);
+    lbNotizTitel->setFont(font);
+    LbAlarmZeitAnzeige->setVisible(p.alarmLabelVisible);
+    layoutComponents();
+}
+
+void TNotiz::applyNoteColor()
+{
+    const QColor color = noteQColor(m_noteColor);
+    QPalette palette = Memo->palette();
+    palette.setColor(QPalette::Base, color);
+    Memo->setPalette(palette);
+    update();
+}
+
+void TNotiz::setTitle(const QString &title)
+{
+    m_record.properties.title = title;
+    lbNotizTitel->setText(title);
+}
+
+void TNotiz::setNoteColor(ColorRef color)
+{
+    m_noteColor = color;
+    applyNoteColor();
+}
+
+void TNotiz::setTitleLook(const StoredProperties &look)
+{
+    StoredProperties &p = m_record.properties;
+    p.title = look.title;
+    p.direction = look.direction;
+    p.startColor = look.startColor;
+    p.endColor = look.endColor;
+    p.style = look.style;
+    p.titleColor = look.titleColor;
+    p.titleTransparent = look.titleTransparent;
+    p.titleFont = look.titleFont;
+    applyLook();
+}
+
+// ---- Modes and tool bars --------------------------------------------------------------------
+
+void TNotiz::setMode(bool edit)
+{
+    m_editMode = edit;
+    Memo->setReadOnly(!edit);
+    // A read-only editor still lets the keyboard move the caret and select, like the note did.
+    if (!edit)
+        Memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    LbBearbeitenModus->setVisible(edit);
+    for (QAction *action : std::as_const(m_viewActions))
+        action->setEnabled(!edit && !action->property("later").toBool());
+    for (QAction *action : std::as_const(m_editActions))
+        action->setEnabled(edit && !action->property("later").toBool());
+    updateToolBars();
+}
+
+void TNotiz::updateToolBars()
+{
+    const bool viewBar = m_record.properties.mnButtonsSichtbarChecked;
+    const bool editBar = m_record.properties.mnButtonsSichtbar2Checked;
+    StandardButtons->setVisible(!m_editMode && viewBar);
+    BearbeitenButtons->setVisible(m_editMode && editBar);
+    layoutComponents();
+}
+
+void TNotiz::NotizBearbeiten()
+{
+    if (m_minimised)
+        return;
+    setMode(true);
+    flushIni();
+}
+
+bool TNotiz::NotizSpeichern()
+{
+    if (!writeBodyOrReport())
+        return false;
+    setMode(false);
+    SaveStoredProperties();
+    flushIni();
+    return true;
+}
+
+void TNotiz::AenderungenVerwerfen()
+{
+    if (!QFileInfo::exists(rtfPath())) {
+        Memo->clear();
+        return;
+    }
+    loadBody();
+    setMode(false);
+}
+
+void TNotiz::StandardButtonsSichtbar()
+{
+    m_record.properties.mnButtonsSichtbarChecked = !m_record.properties.mnButtonsSichtbarChecked;
+    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar"))
+        ->setChecked(m_record.properties.mnButtonsSichtbarChecked);
+    updateToolBars();
+}
+
+void TNotiz::BearbeitenButtonsSichtbar()
+{
+    m_record.properties.mnButtonsSichtbar2Checked = !m_record.properties.mnButtonsSichtbar2Checked;
+    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar2"))
+        ->setChecked(m_record.properties.mnButtonsSichtbar2Checked);
+    updateToolBars();
+    SaveStoredProperties();
+    if (m_main.IniStorage().isDirty())
+        flushIni();
+}
+
+// ---- Body file ------------------------------------------------------------------------------
+
+bool TNotiz::loadBody()
+{
+    QFile file(rtfPath());
+    if (!file.exists())
+        return false;
+    if (file.size() > MaxBodyFileBytes || !file.open(QIODevice::ReadOnly)) {
+        // The file is still there and may hold the text: never replace it with an empty body.
+        m_bodyUnreadable = true;
+        return false;
+    }
+    Rtf::read(file.readAll(), Memo->document());
+    Memo->document()->clearUndoRedoStacks();
+    Memo->document()->setModified(false);
+    m_bodyUnreadable = false;
+    return true;
+}
+
+bool TNotiz::WriteBody()
+{
+    if (m_bodyUnreadable && !Memo->document()->isModified())
+        return true;
+    if (!writeFileAtomically(rtfPath(), Rtf::write(Memo->document())))
+        return false;
+    m_bodyUnreadable = false;
+    return true;
+}
+
+bool TNotiz::writeBodyOrReport()
+{
+    if (WriteBody())
+        return true;
+    m_main.setDialogOpen(true);
+    QMessageBox::warning(this, QStringLiteral("Notiz speichern"),
+                         QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n"
+                                        "Der Text bleibt in der Notiz; bitte versuchen Sie es erneut.")
+                             .arg(QDir::toNativeSeparators(rtfPath())));
+    m_main.setDialogOpen(false);
+    return false;
+}
+
+// ---- Record ---------------------------------------------------------------------------------
+
+ScreenInfo TNotiz::screenInfo() const
+{
+    ScreenInfo info;
+    if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        info.size = s->geometry().size();
+        info.pixelsPerInch = qRound(s->logicalDotsPerInchY());
+    }
+    return info;
+}
+
+NoteRecordState TNotiz::currentRecordState() const
+{
+    NoteRecordState state = m_record;
+    state.width = width();
+    state.height = height();
+    state.placement.pixelsPerInch = screenInfo().pixelsPerInch;
+    state.placement.normal = QRect(pos(), size());
+    StoredProperties &p = state.properties;
+    p.standardButtonsVisible = !StandardButtons->isHidden();
+    p.bearbeitenButtonsVisible = !BearbeitenButtons->isHidden();
+    p.title = lbNotizTitel->text();
+    p.alarmLabelVisible = !LbAlarmZeitAnzeige->isHidden();
+    return state;
+}
+
+void TNotiz::SaveStoredProperties()
+{
+    saveNoteRecord(m_main.IniStorage(), sectionName(), currentRecordState(), screenInfo());
+    m_recordSaved = true;
+}
+
+void TNotiz::flushIni()
+{
+    m_main.FlushIniStorage();
+}
+
+void TNotiz::LoadFromRecord(const IniImage &file)
+{
+    const QString section = sectionName();
+    loadBody();
+    setMode(false);
+    const int color = file.intValue(section, QStringLiteral("Color"), -1);
+    if (color >= 0)
+        setNoteColor(color);
+    BearbeitenButtons->hide();
+    m_normalHeight = file.intValue(section, QStringLiteral("Normalsize"), 100);
+    m_minimised = file.intValue(section, QStringLiteral("Minimiert"), 0) != 0;
+    m_onTop = file.intValue(section, QStringLiteral("ImmerSichtbar"), 0) != 0;
+    if (file.profileValue(section, QStringLiteral("JvAlarms1_Active"), QStringLiteral("FALSE")).toUpper()
+        == QLatin1String("TRUE")) {
+        const auto time = timeFromText(
+            file.profileValue(alarmItemsSection(section), QStringLiteral("Item0_Time"), QStringLiteral("0")));
+        LbAlarmZeitAnzeige->setText(alarmLabelText(dateTimeFromDayCount(time.value_or(0))));
+    }
+    show();
+}
+
+void TNotiz::SetUpAsNewNote(const QString &title)
+{
+    const Settings &s = m_main.settings();
+    m_translucent = s.transparenz;
+    if (m_translucent)
+        setWindowOpacity(TranslucentOpacity);
+    StoredProperties &p = m_record.properties;
+    p.style = s.gradientStyle;
+    p.titleTransparent = s.gradientOn;
+    p.endColor = s.titelfarbe2;
+    p.title = title;
+    p.startColor = s.titelfarbe;
+    p.titleColor = s.titelfarbe;
+    p.titleFont.color = s.titelschrift;
+    p.titleFont.name = s.stdTitelSchriftart;
+    p.mnButtonsSichtbar2Checked = s.bearbeitenbuttons;
+    p.mnButtonsSichtbarChecked = s.standardbuttons;
+    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar"))->setChecked(p.mnButtonsSichtbarChecked);
+    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar2"))->setChecked(p.mnButtonsSichtbar2Checked);
+    setNoteColor(s.notizfarbe);
+    applyLook();
+
+    QTextCharFormat format;
+    format.setFontFamilies({s.stSchriftname});
+    format.setFontPointSize(s.stSchriftgroesse);
+    format.setForeground(colorRefToQColor(s.stSchriftfarbe));
+    QTextCursor cursor(Memo->document());
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(format);
+    cursor.mergeBlockCharFormat(format);
+    Memo->setTextCursor(QTextCursor(Memo->document()));
+    Memo->setCurrentCharFormat(format);
+    QFont bodyFont(s.stSchriftname);
+    bodyFont.setPointSize(s.stSchriftgroesse);
+    Memo->document()->setDefaultFont(bodyFont);
+
+    resize(s.standardNotizBreite, s.standardNotizHoehe);
+    setMode(true);
+}
+
+void TNotiz::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_creating)
+        firstShow();
+}
+
+void TNotiz::firstShow()
+{
+    // What the window holds now is what a missing key keeps.
+    m_record = currentRecordState();
+    const Settings &s = m_main.settings();
+    const RestoreResult result = restoreNoteRecord(m_main.IniStorage(), sectionName(), m_record, screenInfo(),
+                                                   s.standardNotizBreite, s.standardNotizHoehe);
+    m_record.properties.titleFont.name = s.stdTitelSchriftart;
+    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar"))
+        ->setChecked(m_record.properties.mnButtonsSichtbarChecked);
+    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar2"))
+        ->setChecked(m_record.properties.mnButtonsSichtbar2Checked);
+    applyLook();
+    resize(m_record.width, m_record.height);
+    if (result.placementApplied) {
+        move(result.position);
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    // The mode decides the tool bar; a stored visibility from the other mode does not.
+    setMode(m_editMode);
+    applyDisplayState();
+    memoSelectionChange();
+    m_creating = false;
+}
+
+// ---- Display states -------------------------------------------------------------------------
+
+void TNotiz::applyDisplayState()
+{
+    if (m_minimised) {
+        setMinimumHeight(MinimisedHeight);
+        setMaximumHeight(MinimisedHeight);
+        resize(width(), MinimisedHeight);
+        PnMinimieren->setGlyph(TitleButton::Glyph::Restore);
+        PnMinimieren->setToolTip(QStringLiteral("Notiz wiederherstellen"));
+    }
+    PnImmerSichtbar->setLowered(m_onTop);
+    findChild<QAction *>(QStringLiteral("MnImmerSichtbar"))->setChecked(m_onTop);
+    if (m_onTop)
+        setStaysOnTop(true);
+}
+
+void TNotiz::NotizMinimieren()
+{
+    IniImage &ini = m_main.IniStorage();
+    if (m_minimised) {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        PnMinimieren->setToolTip(QStringLiteral("Notiz minimieren"));
+        ini.setValue(sectionName(), QStringLiteral("Minimiert"), QStringLiteral("0"));
+        flushIni();
+        m_minimised = false;
+        resize(width(), m_normalHeight);
+        PnMinimieren->setGlyph(TitleButton::Glyph::Minimise);
+        return;
+    }
+    if (!NotizSpeichern())
+        return;
+    PnMinimieren->setToolTip(QStringLiteral("Notiz wiederherstellen"));
+    ini.setValue(sectionName(), QStringLiteral("Minimiert"), QStringLiteral("1"));
+    ini.setInt(sectionName(), QStringLiteral("Normalsize"), height());
+    flushIni();
+    m_normalHeight = height();
+    m_minimised = true;
+    setMinimumHeight(MinimisedHeight);
+    setMaximumHeight(MinimisedHeight);
+    resize(width(), MinimisedHeight);
+    PnMinimieren->setGlyph(TitleButton::Glyph::Restore);
+}
+
+void TNotiz::NotizVerstecken()
+{
+    if (m_hiding)
+        return;
+    // The text first: a note whose body cannot be written stays on the screen in edit mode.
+    if (!NotizSpeichern())
+        return;
+    SaveStoredProperties();
+    m_main.IniStorage().setValue(sectionName(), QStringLiteral("Sichtbar"), QStringLiteral("0"));
+    flushIni();
+    m_hiding = true;
+    const int duration = m_main.settings().animation;
+    if (duration == 0 || !isVisible()) {
+        finishHide();
+        return;
+    }
+    setMinimumSize(1, 1);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto *shrink = new QPropertyAnimation(this, "geometry", this);
+    shrink->setDuration(duration);
+    shrink->setStartValue(geometry());
+    shrink->setEndValue(QRect(geometry().center(), QSize(1, 1)));
+    connect(shrink, &QPropertyAnimation::finished, this, &TNotiz::finishHide);
+    shrink->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TNotiz::finishHide()
+{
+    hide();
+    close();
+}
+
+void TNotiz::setStaysOnTop(bool on)
+{
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (windowHandle() && isVisible()) {
+        // Changing the flags of the platform window directly keeps it mapped where it is;
+        // QWidget::setWindowFlags would hide and re-create it.
+        overrideWindowFlags(flags);
+        windowHandle()->setFlags(flags);
+        if (on)
+            raise();
+    } else {
+        setWindowFlags(flags);
+    }
+}
+
+void TNotiz::NotizImmerSichtbar()
+{
+    const QRect saved = geometry();
+    SaveStoredProperties();
+    m_onTop = !m_onTop;
+    PnImmerSichtbar->setLowered(m_onTop);
+    findChild<QAction *>(QStringLiteral("MnImmerSichtbar"))->setChecked(m_onTop);
+    setStaysOnTop(m_onTop);
+    setGeometry(saved);
+    m_main.IniStorage().setValue(sectionName(), QStringLiteral("ImmerSichtbar"),
+                                 m_onTop ? QStringLiteral("1") : QStringLiteral("0"));
+    flushIni();
+    if (!m_onTop)
+        m_main.ReassertAlwaysOnTop();
+}
+
+void TNotiz::ApplyAlwaysOnTop()
+{
+    if (m_onTop && isVisible())
+        raise();
+}
+
+void TNotiz::closeEvent(QCloseEvent *event)
+{
+    if (m_editMode && !WriteBody()) {
+        const auto answer = QMessageBox::warning(
+            this, QStringLiteral("Notiz speichern"),
+            QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n"
+                           "Soll die Notiz trotzdem geschlossen werden? Die Änderungen gehen dann verloren.")
+                .arg(QDir::toNativeSeparators(rtfPath())),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            m_hiding = false;
+            return;
+        }
+    }
+    SaveStoredProperties();
+    event->accept();
+}
+
+void TNotiz::MnNotizHoeheAnpassenClick()
+{
+    if (m_minimised)
+        return;
+    layoutComponents();
+    QTextDocument *document = Memo->document();
+    document->setTextWidth(Memo->viewport()->width());
+    // Everything around the body stays as it is; the body gets exactly the height of the text.
+    const int chrome = height() - Memo->height();
+    resize(width(), chrome + qCeil(document->size().height()) + 1);
+    writeBodyOrReport();
+    SaveStoredProperties();
+}
+
+void TNotiz::openLink(const QString &link)
+{
+    QDesktopServices::openUrl(QUrl::fromUserInput(link));
+}
