@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -62,7 +63,11 @@ TdoppelterStartInfoFenster::TdoppelterStartInfoFenster(
                        "Wenn Sie mit der Bedienung von Merkflitzer noch nicht vertraut sind, dann "
                        "klicken \nSie bitte auf \"Kurzanleitung anzeigen\"."),
         this);
-    text->setMinimumWidth(420);
+    // Wide enough for the longest line, so that the text breaks where its line ends are.
+    int longest = 0;
+    for (const QString &line : text->text().split(u'\n'))
+        longest = qMax(longest, text->fontMetrics().horizontalAdvance(line));
+    text->setMinimumWidth(qMin(longest + 8, 900));
 
     m_kurzanleitung->setDefault(true);
     m_kurzanleitung->setFocus();
