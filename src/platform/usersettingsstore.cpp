@@ -63,8 +63,12 @@ bool UserSettingsStore::removeValue(const QString &name)
 bool UserSettingsStore::removeTree()
 {
     // QSettings keeps "Maker/Product.conf" below the user's configuration folder; the maker's
-    // folder is the whole tree.
-    QDir makerDir = QFileInfo(fileName()).absoluteDir();
+    // folder is the whole tree. Without a maker that folder would be the configuration folder
+    // itself, which holds other programs' settings: then only the product's file goes.
+    const QFileInfo file(fileName());
+    if (m_organisation.isEmpty() || file.absoluteDir().dirName() != m_organisation)
+        return !file.exists() || QFile::remove(file.absoluteFilePath());
+    QDir makerDir = file.absoluteDir();
     if (!makerDir.exists())
         return true;
     return makerDir.removeRecursively();
