@@ -80,7 +80,7 @@ QImage readDib(const QByteArray &dib, const Limits &limits)
     qToLittleEndian<quint32>(quint32(14 + dib.size()), bmp.data() + 2);
     qToLittleEndian<quint32>(quint32(bitsOffset), bmp.data() + 10);
     bmp += dib;
-    return readImage(bmp, "BMP", limits);
+    return readImage(bmp, "bmp", limits);
 }
 
 // Windows metafile: the bitmap of the first record that draws one (StretchDIBits,
@@ -194,12 +194,12 @@ bool decodePicture(const RawPicture &raw, const Limits &limits, Picture *out)
     using Kind = RawPicture::Kind;
     switch (raw.kind) {
     case Kind::Png:
-        out->image = readImage(raw.data, "PNG", limits);
+        out->image = readImage(raw.data, "png", limits);
         out->original = raw.data;
         out->format = "png";
         break;
     case Kind::Jpeg:
-        out->image = readImage(raw.data, "JPEG", limits);
+        out->image = readImage(raw.data, "jpeg", limits);
         out->original = raw.data;
         out->format = "jpg";
         break;

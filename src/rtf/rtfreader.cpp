@@ -126,23 +126,23 @@ constexpr WordEntry kWords[] = {
     {"par", Word::Par},
     {"pard", Word::Pard},
     {"pgdsctbl", Word::Skip},
-    {"picscalex", Word::PicScaleX},
-    {"picscaley", Word::PicScaleY},
     {"pich", Word::PicH},
     {"pichgoal", Word::PicHGoal},
+    {"picscalex", Word::PicScaleX},
+    {"picscaley", Word::PicScaleY},
     {"pict", Word::Pict},
     {"picw", Word::PicW},
     {"picwgoal", Word::PicWGoal},
     {"plain", Word::Plain},
     {"pn", Word::Pn},
     {"pndec", Word::PnDec},
+    {"pngblip", Word::PngBlip},
     {"pnlcltr", Word::PnLcLtr},
     {"pnlcrm", Word::PnLcRm},
     {"pnlvl", Word::PnLvl},
     {"pnlvlblt", Word::PnLvlBlt},
     {"pnlvlbody", Word::PnLvlBody},
     {"pnlvlcont", Word::PnLvlCont},
-    {"pngblip", Word::PngBlip},
     {"pnstart", Word::PnStart},
     {"pntext", Word::PnText},
     {"pntxta", Word::PnTxt},
@@ -188,6 +188,16 @@ constexpr WordEntry kWords[] = {
     {"zwj", Word::Char, 0x200D},
     {"zwnj", Word::Char, 0x200C},
 };
+
+constexpr bool sortedByName()
+{
+    for (size_t i = 1; i < std::size(kWords); ++i) {
+        if (!(kWords[i - 1].name < kWords[i].name))
+            return false;
+    }
+    return true;
+}
+static_assert(sortedByName(), "the control word table must stay sorted for the binary search");
 
 const WordEntry *lookup(std::string_view name)
 {
@@ -470,7 +480,6 @@ void RtfReader::Impl::parseRtf()
 {
     m_groups.reserve(size_t(m_limits.maxGroupDepth) + 2);
     m_groups.emplace_back(); // outside the outermost group
-    m_colors.append(QColor());
     while (m_pos < m_size && !m_done) {
         const char c = m_data[m_pos];
         switch (c) {
@@ -1064,6 +1073,14 @@ void RtfReader::Impl::appendChar(char16_t ch)
     if (m_highSurrogate) {
         m_highSurrogate = 0;
         appendChar(0xFFFD);
+    }
+    // Control characters and an object mark without its object are no text; the two
+    // Unicode separators are line breaks, as the control shows them.
+    if ((ch < 0x20 && ch != u'\t') || ch == QChar::ObjectReplacementCharacter)
+        return;
+    if (ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator) {
+        lineBreak();
+        return;
     }
     Group &g = top();
     if (g.dest == Dest::FieldInstruction) {

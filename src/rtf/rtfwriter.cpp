@@ -109,8 +109,8 @@ QByteArray RtfWriter::write()
     // The control's bullets use the symbol font, always the second font of the table.
     for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
         if (b.textList() && isBullet(b.textList())) {
-            m_symbolFont = true;
-            fontIndex(QStringLiteral("Symbol"));
+            m_fonts.append(QStringLiteral("Symbol"));
+            m_bulletFont = int(m_fonts.size()) - 1;
             break;
         }
     }
@@ -129,7 +129,7 @@ QByteArray RtfWriter::header() const
 {
     QByteArray h = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl";
     for (int i = 0; i < m_fonts.size(); ++i) {
-        const bool symbol = m_symbolFont && m_fonts.at(i) == QLatin1String("Symbol");
+        const bool symbol = i == m_bulletFont;
         h += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + (symbol ? "2 " : "0 ");
         for (QChar c : m_fonts.at(i)) {
             const int b = CodePages::encode1252(c.unicode());
@@ -156,11 +156,14 @@ QByteArray RtfWriter::header() const
     return h;
 }
 
+// Text fonts are all written with the Windows-1252 charset; the bullet font is an entry of its
+// own, so that text in a font that happens to be called "Symbol" is not re-encoded.
 int RtfWriter::fontIndex(const QString &family)
 {
-    const int i = int(m_fonts.indexOf(family));
-    if (i >= 0)
-        return i;
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        if (i != m_bulletFont && m_fonts.at(i) == family)
+            return i;
+    }
     m_fonts.append(family);
     return int(m_fonts.size()) - 1;
 }
@@ -278,9 +281,9 @@ void RtfWriter::writeListMarker(const QTextBlock &block, bool first)
 {
     const QTextList *list = block.textList();
     if (isBullet(list)) {
-        m_body += "{\\pntext\\f" + QByteArray::number(fontIndex(QStringLiteral("Symbol"))) + "\\'B7\\tab}";
+        m_body += "{\\pntext\\f" + QByteArray::number(m_bulletFont) + "\\'B7\\tab}";
         if (first) {
-            m_body += "{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(fontIndex(QStringLiteral("Symbol")))
+            m_body += "{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(m_bulletFont)
                       + "\\pnindent0{\\pntxtb\\'B7}}";
         }
     } else {

@@ -54,7 +54,7 @@ private:
     bool m_needDelimiter = false;
     QStringList m_fonts;
     QVector<QColor> m_colors;
-    bool m_symbolFont = false;
+    int m_bulletFont = -1;
     Chars m_defaults;
     Chars m_state;
     Chars m_stateBeforeLink;
