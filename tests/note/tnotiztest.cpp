@@ -1,0 +1,441 @@
+// The note window: modes and the owner of each key, display states, formatting, line moves,
+// bullets and pictures.
+
+#include "core/tstart.h"
+#include "note/noteeditor.h"
+#include "note/titlebutton.h"
+#include "note/tnotiz.h"
+#include "rtf/rtf.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextList>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+class TNotizTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void modeTable();
+    void shortcutOwnership_data();
+    void shortcutOwnership();
+    void minimiseAndRestore();
+    void hideWritesSichtbar();
+    void alwaysOnTopKeepsGeometry();
+    void failedWriteKeepsEditMode();
+    void formattingOnSelection_data();
+    void formattingOnSelection();
+    void fontSizeSteps_data();
+    void fontSizeSteps();
+    void lineMoves_data();
+    void lineMoves();
+    void bulletsAndIndentRule();
+    void pictureByExtension_data();
+    void pictureByExtension();
+    void hitTestZones_data();
+    void hitTestZones();
+
+private:
+    TNotiz *newNote(const QString &text = {});
+    QAction *action(TNotiz *note, const char *name) const;
+
+    QTemporaryDir *m_dir = nullptr;
+    TStart *m_start = nullptr;
+};
+
+void TNotizTest::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    // Without start-up the data folder is the working folder.
+    QDir::setCurrent(m_dir->path());
+    m_start = new TStart(StartOptions{m_dir->path() + QLatin1Char('/')});
+    m_start->IniStorage().setPath(m_dir->filePath(QStringLiteral("merki.ini")));
+    m_start->settings().animation = 0;
+}
+
+void TNotizTest::cleanup()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *note = qobject_cast<TNotiz *>(widget))
+            delete note;
+    }
+    delete m_start;
+    m_start = nullptr;
+    QDir::setCurrent(QDir::tempPath());
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+TNotiz *TNotizTest::newNote(const QString &text)
+{
+    auto *note = new TNotiz(*m_start, 1);
+    note->SetUpAsNewNote(QStringLiteral("Test"));
+    note->body()->setPlainText(text);
+    return note;
+}
+
+QAction *TNotizTest::action(TNotiz *note, const char *name) const
+{
+    return note->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+void TNotizTest::modeTable()
+{
+    TNotiz *note = newNote(QStringLiteral("Text"));
+    note->show();
+    auto *editLabel = note->findChild<QLabel *>(QStringLiteral("LbBearbeitenModus"));
+    auto *viewBar = note->findChild<QToolBar *>(QStringLiteral("StandardButtons"));
+    auto *editBar = note->findChild<QToolBar *>(QStringLiteral("BearbeitenButtons"));
+    QVERIFY(note->isEditMode());
+    QVERIFY(!note->body()->isReadOnly());
+    QVERIFY(editLabel->isVisible());
+    QVERIFY(editBar->isVisible());
+    QVERIFY(!viewBar->isVisible());
+
+    QVERIFY(note->NotizSpeichern());
+    QVERIFY(!note->isEditMode());
+    QVERIFY(note->body()->isReadOnly());
+    QVERIFY(!editLabel->isVisible());
+    QVERIFY(!editBar->isVisible());
+    QVERIFY(viewBar->isVisible());
+    QVERIFY(QFile::exists(note->rtfPath()));
+
+    // Without the view bar's check, view mode shows no tool bar.
+    note->StandardButtonsSichtbar();
+    QVERIFY(!viewBar->isVisible());
+    note->NotizBearbeiten();
+    QVERIFY(editBar->isVisible());
+
+    // Discarding reloads the text as written.
+    note->body()->setPlainText(QStringLiteral("verworfen"));
+    action(note, "MnAenderungenVerwerfen")->trigger();
+    QVERIFY(!note->isEditMode());
+    QCOMPARE(note->body()->toPlainText(), QStringLiteral("Text"));
+}
+
+void TNotizTest::shortcutOwnership_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("owner"); // empty: no enabled owner
+
+    const struct
+    {
+        bool edit;
+        const char *key, *owner;
+    } rows[] = {
+        {false, "Ctrl+B", "MnBearbeiten"},    {false, "Ctrl+N", "MnNeueNotiz"},
+        {false, "Ctrl+H", "MnVerstecken"},    {false, "Ctrl+Q", "MnBeenden"},
+        {false, "Ctrl+C", "MnKopieren2"},     {false, "Ctrl+A", "MnAllesMarkieren2"},
+        {false, "F1", "MnHilfe"},             {false, "F2", "AllesfettFormatierenAction"},
+        {false, "Ctrl+S", ""},                {false, "Ctrl+L", ""}, // deleting comes later
+        {true, "Ctrl+L", "MnListe"},          {true, "Ctrl+B", "MnDatumUndZeitEinfuegen"},
+        {true, "Ctrl+N", "MnNotizHintergrund"}, {true, "Ctrl+H", "MnZeichenHintergrund"},
+        {true, "Ctrl+Q", "MnEinfuegenSpezial"}, {true, "Ctrl+S", "MnSpeichern"},
+        {true, "Ctrl+Z", "MnRueckgaengig"},   {true, "Ctrl+F", "MnFett"},
+        {true, "Ctrl+C", "MnKopieren"},       {true, "Ctrl+Alt+V", "MnAenderungenVerwerfen"},
+        {true, "Ctrl+F2", "MnGroesser"},      {true, "F1", "MnHilfe2"},
+        {true, "F2", "AllesfettFormatierenAction"},
+    };
+    for (const auto &row : rows)
+        QTest::addRow("%s %s", row.edit ? "edit" : "view", row.key)
+            << row.edit << QString::fromLatin1(row.key) << QString::fromLatin1(row.owner);
+}
+
+void TNotizTest::shortcutOwnership()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, key);
+    QFETCH(QString, owner);
+    TNotiz *note = newNote(QStringLiteral("eins zwei"));
+    if (!edit)
+        QVERIFY(note->NotizSpeichern());
+    QStringList owners;
+    for (const QAction *a : note->actions()) {
+        if (a->isEnabled() && a->shortcut() == QKeySequence(key))
+            owners << a->objectName();
+    }
+    QCOMPARE(owners, owner.isEmpty() ? QStringList() : QStringList{owner});
+}
+
+void TNotizTest::minimiseAndRestore()
+{
+    TNotiz *note = newNote(QStringLiteral("Text"));
+    note->show();
+    note->resize(300, 250);
+    note->NotizMinimieren();
+    QVERIFY(note->isMinimised());
+    QVERIFY(!note->isEditMode());
+    QCOMPARE(note->height(), TNotiz::MinimisedHeight);
+    QCOMPARE(note->minimumHeight(), TNotiz::MinimisedHeight);
+    QCOMPARE(note->maximumHeight(), TNotiz::MinimisedHeight);
+    IniImage &ini = m_start->IniStorage();
+    QCOMPARE(ini.value(QStringLiteral("Notiz1"), QStringLiteral("Minimiert")), QStringLiteral("1"));
+    QCOMPARE(ini.value(QStringLiteral("Notiz1"), QStringLiteral("Normalsize")), QStringLiteral("250"));
+    // Edit mode cannot be entered while minimised.
+    note->NotizBearbeiten();
+    QVERIFY(!note->isEditMode());
+
+    note->NotizMinimieren();
+    QVERIFY(!note->isMinimised());
+    QCOMPARE(note->height(), 250);
+    QCOMPARE(note->minimumHeight(), 0);
+    QCOMPARE(note->maximumHeight(), QWIDGETSIZE_MAX);
+    QCOMPARE(note->minimumWidth(), 70);
+    QCOMPARE(ini.value(QStringLiteral("Notiz1"), QStringLiteral("Minimiert")), QStringLiteral("0"));
+}
+
+void TNotizTest::hideWritesSichtbar()
+{
+    QPointer<TNotiz> note = newNote(QStringLiteral("versteckt"));
+    note->show();
+    note->NotizVerstecken();
+    QTRY_VERIFY(note.isNull());
+    QCOMPARE(m_start->IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar")), QStringLiteral("0"));
+    QVERIFY(TestSupport::readFile(QStringLiteral("Notiz1.rtf")).contains("versteckt"));
+}
+
+void TNotizTest::alwaysOnTopKeepsGeometry()
+{
+    TNotiz *note = newNote();
+    note->show();
+    note->setGeometry(120, 80, 310, 220);
+    const QRect before = note->geometry();
+    auto *pin = note->findChild<TitleButton *>(QStringLiteral("PnImmerSichtbar"));
+    for (bool on : {true, false}) {
+        note->NotizImmerSichtbar();
+        QCOMPARE(note->isAlwaysOnTop(), on);
+        QCOMPARE(note->geometry(), before);
+        QCOMPARE(pin->isLowered(), on);
+        QCOMPARE(action(note, "MnImmerSichtbar")->isChecked(), on);
+        QCOMPARE(bool(note->windowFlags() & Qt::WindowStaysOnTopHint), on);
+        QCOMPARE(m_start->IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("ImmerSichtbar")),
+                 on ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+void TNotizTest::failedWriteKeepsEditMode()
+{
+    TNotiz *note = newNote(QStringLiteral("nicht verlieren"));
+    // A folder in the file's place makes every write fail.
+    QVERIFY(QDir().mkdir(QStringLiteral("Notiz1.rtf")));
+    QTimer::singleShot(0, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    QVERIFY(!note->NotizSpeichern());
+    QVERIFY(note->isEditMode());
+    QCOMPARE(note->body()->toPlainText(), QStringLiteral("nicht verlieren"));
+}
+
+void TNotizTest::formattingOnSelection_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("property");
+    QTest::newRow("Fett") << "MnFett" << int(QTextFormat::FontWeight);
+    QTest::newRow("Kursiv") << "MnKursiv" << int(QTextFormat::FontItalic);
+    QTest::newRow("Unterstrichen") << "MnUnterstrichen" << int(QTextFormat::TextUnderlineStyle);
+    QTest::newRow("Durchgestrichen") << "MnDurchgestrichen" << int(QTextFormat::FontStrikeOut);
+}
+
+void TNotizTest::formattingOnSelection()
+{
+    QFETCH(QString, item);
+    QFETCH(int, property);
+    TNotiz *note = newNote(QStringLiteral("Hallo Welt"));
+    QTextCursor cursor(note->body()->document());
+    cursor.setPosition(0);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    note->body()->setTextCursor(cursor);
+    const auto formatAt = [note](int position) {
+        QTextCursor at(note->body()->document());
+        at.setPosition(position);
+        return at.charFormat();
+    };
+    const auto styled = [](const QTextCharFormat &f) {
+        return f.fontWeight() > QFont::Normal || f.fontItalic() || f.fontUnderline() || f.fontStrikeOut();
+    };
+    QAction *toggle = action(note, item.toLatin1().constData());
+    toggle->trigger();
+    QVERIFY(formatAt(3).hasProperty(property));
+    QVERIFY(styled(formatAt(3)));
+    QVERIFY(!styled(formatAt(8)));
+    // The second click takes the style away again.
+    QVERIFY(toggle->isChecked());
+    toggle->trigger();
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!styled(formatAt(3)));
+}
+
+void TNotizTest::fontSizeSteps_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("10 up") << 10 << 1 << 11;
+    QTest::newRow("10 down") << 10 << -1 << 9;
+    QTest::newRow("72 up stays") << 72 << 1 << 72;
+    QTest::newRow("6 down stays") << 6 << -1 << 6;
+    QTest::newRow("13 not listed") << 13 << 1 << 13;
+}
+
+void TNotizTest::fontSizeSteps()
+{
+    QFETCH(int, size);
+    QFETCH(int, step);
+    QFETCH(int, expected);
+    const QVector<int> sizes{6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+    NoteEditor editor;
+    editor.setPlainText(QStringLiteral("Text"));
+    editor.selectAll();
+    QTextCharFormat format;
+    format.setFontPointSize(size);
+    editor.mergeCurrentCharFormat(format);
+    QCOMPARE(editor.stepFontSize(sizes, step), expected != size);
+    QCOMPARE(qRound(editor.currentCharFormat().fontPointSize()), expected);
+}
+
+void TNotizTest::lineMoves_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("caretLine");
+    QTest::newRow("first up") << 0 << int(Qt::Key_Up) << "A\nB\nC" << 0;
+    QTest::newRow("last down") << 2 << int(Qt::Key_Down) << "A\nB\nC" << 2;
+    QTest::newRow("middle up") << 1 << int(Qt::Key_Up) << "B\nA\nC" << 0;
+    QTest::newRow("middle down") << 1 << int(Qt::Key_Down) << "A\nC\nB" << 2;
+}
+
+void TNotizTest::lineMoves()
+{
+    QFETCH(int, line);
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+    QFETCH(int, caretLine);
+    NoteEditor editor;
+    editor.setPlainText(QStringLiteral("A\nB\nC"));
+    editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(line)));
+    QTest::keyClick(&editor, Qt::Key(key), Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(editor.toPlainText(), expected);
+    QCOMPARE(editor.textCursor().blockNumber(), caretLine);
+    // In view mode the keys only move the caret.
+    editor.setReadOnly(true);
+    QTest::keyClick(&editor, Qt::Key(key), Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(editor.toPlainText(), expected);
+}
+
+void TNotizTest::bulletsAndIndentRule()
+{
+    TNotiz *note = newNote(QStringLiteral("Punkt\nNormal"));
+    NoteEditor *body = note->body();
+    body->setTextCursor(QTextCursor(body->document()->findBlockByNumber(0)));
+    action(note, "MnListe")->trigger();
+    const QTextBlock first = body->document()->findBlockByNumber(0);
+    QVERIFY(first.textList());
+    QCOMPARE(first.blockFormat().leftMargin(), NoteEditor::pointsToPixels(2 * NoteEditor::BulletIndentPt));
+    QVERIFY(action(note, "MnListe")->isChecked());
+    QVERIFY(action(note, "SbListe")->isChecked());
+
+    // Indent without a bullet goes as soon as the caret comes by.
+    QTextCursor second(body->document()->findBlockByNumber(1));
+    QTextBlockFormat indented;
+    indented.setLeftMargin(30);
+    indented.setTextIndent(10);
+    second.mergeBlockFormat(indented);
+    body->setTextCursor(second);
+    QCOMPARE(body->document()->findBlockByNumber(1).blockFormat().leftMargin(), 0.0);
+    QCOMPARE(body->document()->findBlockByNumber(1).blockFormat().textIndent(), 0.0);
+    QVERIFY(!action(note, "MnListe")->isChecked());
+    QVERIFY(body->document()->findBlockByNumber(0).textList());
+
+    body->setTextCursor(QTextCursor(body->document()->findBlockByNumber(0)));
+    action(note, "MnListe")->trigger();
+    const QTextBlock plain = body->document()->findBlockByNumber(0);
+    QVERIFY(!plain.textList());
+    QCOMPARE(plain.blockFormat().leftMargin(), 0.0);
+}
+
+void TNotizTest::pictureByExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format"); // empty: bytes that are no picture
+    QTest::addColumn<int>("result");
+    const int inserted = int(NoteEditor::PictureResult::Inserted);
+    QTest::newRow("jpg") << "a.jpg" << QByteArray("JPEG") << inserted;
+    QTest::newRow("JPG capitals") << "b.JPG" << QByteArray("JPEG") << inserted;
+    QTest::newRow("jpeg") << "c.jpeg" << QByteArray("JPEG") << inserted;
+    QTest::newRow("gif") << "d.gif" << QByteArray("GIF") << inserted;
+    QTest::newRow("bmp") << "e.bmp" << QByteArray("BMP") << inserted;
+    QTest::newRow("png ignored") << "f.png" << QByteArray("PNG") << int(NoteEditor::PictureResult::Ignored);
+    QTest::newRow("broken jpg") << "g.jpg" << QByteArray() << int(NoteEditor::PictureResult::Failed);
+}
+
+void TNotizTest::pictureByExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(int, result);
+    const QString path = m_dir->filePath(name);
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    if (format.isEmpty())
+        QVERIFY(TestSupport::writeFile(path, "no picture at all"));
+    else if (format == "GIF")
+        QVERIFY(TestSupport::writeFile(path, QByteArray::fromBase64(
+            "R0lGODlhAQABAIAAAP8AAP///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==")));
+    else
+        QVERIFY(image.save(path, format.constData()));
+
+    NoteEditor editor;
+    editor.setPlainText(QStringLiteral("vor nach"));
+    QTextCursor caret(editor.document());
+    caret.setPosition(4);
+    editor.setTextCursor(caret);
+    QCOMPARE(int(editor.insertPictureFile(path)), result);
+    const bool embedded = editor.toPlainText().contains(QChar::ObjectReplacementCharacter);
+    QCOMPARE(embedded, result == int(NoteEditor::PictureResult::Inserted));
+    if (embedded)
+        QVERIFY(Rtf::write(editor.document()).contains("\\pict"));
+}
+
+void TNotizTest::hitTestZones_data()
+{
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<int>("edges");
+    const int l = Qt::LeftEdge, t = Qt::TopEdge, r = Qt::RightEdge, b = Qt::BottomEdge;
+    // Window 200 × 100 with a 2-pixel frame: the frame and the outer client pixels grab.
+    QTest::newRow("top left") << QPoint(0, 0) << (l | t);
+    QTest::newRow("left, first client pixels") << QPoint(3, 50) << l;
+    QTest::newRow("inside") << QPoint(4, 50) << 0;
+    QTest::newRow("top right") << QPoint(199, 1) << (r | t);
+    QTest::newRow("right") << QPoint(197, 50) << r;
+    QTest::newRow("bottom") << QPoint(100, 99) << b;
+    QTest::newRow("bottom right") << QPoint(198, 98) << (r | b);
+    QTest::newRow("title middle") << QPoint(100, 8) << 0;
+}
+
+void TNotizTest::hitTestZones()
+{
+    QFETCH(QPoint, pos);
+    QFETCH(int, edges);
+    QCOMPARE(int(TNotiz::hitTest(pos, QSize(200, 100), TNotiz::FrameWidth)), edges);
+}
+
+QTEST_MAIN(TNotizTest)
+#include "tnotiztest.moc"
