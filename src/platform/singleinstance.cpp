@@ -60,6 +60,12 @@ SingleInstance::Role SingleInstance::start(const QStringList &arguments)
             listen();
             return Role::First;
         }
+        if (m_lock.error() != QLockFile::LockFailedError) {
+            // Without a usable lock folder no other instance can be known either; ending here
+            // would keep the program from ever starting.
+            qWarning("Single instance: cannot create %s", qPrintable(m_lock.fileName()));
+            return Role::First;
+        }
         if (sendArguments(arguments) || deadline.hasExpired())
             return Role::Second;
         QThread::msleep(50);

@@ -1,6 +1,7 @@
 #include "platform/singleinstance.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void leftoversOfACrashedRunDoNotBlock();
     void oversizedMessageIsRefused();
     void silentPeerIsDropped();
+    void unusableFolderDoesNotStopTheStart();
 
 private:
     QProcess *startInstance(const QStringList &arguments);
@@ -125,6 +127,15 @@ void SingleInstanceTest::silentPeerIsDropped()
                           "abc",
         7));
     QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 5000);
+}
+
+void SingleInstanceTest::unusableFolderDoesNotStopTheStart()
+{
+    SingleInstance instance(QStringLiteral("MerkflitzerNG"), m_dir->filePath(QStringLiteral("fehlt")));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(instance.start({}), SingleInstance::Role::First);
+    QVERIFY(clock.elapsed() < 2500); // not the wait for a first instance
 }
 
 int main(int argc, char **argv)
