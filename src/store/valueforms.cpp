@@ -444,3 +444,13 @@ std::optional<double> timeFromText(const QString &text)
     const double value = *whole + *fraction * std::pow(10.0, -double(fractionText.size()));
     return negative ? -value : value;
 }
+
+QString shortDateText(const QDate &date, const QLocale &locale)
+{
+    return locale.toString(date, shortDateFormat(locale));
+}
+
+QString longTimeText(const QTime &time, const QLocale &locale)
+{
+    return locale.toString(time, longTimeFormat(locale));
+}

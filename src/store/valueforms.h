@@ -77,3 +77,7 @@ QString alarmLabelText(const QDateTime &time, const QLocale &locale = QLocale())
 // whole part and the digits after it are taken separately, whatever the locale; without one
 // the text is an integer. Empty when the text fits none of these.
 std::optional<double> timeFromText(const QString &text);
+
+// The parts of the date-time text on their own, as the title pattern of new notes uses them.
+QString shortDateText(const QDate &date, const QLocale &locale = QLocale());
+QString longTimeText(const QTime &time, const QLocale &locale = QLocale());

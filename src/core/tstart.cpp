@@ -1,0 +1,480 @@
+#include "core/tstart.h"
+
+#include "core/titlepattern.h"
+#include "note/tnotiz.h"
+#include "platform/usersettingsstore.h"
+#include "store/valueforms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+const QString kGrundeinstellungen = QStringLiteral("Grundeinstellungen");
+const QString kProgramTitle = QStringLiteral("Merkflitzer NG");
+const QString kUsbTitle = QStringLiteral("Merkflitzer NG - USB Stick-Mode");
+const QString kLadeNotizText = QStringLiteral("Lade Notiz ");
+
+QString executableFolder()
+{
+    QString folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QLabel *makeLabel(const QString &text, QWidget *parent, int pixelHeight = 0, bool bold = false)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    if (pixelHeight > 0) {
+        font.setFamily(QStringLiteral("Arial"));
+        font.setPixelSize(pixelHeight);
+    }
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+// Creation time of a note's body file, for records that lack "Erstelldatum". The file system
+// may not keep a birth time; the last change is the closest we can say then.
+QDateTime bodyFileCreated(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    QDateTime created = info.birthTime();
+    if (!created.isValid())
+        created = info.lastModified();
+    return created.toLocalTime();
+}
+
+// Resident memory of this process in KB, from the kernel's status file.
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+TStart::TStart(const StartOptions &options, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_options(options)
+{
+    if (m_options.programFolder.isEmpty())
+        m_options.programFolder = executableFolder();
+    setObjectName(QStringLiteral("Merkflitzer_Mainform"));
+    setWindowTitle(kProgramTitle);
+    buildStartWindow();
+    qApp->installEventFilter(this);
+}
+
+TStart::~TStart()
+{
+    // The note windows go before the main form; each saves its record into the image on the
+    // way. The image is written once more at the very end.
+    const QList<TNotiz *> notes = noteWindows();
+    for (TNotiz *note : notes)
+        delete note;
+    FlushIniStorage();
+}
+
+QString TStart::programVersion()
+{
+    return QStringLiteral(MERKOS_VERSION);
+}
+
+void TStart::buildStartWindow()
+{
+    setFixedSize(381, 156);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 6, 10, 8);
+    layout->setSpacing(2);
+
+    layout->addWidget(makeLabel(QStringLiteral("Tandro-Soft"), this));
+
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(4);
+    nameRow->addWidget(makeLabel(QStringLiteral("   Merkflitzer"), this, 35, true));
+    QLabel *ng = makeLabel(QStringLiteral("NG"), this, 35, true);
+    ng->setStyleSheet(QStringLiteral("color: #0000FF;"));
+    nameRow->addWidget(ng);
+    nameRow->addStretch();
+    layout->addLayout(nameRow);
+
+    layout->addWidget(makeLabel(QStringLiteral("Next Generation"), this));
+    m_versionLabel = makeLabel(QString(), this);
+    layout->addWidget(m_versionLabel);
+    layout->addWidget(makeLabel(QStringLiteral("Programm wird geladen..."), this));
+
+    m_progress = new QProgressBar(this);
+    m_progress->setFixedWidth(361);
+    m_progress->setFixedHeight(14);
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 20);
+    m_progress->setValue(0);
+    layout->addWidget(m_progress, 0, Qt::AlignHCenter);
+
+    m_progressText = makeLabel(QString(), this);
+    m_progressText->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_progressText);
+}
+
+void TStart::StartUp()
+{
+    // 1. Data folder.
+    UserSettingsStore currentKey(QStringLiteral("Rerudizove"), QStringLiteral("MerkflitzerNG"));
+    UserSettingsStore earlierKey(QStringLiteral("Quavimsoft"), QStringLiteral("MerkflitzerNG"));
+    DataFolderEnvironment env;
+    env.programFolder = m_options.programFolder;
+    env.appDataLocation = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    env.current = &currentKey;
+    env.earlier = &earlierKey;
+    m_folder = ResolveDataFolder(env);
+    if (m_folder.usbMode) {
+        QGuiApplication::setApplicationDisplayName(kUsbTitle);
+        setWindowTitle(kUsbTitle);
+    }
+
+    // 2. Nothing runs yet that could be exiting; no singleton window is open.
+    m_exiting = false;
+
+    // 3. The image of merki.ini.
+    m_ini.setPath(m_folder.dataFolder + QStringLiteral("merki.ini"));
+    if (m_ini.load() == IniImage::LoadResult::Unreadable) {
+        QMessageBox::warning(
+            this, kProgramTitle,
+            QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.\n\n"
+                           "Merkflitzer startet ohne Notizen und verändert die Datei nicht, "
+                           "damit nichts verloren geht.")
+                .arg(QDir::toNativeSeparators(m_ini.path())));
+    }
+    // The start-up steps below read merki.ini "from disk": the image as just loaded, read with
+    // the rules of the profile functions.
+    const IniImage onDisk = m_ini;
+
+    // 4. PinOnDesktop re-parents the program under the Windows desktop window; an X11
+    //    desktop has no such window, so the setting is read by nobody here.
+    // 5. Quick reminders ("spezialfunktionen.dat") come with their own feature.
+
+    // 6. No note number is in use before the notes are loaded.
+    m_used.fill(false);
+
+    // 7. The start-up backup comes here.
+    // 8. The receive buffer of network notes and the tray icon come here.
+
+    // 9. Show the start window and let it paint.
+    m_versionLabel->setText(QStringLiteral("Version ") + programVersion());
+    move(screen()->availableGeometry().center() - rect().center());
+    show();
+    QCoreApplication::processEvents();
+
+    // 10. Migration of data from earlier versions comes here.
+
+    // 11. Settings.
+    SettingsEnvironment settingsEnv;
+    settingsEnv.programFolder = m_folder.programFolder;
+    settingsEnv.userName = qEnvironmentVariable("USER");
+    m_settings = ReadSettings(onDisk, m_ini, settingsEnv);
+    applySettings();
+
+    // 12. Font sizes.
+    m_fontSizes = loadFontSizeList(m_folder.programFolder);
+
+    // 13. The hidden-alarm list comes here.
+
+    // 14. Notes.
+    LoadNotes(onDisk);
+    if (qEnvironmentVariableIsSet("MERKOS_STARTUP_REPORT"))
+        reportStartup();
+
+    // 15. Finish the start one second from now.
+    QTimer::singleShot(1000, this, &TStart::StartTimerFired);
+
+    // 16. The developer menu entry ("entwickler.vrm") comes with the tray menu.
+}
+
+void TStart::applySettings()
+{
+    m_progress->setMaximum(qMax(0, m_settings.notizen));
+    m_toolTipsOn = m_settings.showHints;
+}
+
+bool TStart::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && !m_toolTipsOn)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TStart::LoadNotes(const IniImage &onDisk)
+{
+    int count = 0;
+    for (int n = 1; n <= MaxNoteNumber; ++n) {
+        const QString section = noteSection(n);
+        if (!onDisk.hasSection(section))
+            continue;
+        ++count;
+        // A count beyond the maximum simply keeps the bar full.
+        m_progress->setValue(qMin(count, m_progress->maximum()));
+        m_progressText->setText(kLadeNotizText + QString::number(count));
+        QCoreApplication::processEvents();
+
+        markNumberUsed(n);
+        if (onDisk.intValue(section, QStringLiteral("sichtbar"), 1) != 0)
+            loadVisibleNote(n, onDisk);
+        // A hidden note's alarm goes into the hidden-alarm list here, with the alarms.
+    }
+    m_notesLoaded = true;
+    if (m_creationPending) {
+        m_creationPending = false;
+        QTimer::singleShot(0, this, &TStart::NeueNotizErstellen);
+    }
+}
+
+void TStart::loadVisibleNote(int number, const IniImage &onDisk)
+{
+    const QString section = noteSection(number);
+    if (!m_ini.hasKey(section, QStringLiteral("Erstelldatum"))) {
+        QDateTime created = bodyFileCreated(notePath(number));
+        if (!created.isValid())
+            created = QDateTime::currentDateTime();
+        m_ini.setValue(section, QStringLiteral("Erstelldatum"), dateTimeText(created));
+    }
+    auto *note = new TNotiz(*this, number);
+    m_notes.append(note);
+    note->LoadFromRecord(onDisk);
+}
+
+// For the start-up benchmark: the moment the last note window has been shown.
+void TStart::reportStartup()
+{
+    QCoreApplication::processEvents();
+    std::fprintf(stderr, "startup-report notes=%d rss-kb=%lld\n", int(noteWindows().size()),
+                 static_cast<long long>(residentKilobytes()));
+    std::fflush(stderr);
+}
+
+void TStart::StartTimerFired()
+{
+    hide();
+    // The silent update check, the tray icon, the hidden-alarm timer and the taskbar timers
+    // are switched on here by their features.
+}
+
+QString TStart::notePath(int number) const
+{
+    return m_folder.dataFolder + noteSection(number) + QStringLiteral(".rtf");
+}
+
+void TStart::FlushIniStorage()
+{
+    m_ini.flush();
+}
+
+int TStart::NextFreeNoteNumber() const
+{
+    for (int n = 1; n <= MaxNoteNumber; ++n) {
+        if (!m_used.testBit(n))
+            return n;
+    }
+    return 0;
+}
+
+void TStart::markNumberUsed(int number, bool used)
+{
+    if (number >= 1 && number <= MaxNoteNumber)
+        m_used.setBit(number, used);
+}
+
+bool TStart::isNumberUsed(int number) const
+{
+    return number >= 1 && number <= MaxNoteNumber && m_used.testBit(number);
+}
+
+int TStart::usedNumberCount() const
+{
+    return m_used.count(true);
+}
+
+QList<TNotiz *> TStart::noteWindows() const
+{
+    QList<TNotiz *> alive;
+    for (const QPointer<TNotiz> &note : m_notes) {
+        if (note)
+            alive.append(note.data());
+    }
+    return alive;
+}
+
+void TStart::NeueNotizErstellen()
+{
+    if (m_creating || m_exiting)
+        return;
+    // Until every section has been seen a free-looking number may still belong to a note on
+    // disk: the request waits for the loader.
+    if (!m_notesLoaded) {
+        m_creationPending = true;
+        return;
+    }
+    m_creating = true;
+    createNote();
+    m_creating = false;
+}
+
+void TStart::createNote()
+{
+    const int number = NextFreeNoteNumber();
+    if (number == 0) {
+        QMessageBox::information(
+            nullptr, kProgramTitle,
+            QStringLiteral("Es kann keine neue Notiz erstellt werden: alle %1 Notizplätze sind "
+                           "belegt.\n\nLöschen Sie eine Notiz, die Sie nicht mehr brauchen, "
+                           "und versuchen Sie es dann noch einmal.")
+                .arg(MaxNoteNumber));
+        return;
+    }
+    QString title = expandTitlePattern(m_settings.titelFuerNeueNotiz, number);
+    if (m_settings.titelabfrage && !askForTitle(title))
+        return;
+
+    auto *note = new TNotiz(*this, number);
+    m_notes.append(note);
+    markNumberUsed(number);
+    note->SetUpAsNewNote(title);
+    const QRect screenArea = QGuiApplication::primaryScreen()->availableGeometry();
+    note->move(screenArea.center() - note->rect().center());
+    note->show();
+
+    const QString section = noteSection(number);
+    m_ini.setInt(section, QStringLiteral("Color"), note->noteColor());
+    m_ini.setValue(section, QStringLiteral("Erstelldatum"),
+                   dateTimeText(QDateTime::currentDateTime()));
+    note->SaveStoredProperties();
+    FlushIniStorage();
+}
+
+bool TStart::askForTitle(QString &title)
+{
+    QInputDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Notiz-Titel"));
+    dialog.setLabelText(QStringLiteral("Geben Sie der neuen Notiz einen aussagekräftigen Titel!"));
+    dialog.setTextValue(title);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_dialogOpen = true;
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_dialogOpen = false;
+    if (accepted)
+        title = dialog.textValue();
+    return accepted;
+}
+
+void TStart::MerkflitzerBeenden()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    m_dialogOpen = true;
+    // The question whether to start with the desktop session comes here with the tray.
+    SaveNotesInEditMode();
+    close();
+}
+
+void TStart::EndSession()
+{
+    if (m_closeQueryDone)
+        return;
+    m_exiting = true;
+    SaveNotesInEditMode();
+    close();
+}
+
+bool TStart::CloseQuery()
+{
+    m_ini.setInt(kGrundeinstellungen, QStringLiteral("Notizen"), usedNumberCount());
+    FlushIniStorage();
+    m_closeQueryDone = true;
+    return true;
+}
+
+void TStart::closeEvent(QCloseEvent *event)
+{
+    // Closing the main form ends the program; only the exit paths may do that.
+    if (!m_exiting) {
+        event->ignore();
+        hide();
+        return;
+    }
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FlushIniStorage();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TStart::ReassertAlwaysOnTop()
+{
+    const QList<TNotiz *> notes = noteWindows();
+    for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
+        QCoreApplication::processEvents();
+        if (*it && (*it)->isAlwaysOnTop())
+            (*it)->ApplyAlwaysOnTop();
+    }
+}
+
+void TStart::SaveNotesInEditMode()
+{
+    const QList<TNotiz *> notes = noteWindows();
+    for (TNotiz *note : notes) {
+        if (note && note->isEditMode()) {
+            note->WriteBody();
+            note->SaveStoredProperties();
+        }
+    }
+    FlushIniStorage();
+}
+
+void TStart::ZeigeGrundeinstellungen()
+{
+    // The settings dialog comes with its own feature.
+}
+
+void TStart::ShowHelp(int context)
+{
+    Q_UNUSED(context);
+    const QString helpFile = m_folder.programFolder + QStringLiteral("merkflitzer.chm");
+    if (QFileInfo::exists(helpFile))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+}
