@@ -5,10 +5,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <cstring>
 
 namespace {
-
-const QByteArray Crlf = QByteArrayLiteral("\r\n");
 
 bool isBlank(char c)
 {
@@ -16,7 +17,7 @@ bool isBlank(char c)
 }
 
 // The bounds of raw[from, to) without the blanks at either end.
-void trimRange(const QByteArray &raw, qsizetype &from, qsizetype &to)
+void trimRange(QByteArrayView raw, qsizetype &from, qsizetype &to)
 {
     while (from < to && isBlank(raw[from]))
         ++from;
@@ -24,7 +25,7 @@ void trimRange(const QByteArray &raw, qsizetype &from, qsizetype &to)
         --to;
 }
 
-bool isBlankLine(const QByteArray &raw)
+bool isBlankLine(QByteArrayView raw)
 {
     for (char c : raw) {
         if (!isBlank(c))
@@ -51,14 +52,44 @@ QString singleLine(const QString &text)
     return out;
 }
 
-// Strict decimal integer, as the readers of the Integer and Flag forms expect.
-bool parseInt(const QString &text, int &out)
+char16_t asciiLower(unsigned char c)
 {
-    bool ok = false;
-    const int v = text.toInt(&ok, 10);
-    if (ok)
-        out = v;
-    return ok;
+    return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : char16_t(c);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// FNV-1a over the UTF-16 units of a lower-cased name.
+constexpr uint HashSeed = 2166136261u;
+uint hashStep(uint h, char16_t c)
+{
+    return (h ^ c) * 16777619u;
+}
+
+uint nameHash(QStringView lower)
+{
+    uint h = HashSeed;
+    for (QChar c : lower)
+        h = hashStep(h, c.unicode());
+    return h;
+}
+
+// The same hash for a name in the file's bytes, without building a string for ASCII names.
+uint nameHash(QByteArrayView bytes)
+{
+    if (!isAscii(bytes))
+        return nameHash(decodeCp1252(bytes).toLower());
+    uint h = HashSeed;
+    for (char c : bytes)
+        h = hashStep(h, asciiLower(static_cast<unsigned char>(c)));
+    return h;
 }
 
 } // namespace
@@ -82,105 +113,151 @@ IniImage::LoadResult IniImage::load()
 {
     QFile file(m_path);
     const QFileInfo info(m_path);
-    if (!info.exists()) {
-        parse({});
-        m_dirty = false;
-        m_unreadablePath.clear();
-        return LoadResult::Missing;
-    }
+    LoadResult result = LoadResult::Loaded;
     QByteArray bytes;
-    bool ok = info.isFile() && info.size() <= MaxFileSize && file.open(QIODevice::ReadOnly);
-    if (ok) {
+    if (!info.exists()) {
+        result = LoadResult::Missing;
+    } else if (!info.isFile() || info.size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
+        result = LoadResult::Unreadable;
+    } else {
         bytes = file.read(MaxFileSize + 1);
-        ok = file.error() == QFileDevice::NoError && bytes.size() <= MaxFileSize;
-    }
-    if (!ok) {
-        parse({});
-        m_dirty = false;
-        m_unreadablePath = m_path;
-        return LoadResult::Unreadable;
+        if (file.error() != QFileDevice::NoError || bytes.size() > MaxFileSize) {
+            bytes.clear();
+            result = LoadResult::Unreadable;
+        }
     }
     parse(bytes);
     m_dirty = false;
-    m_unreadablePath.clear();
-    return LoadResult::Loaded;
+    // What cannot be read must not be replaced by the empty image.
+    m_unreadablePath = result == LoadResult::Unreadable ? m_path : QString();
+    return result;
 }
 
-IniImage::Line IniImage::parseLine(const QByteArray &raw)
+QByteArrayView IniImage::bytesOf(const Line &line) const
 {
-    Line line;
-    line.raw = raw;
+    if (line.start < 0)
+        return line.owned;
+    return QByteArrayView(m_buffer.constData() + line.start, line.length);
+}
+
+void IniImage::splitKeyLine(QByteArrayView raw, Line &line)
+{
     qsizetype from = 0;
     qsizetype to = raw.size();
     trimRange(raw, from, to);
     if (from == to || raw[from] == ';')
-        return line;
+        return;
     const qsizetype eq = raw.indexOf('=', from);
     if (eq < 0)
-        return line;
+        return;
     qsizetype keyEnd = eq;
     trimRange(raw, from, keyEnd);
     if (from == keyEnd)
-        return line;
-    line.key = decodeCp1252(QByteArrayView(raw.constData() + from, keyEnd - from));
+        return;
     qsizetype valueFrom = eq + 1;
     trimRange(raw, valueFrom, to);
+    line.keyStart = from;
+    line.keyLength = keyEnd - from;
     line.valueStart = valueFrom;
     line.valueLength = to - valueFrom;
+}
+
+void IniImage::hashKey(QByteArrayView raw, Line &line)
+{
+    if (line.keyLength > 0)
+        line.keyHash = nameHash(raw.sliced(line.keyStart, line.keyLength));
+}
+
+IniImage::Line IniImage::ownedLine(const QByteArray &bytes)
+{
+    Line line;
+    line.owned = bytes;
+    line.length = bytes.size();
     return line;
 }
 
-IniImage::Line IniImage::makeKeyLine(const QString &key, const QString &value)
+IniImage::Line IniImage::keyLine(const QString &key, const QString &value)
 {
-    return parseLine(encodeCp1252(QString(singleLine(key) + QLatin1Char('=') + singleLine(value))));
+    Line line = ownedLine(encodeCp1252(QString(singleLine(key) + QLatin1Char('=') + singleLine(value))));
+    splitKeyLine(line.owned, line);
+    hashKey(line.owned, line);
+    return line;
 }
 
-void IniImage::indexSection(Section &section)
+QString IniImage::keyOf(const Line &line) const
 {
-    section.keyIndex.clear();
-    section.keyIndex.reserve(section.lines.size());
-    // Backwards, so that the first of duplicate keys is the one that counts.
-    for (int i = section.lines.size() - 1; i >= 0; --i) {
-        const QString &key = section.lines[i].key;
-        if (!key.isEmpty())
-            section.keyIndex[key.toLower()] = i;
+    return decodeCp1252(bytesOf(line).sliced(line.keyStart, line.keyLength));
+}
+
+bool IniImage::keyEquals(const Line &line, QStringView lowerKey) const
+{
+    const QByteArrayView key = bytesOf(line).sliced(line.keyStart, line.keyLength);
+    if (!isAscii(key))
+        return decodeCp1252(key).toLower() == lowerKey;
+    if (key.size() != lowerKey.size())
+        return false;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (asciiLower(static_cast<unsigned char>(key[i])) != lowerKey[i].unicode())
+            return false;
     }
+    return true;
+}
+
+// The first line with the key; sections are short, and the hash spares comparing text.
+qsizetype IniImage::findKey(const Section &section, const QString &key) const
+{
+    const QString lower = key.toLower();
+    const uint hash = nameHash(QStringView(lower));
+    for (qsizetype i = 0; i < section.lines.size(); ++i) {
+        const Line &line = section.lines[i];
+        if (line.keyLength > 0 && line.keyHash == hash && keyEquals(line, lower))
+            return i;
+    }
+    return -1;
+}
+
+QString IniImage::valueOf(const Line &line) const
+{
+    return decodeCp1252(bytesOf(line).sliced(line.valueStart, line.valueLength));
 }
 
 void IniImage::indexSections()
 {
     m_sectionIndex.clear();
-    for (int i = m_sections.size() - 1; i >= 1; --i)
-        m_sectionIndex.insert(m_sections[i].name.toLower(), i);
+    m_sectionIndex.reserve(m_sections.size());
+    for (qsizetype i = m_sections.size() - 1; i >= 1; --i)
+        m_sectionIndex.insert(m_sections[i].name.toLower(), int(i));
 }
 
 void IniImage::parse(const QByteArray &bytes)
 {
     m_sections.clear();
     m_sections.resize(1);
-    const char *data = bytes.constData();
-    const qsizetype size = bytes.size();
-    const qsizetype bom = byteOrderMarkLength(bytes);
+    m_buffer = bytes;
+    const char *data = m_buffer.constData();
+    const qsizetype size = m_buffer.size();
+    const qsizetype bom = byteOrderMarkLength(m_buffer);
     qsizetype pos = 0;
     while (pos < size) {
-        qsizetype end = pos;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
-            ++end;
-        const QByteArray raw(data + pos, end - pos);
-        const bool firstLine = pos == 0;
-        // CR LF, LF and a lone CR all end a line.
+        const qsizetype start = pos;
+        const char *lineEnd = static_cast<const char *>(std::memchr(data + pos, '\n', size_t(size - pos)));
+        qsizetype end = lineEnd ? lineEnd - data : size;
+        // A lone CR ends a line too (files from old Macs, or damaged ones).
+        if (const void *cr = std::memchr(data + pos, '\r', size_t(end - pos)))
+            end = static_cast<const char *>(cr) - data;
         pos = end;
-        if (pos < size && data[pos] == '\r') {
+        if (pos < size && data[pos] == '\r')
             ++pos;
-            if (pos < size && data[pos] == '\n')
-                ++pos;
-        } else if (pos < size) {
+        if (pos < size && data[pos] == '\n' && (pos == end || data[end] == '\r'))
             ++pos;
-        }
 
+        const QByteArrayView raw(data + start, end - start);
         if (isBlankLine(raw))
             continue;
-        qsizetype from = firstLine ? bom : 0;
+        Line line;
+        line.start = start;
+        line.length = raw.size();
+        qsizetype from = start == 0 ? bom : 0;
         qsizetype to = raw.size();
         trimRange(raw, from, to);
         if (from < to && raw[from] == '[') {
@@ -190,16 +267,16 @@ void IniImage::parse(const QByteArray &bytes)
                 qsizetype nameTo = close;
                 trimRange(raw, nameFrom, nameTo);
                 Section section;
-                section.rawHeader = raw;
-                section.name = decodeCp1252(QByteArrayView(raw.constData() + nameFrom, nameTo - nameFrom));
+                section.header = line;
+                section.name = decodeCp1252(raw.sliced(nameFrom, nameTo - nameFrom));
                 m_sections.append(std::move(section));
                 continue;
             }
         }
-        m_sections.last().lines.append(parseLine(raw));
+        splitKeyLine(raw, line);
+        hashKey(raw, line);
+        m_sections.last().lines.append(std::move(line));
     }
-    for (Section &section : m_sections)
-        indexSection(section);
     indexSections();
     m_dirty = true;
 }
@@ -208,22 +285,21 @@ QByteArray IniImage::serialize() const
 {
     qsizetype total = 0;
     for (const Section &section : m_sections) {
-        total += section.rawHeader.size() + 4;
+        total += section.header.length + 4;
         for (const Line &line : section.lines)
-            total += line.raw.size() + 2;
+            total += line.length + 2;
     }
     QByteArray out;
     out.reserve(total);
-    for (int i = 0; i < m_sections.size(); ++i) {
+    const QByteArrayView crlf("\r\n");
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
         const Section &section = m_sections[i];
         if (i > 0)
-            out += section.rawHeader + Crlf;
-        for (const Line &line : section.lines) {
-            out += line.raw;
-            out += Crlf;
-        }
+            out.append(bytesOf(section.header)).append(crlf);
+        for (const Line &line : section.lines)
+            out.append(bytesOf(line)).append(crlf);
         if (i > 0)
-            out += Crlf;
+            out.append(crlf);
     }
     return out;
 }
@@ -262,13 +338,8 @@ const IniImage::Line *IniImage::findLine(const QString &section, const QString &
     const Section *s = findSection(section);
     if (!s)
         return nullptr;
-    const auto it = s->keyIndex.constFind(key.toLower());
-    return it == s->keyIndex.constEnd() ? nullptr : &s->lines[*it];
-}
-
-QString IniImage::lineValue(const Line &line)
-{
-    return decodeCp1252(QByteArrayView(line.raw.constData() + line.valueStart, line.valueLength));
+    const qsizetype i = findKey(*s, key);
+    return i < 0 ? nullptr : &s->lines[i];
 }
 
 bool IniImage::hasSection(const QString &section) const
@@ -284,7 +355,7 @@ bool IniImage::hasKey(const QString &section, const QString &key) const
 QStringList IniImage::sections() const
 {
     QStringList names;
-    for (int i = 1; i < m_sections.size(); ++i) {
+    for (qsizetype i = 1; i < m_sections.size(); ++i) {
         if (m_sectionIndex.value(m_sections[i].name.toLower()) == i)
             names.append(m_sections[i].name);
     }
@@ -297,10 +368,15 @@ QStringList IniImage::keys(const QString &section) const
     const Section *s = findSection(section);
     if (!s)
         return names;
-    for (int i = 0; i < s->lines.size(); ++i) {
-        const QString &key = s->lines[i].key;
-        if (!key.isEmpty() && s->keyIndex.value(key.toLower()) == i)
+    QSet<QString> seen;
+    for (const Line &line : s->lines) {
+        if (line.keyLength == 0)
+            continue;
+        const QString key = keyOf(line);
+        if (!seen.contains(key.toLower())) {
+            seen.insert(key.toLower());
             names.append(key);
+        }
     }
     return names;
 }
@@ -308,7 +384,7 @@ QStringList IniImage::keys(const QString &section) const
 QString IniImage::value(const QString &section, const QString &key, const QString &fallback) const
 {
     const Line *line = findLine(section, key);
-    return line ? lineValue(*line) : fallback;
+    return line ? valueOf(*line) : fallback;
 }
 
 QString IniImage::profileValue(const QString &section, const QString &key, const QString &fallback) const
@@ -316,7 +392,7 @@ QString IniImage::profileValue(const QString &section, const QString &key, const
     const Line *line = findLine(section, key);
     if (!line)
         return fallback;
-    const QString text = lineValue(*line);
+    const QString text = valueOf(*line);
     if (text.size() >= 2) {
         const QChar first = text.front();
         if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && text.back() == first)
@@ -327,11 +403,12 @@ QString IniImage::profileValue(const QString &section, const QString &key, const
 
 int IniImage::intValue(const QString &section, const QString &key, int fallback) const
 {
-    int v = fallback;
     const Line *line = findLine(section, key);
-    if (line && parseInt(lineValue(*line), v))
-        return v;
-    return fallback;
+    if (!line)
+        return fallback;
+    bool ok = false;
+    const int v = valueOf(*line).toInt(&ok, 10);
+    return ok ? v : fallback;
 }
 
 void IniImage::setValue(const QString &section, const QString &key, const QString &value)
@@ -340,23 +417,22 @@ void IniImage::setValue(const QString &section, const QString &key, const QStrin
     if (!s) {
         Section fresh;
         fresh.name = singleLine(section);
-        fresh.rawHeader = encodeCp1252(QString(QLatin1Char('[') + fresh.name + QLatin1Char(']')));
+        fresh.header = ownedLine(encodeCp1252(QString(QLatin1Char('[') + fresh.name + QLatin1Char(']'))));
         m_sections.append(std::move(fresh));
-        m_sectionIndex.insert(section.toLower(), m_sections.size() - 1);
+        m_sectionIndex.insert(section.toLower(), int(m_sections.size() - 1));
         s = &m_sections.last();
         m_dirty = true;
     }
-    const auto it = s->keyIndex.constFind(key.toLower());
-    if (it == s->keyIndex.constEnd()) {
-        s->lines.append(makeKeyLine(key, value));
-        s->keyIndex.insert(key.toLower(), s->lines.size() - 1);
+    const qsizetype i = findKey(*s, key);
+    if (i < 0) {
+        s->lines.append(keyLine(key, value));
         m_dirty = true;
         return;
     }
-    Line &line = s->lines[*it];
+    Line &line = s->lines[i];
     // The key keeps the spelling it has in the file.
-    Line changed = makeKeyLine(line.key, value);
-    if (changed.raw == line.raw)
+    Line changed = keyLine(keyOf(line), value);
+    if (bytesOf(changed) == bytesOf(line))
         return;
     line = std::move(changed);
     m_dirty = true;
@@ -370,14 +446,14 @@ void IniImage::setInt(const QString &section, const QString &key, int value)
 void IniImage::removeKey(const QString &section, const QString &key)
 {
     Section *s = findSection(section);
-    if (!s || !s->keyIndex.contains(key.toLower()))
+    if (!s || findKey(*s, key) < 0)
         return;
     // Every copy of the key goes, so that an older duplicate does not come back to life.
     const QString lower = key.toLower();
-    s->lines.removeIf([&lower](const Line &line) {
-        return !line.key.isEmpty() && line.key.compare(lower, Qt::CaseInsensitive) == 0;
+    const uint hash = nameHash(QStringView(lower));
+    s->lines.removeIf([&](const Line &line) {
+        return line.keyLength > 0 && line.keyHash == hash && keyEquals(line, lower);
     });
-    indexSection(*s);
     m_dirty = true;
 }
 
@@ -387,10 +463,7 @@ void IniImage::removeSection(const QString &section)
     if (!m_sectionIndex.contains(lower))
         return;
     // Duplicates go too: a deleted record must not be replaced by an older copy of it.
-    for (int i = m_sections.size() - 1; i >= 1; --i) {
-        if (m_sections[i].name.toLower() == lower)
-            m_sections.removeAt(i);
-    }
+    m_sections.removeIf([&](const Section &s) { return &s != &m_sections.front() && s.name.toLower() == lower; });
     indexSections();
     m_dirty = true;
 }

@@ -57,33 +57,43 @@ public:
 
 private:
     // One line of the file: a key line ("key=value"), or anything else kept as it was
-    // (comments, lines without "=", garbage). raw is the line's bytes without its line end.
+    // (comments, lines without "=", garbage). Lines read from the file point into the bytes of
+    // the file (m_buffer); lines the program wrote own their bytes. Neither holds its line end.
     struct Line
     {
-        QByteArray raw;
-        QString key;              // empty for lines that are no key line
-        qsizetype valueStart = 0; // the trimmed value inside raw
+        QByteArray owned;         // the line's bytes when it does not point into m_buffer
+        qsizetype start = -1;     // offset in m_buffer, -1 for an owned line
+        qsizetype length = 0;
+        qsizetype keyStart = 0;   // the trimmed key and value inside the line
+        qsizetype keyLength = 0;  // 0: no key line
+        qsizetype valueStart = 0;
         qsizetype valueLength = 0;
+        uint keyHash = 0;         // of the lower-cased key, to find keys without comparing text
     };
     // A section of the file; the lines before the first section form a section without header.
     struct Section
     {
-        QByteArray rawHeader;
+        Line header;
         QString name;
         QVector<Line> lines;
-        QHash<QString, int> keyIndex; // lower-cased key -> first line with that key
     };
 
-    static Line parseLine(const QByteArray &raw);
-    static Line makeKeyLine(const QString &key, const QString &value);
-    static void indexSection(Section &section);
+    QByteArrayView bytesOf(const Line &line) const;
+    static void splitKeyLine(QByteArrayView raw, Line &line);
+    static Line ownedLine(const QByteArray &bytes);
+    static Line keyLine(const QString &key, const QString &value);
+    static void hashKey(QByteArrayView raw, Line &line);
+    bool keyEquals(const Line &line, QStringView lowerKey) const;
+    qsizetype findKey(const Section &section, const QString &key) const;
+    QString keyOf(const Line &line) const;
+    QString valueOf(const Line &line) const;
     void indexSections();
     const Section *findSection(const QString &name) const;
     Section *findSection(const QString &name);
     const Line *findLine(const QString &section, const QString &key) const;
-    static QString lineValue(const Line &line);
 
     QString m_path;
+    QByteArray m_buffer;                      // the bytes the image was parsed from
     QVector<Section> m_sections = QVector<Section>(1); // [0]: the lines before the first section
     QHash<QString, int> m_sectionIndex;       // lower-cased name -> first section of that name
     bool m_dirty = false;
