@@ -337,6 +337,8 @@ bool TNotiz::handleTitleMouse(QEvent *event)
 
 bool TNotiz::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!Memo)
+        return false; // still being built
     const QEvent::Type type = event->type();
     const bool mouse = type == QEvent::MouseMove || type == QEvent::MouseButtonPress
         || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
@@ -852,4 +854,9 @@ void TNotiz::MnNotizHoeheAnpassenClick()
 void TNotiz::openLink(const QString &link)
 {
     QDesktopServices::openUrl(QUrl::fromUserInput(link));
+}
+
+void TNotiz::setBodyPlainText(const QString &text)
+{
+    Memo->setPlainText(text);
 }

@@ -47,18 +47,6 @@ QIcon themeIcon(const char *name)
     return icon.isNull() ? QIcon::fromTheme(plain + QStringLiteral("-symbolic")) : icon;
 }
 
-QString shortDateText(const QDate &date)
-{
-    return dateTimeText(QDateTime(date, QTime(0, 0)));
-}
-
-QString longTimeText(const QTime &time)
-{
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return QLocale().toString(time, format.trimmed());
-}
-
 } // namespace
 
 // ---- Building -------------------------------------------------------------------------------

@@ -70,10 +70,12 @@ void TNotizTest::init()
 
 void TNotizTest::cleanup()
 {
+    QList<QPointer<TNotiz>> notes;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *note = qobject_cast<TNotiz *>(widget))
-            delete note;
+            notes << note;
     }
+    qDeleteAll(notes);
     delete m_start;
     m_start = nullptr;
     QDir::setCurrent(QDir::tempPath());
