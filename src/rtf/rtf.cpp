@@ -38,7 +38,8 @@ public:
             m_text += u'\n';
     }
 
-    QString take() { return std::move(m_text); }
+    // A body that is one empty paragraph is an empty note.
+    QString take() { return m_text == QLatin1String("\n") ? QString() : std::move(m_text); }
 
 private:
     QString m_text;

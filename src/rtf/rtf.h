@@ -32,9 +32,14 @@ QString plainText(const QByteArray &rtf, const Limits &limits);
 // The document as the rich-text control writes it.
 QByteArray write(const QTextDocument *document);
 
-// Names of the image resources the reader adds: "rtfpict:N.png" or "rtfpict:N.jpg". The
-// original bytes of a PNG or JPEG picture are kept as a resource of type
-// QTextDocument::UserResource under the same name, so that writing keeps them unchanged.
+// Names of the image resources the reader adds: "rtfpict:N.png" or "rtfpict:N.jpg" (a
+// QImage). The original bytes of a PNG or JPEG picture are kept as a QByteArray resource of
+// type QTextDocument::UserResource under originalPictureName(), so that writing keeps them
+// unchanged. Resources are keyed by name only, hence the second name.
 inline constexpr int kOriginalPictureResource = 100;
+inline QString originalPictureName(const QString &imageName)
+{
+    return QStringLiteral("original-") + imageName;
+}
 
 } // namespace Rtf

@@ -104,7 +104,8 @@ void RtfDocumentBuilder::picture(const Picture &picture, const CharState &chars,
     const QUrl name(QStringLiteral("rtfpict:%1.%2").arg(++m_pictureCount).arg(QLatin1String(picture.format)));
     m_document->addResource(QTextDocument::ImageResource, name, picture.image);
     if (!picture.original.isEmpty())
-        m_document->addResource(kOriginalPictureResource, name, picture.original);
+        m_document->addResource(kOriginalPictureResource, QUrl(originalPictureName(name.toString())),
+                                picture.original);
     QTextImageFormat f;
     f.merge(charFormat(chars, link));
     f.setName(name.toString());

@@ -419,7 +419,8 @@ void RtfWriter::writeText(QStringView text)
 void RtfWriter::writePicture(const QTextImageFormat &format)
 {
     const QUrl name(format.name());
-    QByteArray bytes = m_document->resource(kOriginalPictureResource, name).toByteArray();
+    QByteArray bytes = m_document->resource(kOriginalPictureResource, QUrl(originalPictureName(format.name())))
+                           .toByteArray();
     const QVariant resource = m_document->resource(QTextDocument::ImageResource, name);
     if (bytes.isEmpty() && resource.userType() == QMetaType::QByteArray)
         bytes = resource.toByteArray();
