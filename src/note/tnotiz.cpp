@@ -855,8 +855,3 @@ void TNotiz::openLink(const QString &link)
 {
     QDesktopServices::openUrl(QUrl::fromUserInput(link));
 }
-
-void TNotiz::setBodyPlainText(const QString &text)
-{
-    Memo->setPlainText(text);
-}

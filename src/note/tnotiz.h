@@ -57,8 +57,6 @@ public:
     // What the title dialog changes.
     void setTitle(const QString &title);
     void setNoteColor(ColorRef color);
-    // Replaces the body with plain text (the developer's test notes).
-    void setBodyPlainText(const QString &text);
     StoredProperties storedProperties() const { return m_record.properties; }
     void setTitleLook(const StoredProperties &look);
 

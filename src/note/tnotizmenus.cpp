@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextList>
 #include <QToolBar>
@@ -36,12 +37,21 @@ constexpr qint64 MaxImportFileBytes = 64 << 20;
 // which is all that newer themes such as Adwaita still carry.
 QIcon themeIcon(const char *name)
 {
-    static const bool fallbackSet = [] {
+    static const bool themeReady = [] {
+        // Without a desktop session there may be no theme and no search path at all.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            if (!paths.contains(data + QStringLiteral("/icons")))
+                paths << data + QStringLiteral("/icons");
+        }
+        QIcon::setThemeSearchPaths(paths);
         if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
             QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        // Setting the theme again drops what earlier look-ups cached without the fallback.
+        QIcon::setThemeName(QIcon::themeName().isEmpty() ? QStringLiteral("hicolor") : QIcon::themeName());
         return true;
     }();
-    Q_UNUSED(fallbackSet)
+    Q_UNUSED(themeReady)
     const QString plain = QString::fromLatin1(name);
     QIcon icon = QIcon::fromTheme(plain);
     return icon.isNull() ? QIcon::fromTheme(plain + QStringLiteral("-symbolic")) : icon;
