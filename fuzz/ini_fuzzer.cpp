@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     IniImage edited;
     edited.parse(image.serialize());
     check(edited.value(QStringLiteral("Notiz1"), QStringLiteral("lbNotizTitel_Caption"))
-          == image.value(QStringLiteral("Notiz1"), QStringLiteral("lbNotizTitel_Caption")));
+        == image.value(QStringLiteral("Notiz1"), QStringLiteral("lbNotizTitel_Caption")));
     return 0;
 }

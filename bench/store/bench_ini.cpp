@@ -42,7 +42,7 @@ void addNote(IniImage &image, int number)
     state.placement.normal = QRect(20 * (number % 40), 15 * (number % 30), 250, 180);
     state.properties.title = QStringLiteral("Notiz Nummer %1 mit Umlauten äöü").arg(number);
     state.properties.jvAlarms1Active = true;
-    saveNoteRecord(image, s, state, ScreenInfo{QSize(1920, 1080), 96});
+    saveNoteRecord(image, s, state, ScreenInfo { QSize(1920, 1080), 96 });
 }
 
 double medianMs(int runs, const std::function<void()> &work)
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
             std::printf("error: cannot write %s\n", argv[1]);
     }
     std::printf("image: %d notes, %lld lines, %lld bytes\n", MaxNoteNumber,
-                static_cast<long long>(bytes.count("\r\n")), static_cast<long long>(bytes.size()));
+        static_cast<long long>(bytes.count("\r\n")), static_cast<long long>(bytes.size()));
 
     IniImage parsed;
     const double parse = medianMs(51, [&] { parsed.parse(bytes); });

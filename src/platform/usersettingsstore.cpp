@@ -7,13 +7,11 @@
 UserSettingsStore::UserSettingsStore(const QString &organisation, const QString &application)
     : m_organisation(organisation)
     , m_application(application)
-{
-}
+{ }
 
 QString UserSettingsStore::fileName() const
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application)
-        .fileName();
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application).fileName();
 }
 
 bool UserSettingsStore::exists() const

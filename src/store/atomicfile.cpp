@@ -89,8 +89,7 @@ bool fail(QString *error, const QString &what)
 
 } // namespace
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, bool syncToDisk,
-                         QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &data, bool syncToDisk, QString *error)
 {
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());

@@ -8,5 +8,5 @@
 // flushed to disk (syncToDisk), renamed over the target, and the folder entry is flushed too.
 // On any failure the temporary file is removed, the old file is left untouched, false is
 // returned and error (when given) says why.
-bool writeFileAtomically(const QString &path, const QByteArray &data, bool syncToDisk = true,
-                         QString *error = nullptr);
+bool writeFileAtomically(
+    const QString &path, const QByteArray &data, bool syncToDisk = true, QString *error = nullptr);

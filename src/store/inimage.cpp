@@ -96,8 +96,7 @@ uint nameHash(QByteArrayView bytes)
 
 IniImage::IniImage(const QString &path)
     : m_path(path)
-{
-}
+{ }
 
 QString IniImage::path() const
 {
@@ -463,7 +462,8 @@ void IniImage::removeSection(const QString &section)
     if (!m_sectionIndex.contains(lower))
         return;
     // Duplicates go too: a deleted record must not be replaced by an older copy of it.
-    m_sections.removeIf([&](const Section &s) { return &s != &m_sections.front() && s.name.toLower() == lower; });
+    m_sections.removeIf(
+        [&](const Section &s) { return &s != &m_sections.front() && s.name.toLower() == lower; });
     indexSections();
     m_dirty = true;
 }

@@ -61,14 +61,14 @@ private:
     // the file (m_buffer); lines the program wrote own their bytes. Neither holds its line end.
     struct Line
     {
-        QByteArray owned;         // the line's bytes when it does not point into m_buffer
-        qsizetype start = -1;     // offset in m_buffer, -1 for an owned line
+        QByteArray owned; // the line's bytes when it does not point into m_buffer
+        qsizetype start = -1; // offset in m_buffer, -1 for an owned line
         qsizetype length = 0;
-        qsizetype keyStart = 0;   // the trimmed key and value inside the line
-        qsizetype keyLength = 0;  // 0: no key line
+        qsizetype keyStart = 0; // the trimmed key and value inside the line
+        qsizetype keyLength = 0; // 0: no key line
         qsizetype valueStart = 0;
         qsizetype valueLength = 0;
-        uint keyHash = 0;         // of the lower-cased key, to find keys without comparing text
+        uint keyHash = 0; // of the lower-cased key, to find keys without comparing text
     };
     // A section of the file; the lines before the first section form a section without header.
     struct Section
@@ -93,9 +93,9 @@ private:
     const Line *findLine(const QString &section, const QString &key) const;
 
     QString m_path;
-    QByteArray m_buffer;                      // the bytes the image was parsed from
+    QByteArray m_buffer; // the bytes the image was parsed from
     QVector<Section> m_sections = QVector<Section>(1); // [0]: the lines before the first section
-    QHash<QString, int> m_sectionIndex;       // lower-cased name -> first section of that name
+    QHash<QString, int> m_sectionIndex; // lower-cased name -> first section of that name
     bool m_dirty = false;
-    QString m_unreadablePath;                 // the file load() could not read: never written
+    QString m_unreadablePath; // the file load() could not read: never written
 };

@@ -13,8 +13,8 @@ namespace {
 const QString FontSuffix = QStringLiteral("\\lbNotizTitel_Font");
 const QString StyleSuffix = QStringLiteral("\\lbNotizTitel_Font\\Style");
 const QString AlarmsSuffix = QStringLiteral(".JvAlarms1_Alarms");
-const char *const WeekdayKeys[7] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag",
-                                    "Freitag", "Samstag", "Sonntag"};
+const char *const WeekdayKeys[7]
+    = { "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag" };
 
 QString screenKey(const char *key, const QSize &screen)
 {
@@ -35,7 +35,7 @@ std::optional<std::array<int, 4>> splitInts(const QString &text)
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 4)
         return std::nullopt;
-    std::array<int, 4> values{};
+    std::array<int, 4> values {};
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         values[size_t(i)] = parts[i].trimmed().toInt(&ok);
@@ -52,8 +52,7 @@ public:
     RecordWriter(IniImage &image, const QString &section)
         : m_image(image)
         , m_section(section)
-    {
-    }
+    { }
     void text(const QString &key, const QString &value) { m_image.setValue(m_section, key, value); }
     void integer(const QString &key, int value) { m_image.setInt(m_section, key, value); }
     void flag(const QString &key, bool value) { text(key, wordFlagText(value)); }
@@ -72,8 +71,7 @@ public:
     RecordReader(const IniImage &image, const QString &section)
         : m_image(image)
         , m_section(section)
-    {
-    }
+    { }
     std::optional<QString> raw(const QString &key) const
     {
         if (!m_image.hasKey(m_section, key))
@@ -85,10 +83,7 @@ public:
         if (const auto v = raw(key))
             target = unquoteStoredText(*v);
     }
-    void integer(const QString &key, int &target) const
-    {
-        target = m_image.intValue(m_section, key, target);
-    }
+    void integer(const QString &key, int &target) const { target = m_image.intValue(m_section, key, target); }
     void flag(const QString &key, bool &target) const
     {
         if (const auto v = raw(key))
@@ -99,7 +94,7 @@ public:
         if (const auto v = raw(key))
             target = colorFromText(*v).value_or(target);
     }
-    template <typename T>
+    template<typename T>
     void identifier(const QString &key, T &target, std::optional<T> (*parse)(const QString &)) const
     {
         if (const auto v = raw(key))
@@ -118,10 +113,10 @@ private:
 
 void writePlacement(RecordWriter &w, const WindowPlacement &p, const ScreenInfo &screen)
 {
-    const QString minMax = joinInts({p.minMax[0], p.minMax[1], p.minMax[2], p.minMax[3]});
+    const QString minMax = joinInts({ p.minMax[0], p.minMax[1], p.minMax[2], p.minMax[3] });
     // The normal rectangle is stored with right and bottom one past the last pixel.
     const QRect &r = p.normal;
-    const QString norm = joinInts({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    const QString norm = joinInts({ r.left(), r.top(), r.left() + r.width(), r.top() + r.height() });
     w.integer(QStringLiteral("Flags"), p.flags);
     w.integer(QStringLiteral("PixelsPerInch"), screen.pixelsPerInch);
     w.text(screenKey("MinMaxPos", screen.size), minMax);
@@ -210,10 +205,11 @@ void readProperties(const IniImage &image, const QString &section, StoredPropert
 
 // The placement is used only when it was saved at the current screen's pixels per inch; the
 // rectangle saved with the current screen size wins over the plain one.
-bool readPlacement(const IniImage &image, const QString &section, const ScreenInfo &screen,
-                   WindowPlacement &placement)
+bool readPlacement(
+    const IniImage &image, const QString &section, const ScreenInfo &screen, WindowPlacement &placement)
 {
-    if (image.intValue(section, QStringLiteral("PixelsPerInch"), screen.pixelsPerInch) != screen.pixelsPerInch)
+    if (image.intValue(section, QStringLiteral("PixelsPerInch"), screen.pixelsPerInch)
+        != screen.pixelsPerInch)
         return false;
     const QString sized = screenKey("NormPos", screen.size);
     const QString key = image.hasKey(section, sized) ? sized : QStringLiteral("NormPos");
@@ -255,8 +251,8 @@ int noteNumberFromSection(const QString &section)
     return number <= MaxNoteNumber ? number : 0;
 }
 
-void saveNoteRecord(IniImage &image, const QString &section, const NoteRecordState &state,
-                    const ScreenInfo &screen)
+void saveNoteRecord(
+    IniImage &image, const QString &section, const NoteRecordState &state, const ScreenInfo &screen)
 {
     RecordWriter w(image, section);
     w.integer(QStringLiteral("FormVersion"), 0);
@@ -266,14 +262,14 @@ void saveNoteRecord(IniImage &image, const QString &section, const NoteRecordSta
         const QString alarms = section + AlarmsSuffix;
         for (int day = 0; day < 7; ++day)
             image.setValue(alarms, QLatin1String(WeekdayKeys[day]),
-                           (state.weekdays >> day) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
+                (state.weekdays >> day) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
     }
     writePlacement(w, state.placement, screen);
     writeProperties(image, section, state.properties);
 }
 
 RestoreResult restoreNoteRecord(const IniImage &image, const QString &section, NoteRecordState &state,
-                                const ScreenInfo &screen, int defaultWidth, int defaultHeight)
+    const ScreenInfo &screen, int defaultWidth, int defaultHeight)
 {
     RestoreResult result;
     result.placementApplied = readPlacement(image, section, screen, state.placement);

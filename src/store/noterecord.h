@@ -10,12 +10,20 @@ class IniImage;
 // writes, and the save and restore of that record in the image of merki.ini.
 
 constexpr int MaxNoteNumber = 400;
-QString noteSection(int number);         // "Notiz7"
+QString noteSection(int number); // "Notiz7"
 int noteNumberFromSection(const QString &section); // 0 unless "Notiz1" … "Notiz400"
 
 enum class GradientStyle {
-    CornerTopLeft, CornerTopRight, CornerBottomRight, CornerBottomLeft, DiagonalRising,
-    DiagonalFalling, Ellipse, Horizontal, Pyramid, Vertical
+    CornerTopLeft,
+    CornerTopRight,
+    CornerBottomRight,
+    CornerBottomLeft,
+    DiagonalRising,
+    DiagonalFalling,
+    Ellipse,
+    Horizontal,
+    Pyramid,
+    Vertical
 };
 enum class GradientDirection { DownRight, UpLeft };
 
@@ -45,7 +53,7 @@ struct WindowPlacement
 {
     int flags = 0;
     int pixelsPerInch = 96;
-    int minMax[4] = {-1, -1, -1, -1};
+    int minMax[4] = { -1, -1, -1, -1 };
     QRect normal;
 };
 
@@ -61,7 +69,7 @@ struct StoredProperties
     bool bearbeitenButtonsVisible = true;
     QString title;
     GradientDirection direction = GradientDirection::UpLeft;
-    ColorRef endColor = 0x0000FF;   // clRed
+    ColorRef endColor = 0x0000FF; // clRed
     ColorRef startColor = 0x00FFFF; // clYellow
     GradientStyle style = GradientStyle::DiagonalRising;
     ColorRef titleColor = 0x00FFFF;
@@ -86,14 +94,14 @@ struct NoteRecordState
 
 struct ScreenInfo
 {
-    QSize size;             // pixels, for the "(WxH)" keys
+    QSize size; // pixels, for the "(WxH)" keys
     int pixelsPerInch = 96;
 };
 
 // Save of the record: FormVersion, height/width, weekdays, placement, stored properties; into
 // the image only, no flush.
-void saveNoteRecord(IniImage &image, const QString &section, const NoteRecordState &state,
-                    const ScreenInfo &screen);
+void saveNoteRecord(
+    IniImage &image, const QString &section, const NoteRecordState &state, const ScreenInfo &screen);
 
 // Restore of the record: every value whose key exists (and reads in its form) replaces the one
 // in state; missing keys keep what state holds. placementApplied tells whether the stored
@@ -106,4 +114,4 @@ struct RestoreResult
     QPoint position;
 };
 RestoreResult restoreNoteRecord(const IniImage &image, const QString &section, NoteRecordState &state,
-                                const ScreenInfo &screen, int defaultWidth, int defaultHeight);
+    const ScreenInfo &screen, int defaultWidth, int defaultHeight);

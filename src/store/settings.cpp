@@ -21,7 +21,7 @@ enum class Source { File, Image };
 enum class Computed { None, UserName, AlarmFile };
 
 using Member = std::variant<bool Settings::*, int Settings::*, quint16 Settings::*, quint8 Settings::*,
-                            QString Settings::*>;
+    QString Settings::*>;
 
 // One key of the settings: where it is, its form, its default and its range. A number outside
 // the range is treated like one that is not a number: the default applies.
@@ -41,27 +41,27 @@ struct Option
 
 Option flag(const char *key, bool Settings::*m, bool value, Source source = Source::File)
 {
-    return {General, key, Form::Flag, m, value, "", 0, 0, source};
+    return { General, key, Form::Flag, m, value, "", 0, 0, source };
 }
 Option integer(const char *key, int Settings::*m, int value, const QString &section = General)
 {
-    return {section, key, Form::Integer, m, value};
+    return { section, key, Form::Integer, m, value };
 }
 Option word(const char *key, quint16 Settings::*m, int value)
 {
-    return {General, key, Form::Integer, m, value, "", 0, 65535};
+    return { General, key, Form::Integer, m, value, "", 0, 65535 };
 }
 Option byte(const char *key, quint8 Settings::*m, int value)
 {
-    return {General, key, Form::Integer, m, value, "", 0, 255};
+    return { General, key, Form::Integer, m, value, "", 0, 255 };
 }
 Option colour(const char *key, ColorRef Settings::*m, ColorRef value)
 {
-    return {General, key, Form::Colour, m, value};
+    return { General, key, Form::Colour, m, value };
 }
 Option text(const char *key, QString Settings::*m, const char *value, Computed computed = Computed::None)
 {
-    return {General, key, Form::Text, m, 0, value, 0, 0, Source::File, computed};
+    return { General, key, Form::Text, m, 0, value, 0, 0, Source::File, computed };
 }
 
 // Every key that start-up reads, in the order it reads them.
@@ -144,19 +144,21 @@ qint64 readNumber(const Option &option, const QString &text)
 }
 
 void readOption(const Option &option, const IniImage &file, const IniImage &image,
-                const SettingsEnvironment &env, Settings &settings)
+    const SettingsEnvironment &env, Settings &settings)
 {
     const QString key = QLatin1String(option.key);
     const bool fromImage = option.source == Source::Image;
     const IniImage &store = fromImage ? image : file;
     if (option.form == Form::Text) {
         const QString fallback = defaultText(option, env);
-        settings.*std::get<QString Settings::*>(option.member) =
-            fromImage ? store.value(option.section, key, fallback) : store.profileValue(option.section, key, fallback);
+        settings.*std::get<QString Settings::*>(option.member) = fromImage
+            ? store.value(option.section, key, fallback)
+            : store.profileValue(option.section, key, fallback);
         return;
     }
     const bool present = store.hasKey(option.section, key);
-    const QString text = fromImage ? store.value(option.section, key) : store.profileValue(option.section, key);
+    const QString text
+        = fromImage ? store.value(option.section, key) : store.profileValue(option.section, key);
     const qint64 number = present ? readNumber(option, text) : option.defaultNumber;
     std::visit(
         [&](auto member) {
@@ -191,7 +193,7 @@ void applyFarbverlauf(Settings &settings)
     }
 }
 
-const QVector<int> BuiltInFontSizes = {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+const QVector<int> BuiltInFontSizes = { 6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 };
 // A real list has a few dozen lines; anything beyond these bounds is not read.
 constexpr qint64 MaxFontListBytes = 64 * 1024;
 constexpr int MaxFontSizes = 256;

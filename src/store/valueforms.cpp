@@ -14,23 +14,58 @@ constexpr ColorRef sys(quint32 index)
 }
 
 const ColorIdentifier Colors[] = {
-    {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
-    {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000}, {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF},
-    {"clMedGray", 0xA4A0A0},
-    {"clScrollBar", sys(0x00)}, {"clBackground", sys(0x01)}, {"clActiveCaption", sys(0x02)},
-    {"clInactiveCaption", sys(0x03)}, {"clMenu", sys(0x04)}, {"clWindow", sys(0x05)},
-    {"clWindowFrame", sys(0x06)}, {"clMenuText", sys(0x07)}, {"clWindowText", sys(0x08)},
-    {"clCaptionText", sys(0x09)}, {"clActiveBorder", sys(0x0A)}, {"clInactiveBorder", sys(0x0B)},
-    {"clAppWorkSpace", sys(0x0C)}, {"clHighlight", sys(0x0D)}, {"clHighlightText", sys(0x0E)},
-    {"clBtnFace", sys(0x0F)}, {"clBtnShadow", sys(0x10)}, {"clGrayText", sys(0x11)},
-    {"clBtnText", sys(0x12)}, {"clInactiveCaptionText", sys(0x13)}, {"clBtnHighlight", sys(0x14)},
-    {"cl3DDkShadow", sys(0x15)}, {"cl3DLight", sys(0x16)}, {"clInfoText", sys(0x17)},
-    {"clInfoBk", sys(0x18)}, {"clHotLight", sys(0x1A)}, {"clGradientActiveCaption", sys(0x1B)},
-    {"clGradientInactiveCaption", sys(0x1C)}, {"clMenuHighlight", sys(0x1D)},
-    {"clMenuBar", sys(0x1E)}, {"clNone", clNone}, {"clDefault", clDefault},
+    { "clBlack", 0x000000 },
+    { "clMaroon", 0x000080 },
+    { "clGreen", 0x008000 },
+    { "clOlive", 0x008080 },
+    { "clNavy", 0x800000 },
+    { "clPurple", 0x800080 },
+    { "clTeal", 0x808000 },
+    { "clGray", 0x808080 },
+    { "clSilver", 0xC0C0C0 },
+    { "clRed", 0x0000FF },
+    { "clLime", 0x00FF00 },
+    { "clYellow", 0x00FFFF },
+    { "clBlue", 0xFF0000 },
+    { "clFuchsia", 0xFF00FF },
+    { "clAqua", 0xFFFF00 },
+    { "clWhite", 0xFFFFFF },
+    { "clMoneyGreen", 0xC0DCC0 },
+    { "clSkyBlue", 0xF0CAA6 },
+    { "clCream", 0xF0FBFF },
+    { "clMedGray", 0xA4A0A0 },
+    { "clScrollBar", sys(0x00) },
+    { "clBackground", sys(0x01) },
+    { "clActiveCaption", sys(0x02) },
+    { "clInactiveCaption", sys(0x03) },
+    { "clMenu", sys(0x04) },
+    { "clWindow", sys(0x05) },
+    { "clWindowFrame", sys(0x06) },
+    { "clMenuText", sys(0x07) },
+    { "clWindowText", sys(0x08) },
+    { "clCaptionText", sys(0x09) },
+    { "clActiveBorder", sys(0x0A) },
+    { "clInactiveBorder", sys(0x0B) },
+    { "clAppWorkSpace", sys(0x0C) },
+    { "clHighlight", sys(0x0D) },
+    { "clHighlightText", sys(0x0E) },
+    { "clBtnFace", sys(0x0F) },
+    { "clBtnShadow", sys(0x10) },
+    { "clGrayText", sys(0x11) },
+    { "clBtnText", sys(0x12) },
+    { "clInactiveCaptionText", sys(0x13) },
+    { "clBtnHighlight", sys(0x14) },
+    { "cl3DDkShadow", sys(0x15) },
+    { "cl3DLight", sys(0x16) },
+    { "clInfoText", sys(0x17) },
+    { "clInfoBk", sys(0x18) },
+    { "clHotLight", sys(0x1A) },
+    { "clGradientActiveCaption", sys(0x1B) },
+    { "clGradientInactiveCaption", sys(0x1C) },
+    { "clMenuHighlight", sys(0x1D) },
+    { "clMenuBar", sys(0x1E) },
+    { "clNone", clNone },
+    { "clDefault", clDefault },
 };
 constexpr int ColorCount = int(sizeof(Colors) / sizeof(Colors[0]));
 static_assert(ColorCount == 52);
@@ -42,54 +77,75 @@ struct SystemColorRole
     QPalette::ColorRole role;
 };
 const SystemColorRole SystemRoles[] = {
-    {QPalette::Active, QPalette::Button},          // scroll bar
-    {QPalette::Active, QPalette::Dark},            // desktop
-    {QPalette::Active, QPalette::Highlight},       // active caption
-    {QPalette::Inactive, QPalette::Mid},           // inactive caption
-    {QPalette::Active, QPalette::Window},          // menu
-    {QPalette::Active, QPalette::Base},            // window
-    {QPalette::Active, QPalette::Shadow},          // window frame
-    {QPalette::Active, QPalette::WindowText},      // menu text
-    {QPalette::Active, QPalette::Text},            // window text
-    {QPalette::Active, QPalette::HighlightedText}, // caption text
-    {QPalette::Active, QPalette::Window},          // active border
-    {QPalette::Inactive, QPalette::Window},        // inactive border
-    {QPalette::Active, QPalette::Dark},            // application work space
-    {QPalette::Active, QPalette::Highlight},       // highlight
-    {QPalette::Active, QPalette::HighlightedText}, // highlight text
-    {QPalette::Active, QPalette::Button},          // button face
-    {QPalette::Active, QPalette::Dark},            // button shadow
-    {QPalette::Disabled, QPalette::Text},          // grey text
-    {QPalette::Active, QPalette::ButtonText},      // button text
-    {QPalette::Disabled, QPalette::WindowText},    // inactive caption text
-    {QPalette::Active, QPalette::Light},           // button highlight
-    {QPalette::Active, QPalette::Shadow},          // 3D dark shadow
-    {QPalette::Active, QPalette::Midlight},        // 3D light
-    {QPalette::Active, QPalette::ToolTipText},     // info text
-    {QPalette::Active, QPalette::ToolTipBase},     // info background
-    {QPalette::Active, QPalette::Window},          // (unused index)
-    {QPalette::Active, QPalette::Link},            // hot light
-    {QPalette::Active, QPalette::Highlight},       // gradient active caption
-    {QPalette::Inactive, QPalette::Mid},           // gradient inactive caption
-    {QPalette::Active, QPalette::Highlight},       // menu highlight
-    {QPalette::Active, QPalette::Window},          // menu bar
+    { QPalette::Active, QPalette::Button }, // scroll bar
+    { QPalette::Active, QPalette::Dark }, // desktop
+    { QPalette::Active, QPalette::Highlight }, // active caption
+    { QPalette::Inactive, QPalette::Mid }, // inactive caption
+    { QPalette::Active, QPalette::Window }, // menu
+    { QPalette::Active, QPalette::Base }, // window
+    { QPalette::Active, QPalette::Shadow }, // window frame
+    { QPalette::Active, QPalette::WindowText }, // menu text
+    { QPalette::Active, QPalette::Text }, // window text
+    { QPalette::Active, QPalette::HighlightedText }, // caption text
+    { QPalette::Active, QPalette::Window }, // active border
+    { QPalette::Inactive, QPalette::Window }, // inactive border
+    { QPalette::Active, QPalette::Dark }, // application work space
+    { QPalette::Active, QPalette::Highlight }, // highlight
+    { QPalette::Active, QPalette::HighlightedText }, // highlight text
+    { QPalette::Active, QPalette::Button }, // button face
+    { QPalette::Active, QPalette::Dark }, // button shadow
+    { QPalette::Disabled, QPalette::Text }, // grey text
+    { QPalette::Active, QPalette::ButtonText }, // button text
+    { QPalette::Disabled, QPalette::WindowText }, // inactive caption text
+    { QPalette::Active, QPalette::Light }, // button highlight
+    { QPalette::Active, QPalette::Shadow }, // 3D dark shadow
+    { QPalette::Active, QPalette::Midlight }, // 3D light
+    { QPalette::Active, QPalette::ToolTipText }, // info text
+    { QPalette::Active, QPalette::ToolTipBase }, // info background
+    { QPalette::Active, QPalette::Window }, // (unused index)
+    { QPalette::Active, QPalette::Link }, // hot light
+    { QPalette::Active, QPalette::Highlight }, // gradient active caption
+    { QPalette::Inactive, QPalette::Mid }, // gradient inactive caption
+    { QPalette::Active, QPalette::Highlight }, // menu highlight
+    { QPalette::Active, QPalette::Window }, // menu bar
 };
 
 const char *const GradientStyles[] = {
-    "gsCornerTopLeft", "gsCornerTopRight", "gsCornerBottomRight", "gsCornerBottomLeft",
-    "gsDiagonalRising", "gsDiagonalFalling", "gsEllipse", "gsHorizontal", "gsPyramid", "gsVertical",
+    "gsCornerTopLeft",
+    "gsCornerTopRight",
+    "gsCornerBottomRight",
+    "gsCornerBottomLeft",
+    "gsDiagonalRising",
+    "gsDiagonalFalling",
+    "gsEllipse",
+    "gsHorizontal",
+    "gsPyramid",
+    "gsVertical",
 };
-const char *const GradientDirections[] = {"gdDownRight", "gdUpLeft"};
-const char *const Pitches[] = {"fpDefault", "fpVariable", "fpFixed"};
+const char *const GradientDirections[] = { "gdDownRight", "gdUpLeft" };
+const char *const Pitches[] = { "fpDefault", "fpVariable", "fpFixed" };
 const char *const Charsets[] = {
-    "ANSI_CHARSET", "DEFAULT_CHARSET", "SYMBOL_CHARSET", "MAC_CHARSET", "SHIFTJIS_CHARSET",
-    "HANGEUL_CHARSET", "JOHAB_CHARSET", "GB2312_CHARSET", "CHINESEBIG5_CHARSET", "GREEK_CHARSET",
-    "TURKISH_CHARSET", "HEBREW_CHARSET", "ARABIC_CHARSET", "BALTIC_CHARSET", "RUSSIAN_CHARSET",
-    "THAI_CHARSET", "EASTEUROPE_CHARSET", "OEM_CHARSET",
+    "ANSI_CHARSET",
+    "DEFAULT_CHARSET",
+    "SYMBOL_CHARSET",
+    "MAC_CHARSET",
+    "SHIFTJIS_CHARSET",
+    "HANGEUL_CHARSET",
+    "JOHAB_CHARSET",
+    "GB2312_CHARSET",
+    "CHINESEBIG5_CHARSET",
+    "GREEK_CHARSET",
+    "TURKISH_CHARSET",
+    "HEBREW_CHARSET",
+    "ARABIC_CHARSET",
+    "BALTIC_CHARSET",
+    "RUSSIAN_CHARSET",
+    "THAI_CHARSET",
+    "EASTEUROPE_CHARSET",
+    "OEM_CHARSET",
 };
 
-template <size_t N>
-int nameIndex(const char *const (&names)[N], const QString &text)
+template<size_t N> int nameIndex(const char *const (&names)[N], const QString &text)
 {
     for (size_t i = 0; i < N; ++i) {
         if (text.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
@@ -99,8 +155,7 @@ int nameIndex(const char *const (&names)[N], const QString &text)
 }
 
 // An enumeration value by name, or by its ordinal number.
-template <size_t N>
-int identifierIndex(const char *const (&names)[N], const QString &text)
+template<size_t N> int identifierIndex(const char *const (&names)[N], const QString &text)
 {
     const int index = nameIndex(names, text);
     if (index >= 0)

@@ -38,7 +38,8 @@ void AtomicFileTest::replacesContentAndLeavesNoTemporaryFile()
     QString error;
     QVERIFY2(writeFileAtomically(path, QByteArray("new\r\n\0x", 7), sync, &error), qPrintable(error));
     QCOMPARE(TestSupport::readFile(path), QByteArray("new\r\n\0x", 7));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("merki.ini")});
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("merki.ini") });
 }
 
 void AtomicFileTest::failureLeavesOldFileAndNoTemporaryFile()
@@ -59,7 +60,8 @@ void AtomicFileTest::failureLeavesOldFileAndNoTemporaryFile()
     QVERIFY(QFileInfo(folderTarget + QStringLiteral("/inside")).isDir());
 
     QCOMPARE(TestSupport::readFile(blocker), QByteArray("x"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("blocker")});
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("blocker") });
 }
 
 void AtomicFileTest::keepsPermissionsOfReplacedFile()
@@ -70,7 +72,8 @@ void AtomicFileTest::keepsPermissionsOfReplacedFile()
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(writeFileAtomically(path, "new"));
     const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    const QFile::Permissions others
+        = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     QCOMPARE(QFileInfo(path).permissions() & (owner | others), QFile::ReadOwner | QFile::WriteOwner);
 }
 

@@ -1,5 +1,5 @@
-#include "platform/usersettingsstore.h"
 #include "store/datafolder.h"
+#include "platform/usersettingsstore.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -27,7 +27,7 @@ struct Machine
         QDir().mkpath(programFolder);
         QDir().mkpath(appData);
     }
-    DataFolder resolve() { return ResolveDataFolder({programFolder, appData, &current, &earlier}); }
+    DataFolder resolve() { return ResolveDataFolder({ programFolder, appData, &current, &earlier }); }
 };
 
 int nextId()
@@ -94,7 +94,7 @@ void DataFolderTest::earlierKeyIsMovedOnlyWithAValue()
 
 void DataFolderTest::defaultFolderCleanUp_data()
 {
-    QTest::addColumn<QString>("registered");   // relative to the machine's root; "=" the default
+    QTest::addColumn<QString>("registered"); // relative to the machine's root; "=" the default
     QTest::addColumn<bool>("registeredHasIni");
     QTest::addColumn<bool>("defaultRemoved");
     QTest::newRow("other folder with data") << "d/Notizen/" << true << true;

@@ -23,25 +23,24 @@ QList<QByteArray> contentLines(const QByteArray &bytes)
     return lines;
 }
 
-const QByteArray WrittenFile = crlf(
-    "[Grundeinstellungen]\n"
-    "Hotkey=K\n"
-    "Stschriftname=\"Courier New\"\n"
-    "Notizen=3\n"
-    "\n"
-    "[Notiz1]\n"
-    "FormVersion=0\n"
-    "lbNotizTitel_Caption=\" Einkauf \"\n"
-    "GrNotizTitel_EndColor=clRed\n"
-    "Erstelldatum=14.03.2011 08:30:00\n"
-    "\n"
-    "[Notiz1\\lbNotizTitel_Font]\n"
-    "Name=Arial\n"
-    "\n"
-    "[Notiz1.JvAlarms1_Alarms]\n"
-    "Item0_Time=40616.5\n"
-    "Montag=1\n"
-    "\n");
+const QByteArray WrittenFile = crlf("[Grundeinstellungen]\n"
+                                    "Hotkey=K\n"
+                                    "Stschriftname=\"Courier New\"\n"
+                                    "Notizen=3\n"
+                                    "\n"
+                                    "[Notiz1]\n"
+                                    "FormVersion=0\n"
+                                    "lbNotizTitel_Caption=\" Einkauf \"\n"
+                                    "GrNotizTitel_EndColor=clRed\n"
+                                    "Erstelldatum=14.03.2011 08:30:00\n"
+                                    "\n"
+                                    "[Notiz1\\lbNotizTitel_Font]\n"
+                                    "Name=Arial\n"
+                                    "\n"
+                                    "[Notiz1.JvAlarms1_Alarms]\n"
+                                    "Item0_Time=40616.5\n"
+                                    "Montag=1\n"
+                                    "\n");
 
 } // namespace
 
@@ -121,8 +120,8 @@ void IniImageTest::lookupRules()
     QVERIFY(!image.hasSection(QStringLiteral("Notiz9")));
     QCOMPARE(image.value(QStringLiteral("notiz1"), QStringLiteral("COLOR")), QStringLiteral("255"));
     QVERIFY(!image.hasKey(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar")));
-    QCOMPARE(image.sections(), (QStringList{QStringLiteral("Notiz1"), QStringLiteral("Notiz0")}));
-    QCOMPARE(image.keys(QStringLiteral("Notiz1")), QStringList{QStringLiteral("Color")});
+    QCOMPARE(image.sections(), (QStringList { QStringLiteral("Notiz1"), QStringLiteral("Notiz0") }));
+    QCOMPARE(image.keys(QStringLiteral("Notiz1")), QStringList { QStringLiteral("Color") });
 }
 
 void IniImageTest::valueAndProfileValue_data()
@@ -132,13 +131,15 @@ void IniImageTest::valueAndProfileValue_data()
     QTest::addColumn<QString>("profileValue");
     QTest::newRow("double quotes") << QByteArray("\"Courier New\"") << QStringLiteral("\"Courier New\"")
                                    << QStringLiteral("Courier New");
-    QTest::newRow("single quotes") << QByteArray("'Arial'") << QStringLiteral("'Arial'") << QStringLiteral("Arial");
+    QTest::newRow("single quotes") << QByteArray("'Arial'") << QStringLiteral("'Arial'")
+                                   << QStringLiteral("Arial");
     QTest::newRow("one pair only") << QByteArray("\"\"a\"\"") << QStringLiteral("\"\"a\"\"")
                                    << QStringLiteral("\"a\"");
-    QTest::newRow("mixed quotes stay") << QByteArray("\"a'") << QStringLiteral("\"a'") << QStringLiteral("\"a'");
+    QTest::newRow("mixed quotes stay")
+        << QByteArray("\"a'") << QStringLiteral("\"a'") << QStringLiteral("\"a'");
     QTest::newRow("a lone quote stays") << QByteArray("\"") << QStringLiteral("\"") << QStringLiteral("\"");
-    QTest::newRow("blanks inside quotes") << QByteArray("  \" a \"  ") << QStringLiteral("\" a \"")
-                                          << QStringLiteral(" a ");
+    QTest::newRow("blanks inside quotes")
+        << QByteArray("  \" a \"  ") << QStringLiteral("\" a \"") << QStringLiteral(" a ");
     QTest::newRow("Windows-1252") << QByteArray("Gr\xfc\xdf\x65 \x80") << QStringLiteral("Grüße €")
                                   << QStringLiteral("Grüße €");
     QTest::newRow("empty") << QByteArray("") << QString() << QString();
@@ -153,7 +154,8 @@ void IniImageTest::valueAndProfileValue()
     image.parse("[S]\r\nk=" + stored + "\r\n");
     QCOMPARE(image.value(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("x")), value);
     QCOMPARE(image.profileValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("x")), profileValue);
-    QCOMPARE(image.value(QStringLiteral("S"), QStringLiteral("missing"), QStringLiteral("x")), QStringLiteral("x"));
+    QCOMPARE(image.value(QStringLiteral("S"), QStringLiteral("missing"), QStringLiteral("x")),
+        QStringLiteral("x"));
 }
 
 void IniImageTest::intValue_data()
@@ -186,18 +188,18 @@ void IniImageTest::editsAppendAndReplaceInPlace()
     image.setInt(QStringLiteral("Grundeinstellungen"), QStringLiteral("Notizen"), 2);
     image.setValue(QStringLiteral("Notiz3"), QStringLiteral("Titel"), QStringLiteral("Grüße €"));
     QCOMPARE(image.serialize(),
-             crlf("[Notiz1]\nColor=5\n; bleibt\nSichtbar=0\n\n[Notiz2]\nColor=2\n\n"
-                  "[Grundeinstellungen]\nNotizen=2\n\n[Notiz3]\nTitel=Gr\xfc\xdf\x65 \x80\n\n"));
+        crlf("[Notiz1]\nColor=5\n; bleibt\nSichtbar=0\n\n[Notiz2]\nColor=2\n\n"
+             "[Grundeinstellungen]\nNotizen=2\n\n[Notiz3]\nTitel=Gr\xfc\xdf\x65 \x80\n\n"));
 }
 
 void IniImageTest::lineBreaksInValuesCannotForgeSections()
 {
     IniImage image;
     image.setValue(QStringLiteral("Notiz1"), QStringLiteral("lbNotizTitel_Caption"),
-                   QStringLiteral("a\r\n[Grundeinstellungen]\nHotkey=X"));
+        QStringLiteral("a\r\n[Grundeinstellungen]\nHotkey=X"));
     IniImage again;
     again.parse(image.serialize());
-    QCOMPARE(again.sections(), QStringList{QStringLiteral("Notiz1")});
+    QCOMPARE(again.sections(), QStringList { QStringLiteral("Notiz1") });
 }
 
 void IniImageTest::removeKeyAndSection()
@@ -247,7 +249,7 @@ void IniImageTest::unreadableFileIsNeverOverwritten()
     QVERIFY(file.resize(IniImage::MaxFileSize + 1));
     file.close();
 
-    for (const QString &path : {folder, huge}) {
+    for (const QString &path : { folder, huge }) {
         IniImage image(path);
         QCOMPARE(image.load(), IniImage::LoadResult::Unreadable);
         QVERIFY(image.sections().isEmpty());

@@ -1,5 +1,5 @@
-#include "store/inimage.h"
 #include "store/noterecord.h"
+#include "store/inimage.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -8,7 +8,7 @@ using TestSupport::crlf;
 
 namespace {
 
-const ScreenInfo Screen{QSize(1920, 1080), 96};
+const ScreenInfo Screen { QSize(1920, 1080), 96 };
 
 NoteRecordState sampleState()
 {
@@ -54,49 +54,50 @@ void NoteRecordTest::saveWritesEveryKeyInOrder()
 {
     IniImage image;
     saveNoteRecord(image, QStringLiteral("Notiz7"), sampleState(), Screen);
-    QCOMPARE(image.serialize(), crlf("[Notiz7]\n"
-                                     "FormVersion=0\n"
-                                     "height=180\n"
-                                     "width=250\n"
-                                     "Flags=0\n"
-                                     "PixelsPerInch=96\n"
-                                     "MinMaxPos(1920x1080)=-1,-1,-1,-1\n"
-                                     "MinMaxPos=-1,-1,-1,-1\n"
-                                     "NormPos(1920x1080)=100,50,350,230\n"
-                                     "NormPos=100,50,350,230\n"
-                                     "MnErinnerung_Checked=TRUE\n"
-                                     "MnErinnerung2_Checked=FALSE\n"
-                                     "MnButtonsSichtbar_Checked=TRUE\n"
-                                     "MnButtonsSichtbar2_Checked=TRUE\n"
-                                     "JvAlarms1_Active=TRUE\n"
-                                     "StandardButtons_Visible=TRUE\n"
-                                     "BearbeitenButtons_Visible=TRUE\n"
-                                     "lbNotizTitel_Caption=\" Einkauf\"\n"
-                                     "GrNotizTitel_Direction=gdUpLeft\n"
-                                     "GrNotizTitel_EndColor=clRed\n"
-                                     "GrNotizTitel_StartColor=197121\n"
-                                     "GrNotizTitel_Style=gsCornerBottomRight\n"
-                                     "lbNotizTitel_Color=clYellow\n"
-                                     "lbNotizTitel_Transparent=TRUE\n"
-                                     "LbAlarmZeitAnzeige_Visible=TRUE\n"
-                                     "JvAlarms1_NoOldAlarms=FALSE\n"
-                                     "\n"
-                                     "[Notiz7.JvAlarms1_Alarms]\n"
-                                     "Montag=1\nDienstag=1\nMittwoch=1\nDonnerstag=1\nFreitag=1\n"
-                                     "Samstag=0\nSonntag=0\n"
-                                     "\n"
-                                     "[Notiz7\\lbNotizTitel_Font]\n"
-                                     "Charset=DEFAULT_CHARSET\n"
-                                     "Color=clBlack\n"
-                                     "Height=-11\n"
-                                     "Name=Arial\n"
-                                     "Orientation=0\n"
-                                     "Pitch=fpDefault\n"
-                                     "Size=8\n"
-                                     "\n"
-                                     "[Notiz7\\lbNotizTitel_Font\\Style]\n"
-                                     "fsBold=TRUE\nfsItalic=FALSE\nfsUnderline=FALSE\nfsStrikeOut=FALSE\n"
-                                     "\n"));
+    QCOMPARE(image.serialize(),
+        crlf("[Notiz7]\n"
+             "FormVersion=0\n"
+             "height=180\n"
+             "width=250\n"
+             "Flags=0\n"
+             "PixelsPerInch=96\n"
+             "MinMaxPos(1920x1080)=-1,-1,-1,-1\n"
+             "MinMaxPos=-1,-1,-1,-1\n"
+             "NormPos(1920x1080)=100,50,350,230\n"
+             "NormPos=100,50,350,230\n"
+             "MnErinnerung_Checked=TRUE\n"
+             "MnErinnerung2_Checked=FALSE\n"
+             "MnButtonsSichtbar_Checked=TRUE\n"
+             "MnButtonsSichtbar2_Checked=TRUE\n"
+             "JvAlarms1_Active=TRUE\n"
+             "StandardButtons_Visible=TRUE\n"
+             "BearbeitenButtons_Visible=TRUE\n"
+             "lbNotizTitel_Caption=\" Einkauf\"\n"
+             "GrNotizTitel_Direction=gdUpLeft\n"
+             "GrNotizTitel_EndColor=clRed\n"
+             "GrNotizTitel_StartColor=197121\n"
+             "GrNotizTitel_Style=gsCornerBottomRight\n"
+             "lbNotizTitel_Color=clYellow\n"
+             "lbNotizTitel_Transparent=TRUE\n"
+             "LbAlarmZeitAnzeige_Visible=TRUE\n"
+             "JvAlarms1_NoOldAlarms=FALSE\n"
+             "\n"
+             "[Notiz7.JvAlarms1_Alarms]\n"
+             "Montag=1\nDienstag=1\nMittwoch=1\nDonnerstag=1\nFreitag=1\n"
+             "Samstag=0\nSonntag=0\n"
+             "\n"
+             "[Notiz7\\lbNotizTitel_Font]\n"
+             "Charset=DEFAULT_CHARSET\n"
+             "Color=clBlack\n"
+             "Height=-11\n"
+             "Name=Arial\n"
+             "Orientation=0\n"
+             "Pitch=fpDefault\n"
+             "Size=8\n"
+             "\n"
+             "[Notiz7\\lbNotizTitel_Font\\Style]\n"
+             "fsBold=TRUE\nfsItalic=FALSE\nfsUnderline=FALSE\nfsStrikeOut=FALSE\n"
+             "\n"));
     // A second save of the same state changes nothing.
     const QByteArray first = image.serialize();
     saveNoteRecord(image, QStringLiteral("Notiz7"), sampleState(), Screen);
@@ -111,7 +112,7 @@ void NoteRecordTest::saveWithoutAlarmKeepsOldWeekdays()
     state.writeWeekdays = false;
     saveNoteRecord(image, QStringLiteral("Notiz1"), state, Screen);
     QCOMPARE(image.keys(QStringLiteral("Notiz1.JvAlarms1_Alarms")),
-             (QStringList{QStringLiteral("Montag"), QStringLiteral("Item0_Kind")}));
+        (QStringList { QStringLiteral("Montag"), QStringLiteral("Item0_Kind") }));
 }
 
 void NoteRecordTest::restoreRoundTrip()
@@ -126,7 +127,8 @@ void NoteRecordTest::restoreRoundTrip()
     saveNoteRecord(image, QStringLiteral("Notiz3"), saved, Screen);
 
     NoteRecordState restored;
-    const RestoreResult result = restoreNoteRecord(image, QStringLiteral("notiz3"), restored, Screen, 400, 400);
+    const RestoreResult result
+        = restoreNoteRecord(image, QStringLiteral("notiz3"), restored, Screen, 400, 400);
     QVERIFY(result.placementApplied);
     QCOMPARE(result.position, QPoint(100, 50));
     QCOMPARE(restored.placement.normal, saved.placement.normal);
@@ -179,10 +181,10 @@ void NoteRecordTest::restorePlacement_data()
     QTest::newRow("plain NormPos") << QByteArray("NormPos=10,20,110,120\n") << true << QPoint(10, 20);
     QTest::newRow("NormPos of this screen size wins")
         << QByteArray("NormPos=10,20,110,120\nNormPos(1920x1080)=30,40,130,140\n") << true << QPoint(30, 40);
-    QTest::newRow("other screen size") << QByteArray("NormPos(800x600)=30,40,130,140\nNormPos=1,2,3,4\n")
-                                       << true << QPoint(1, 2);
-    QTest::newRow("other pixels per inch") << QByteArray("PixelsPerInch=120\nNormPos=10,20,110,120\n") << false
-                                           << QPoint();
+    QTest::newRow("other screen size")
+        << QByteArray("NormPos(800x600)=30,40,130,140\nNormPos=1,2,3,4\n") << true << QPoint(1, 2);
+    QTest::newRow("other pixels per inch")
+        << QByteArray("PixelsPerInch=120\nNormPos=10,20,110,120\n") << false << QPoint();
     QTest::newRow("malformed") << QByteArray("NormPos=10,20,x,120\n") << false << QPoint();
     QTest::newRow("missing") << QByteArray() << false << QPoint();
 }
@@ -204,10 +206,14 @@ void NoteRecordTest::titlesWithQuotesAndBlanks_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("leading blank") << " Einkauf" << "\" Einkauf\"";
-    QTest::newRow("one double quote") << "\"" << "\"\"\"";
-    QTest::newRow("plain") << "Einkauf" << "Einkauf";
-    QTest::newRow("umlauts and euro") << "Grüße €" << "Grüße €";
+    QTest::newRow("leading blank") << " Einkauf"
+                                   << "\" Einkauf\"";
+    QTest::newRow("one double quote") << "\""
+                                      << "\"\"\"";
+    QTest::newRow("plain") << "Einkauf"
+                           << "Einkauf";
+    QTest::newRow("umlauts and euro") << "Grüße €"
+                                      << "Grüße €";
 }
 
 void NoteRecordTest::titlesWithQuotesAndBlanks()

@@ -1,5 +1,5 @@
-#include "store/inimage.h"
 #include "store/settings.h"
+#include "store/inimage.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>
@@ -10,7 +10,7 @@ using TestSupport::crlf;
 namespace {
 
 Settings readFrom(const QByteArray &fileText, const QByteArray &imageText = {},
-                  const SettingsEnvironment &env = {QStringLiteral("/nirgends/"), QStringLiteral("anna")})
+    const SettingsEnvironment &env = { QStringLiteral("/nirgends/"), QStringLiteral("anna") })
 {
     IniImage file;
     file.parse(crlf(fileText));
@@ -96,16 +96,17 @@ void SettingsTest::numbersOutOfRangeOrUnreadableGiveDefaults_data()
     QTest::addColumn<int>("animation");
     QTest::addColumn<int>("breite");
     QTest::addColumn<int>("klick");
-    QTest::newRow("in range") << QByteArray("Animation=0\nStandardnotizbreite=65535\nKlickaufNotiz=255")
-                              << 0 << 65535 << 255;
-    QTest::newRow("too large") << QByteArray("Animation=65536\nStandardnotizbreite=99999999999\nKlickaufNotiz=256")
+    QTest::newRow("in range") << QByteArray("Animation=0\nStandardnotizbreite=65535\nKlickaufNotiz=255") << 0
+                              << 65535 << 255;
+    QTest::newRow("too large") << QByteArray(
+        "Animation=65536\nStandardnotizbreite=99999999999\nKlickaufNotiz=256")
                                << 400 << 400 << 0;
-    QTest::newRow("negative") << QByteArray("Animation=-1\nStandardnotizbreite=-400\nKlickaufNotiz=-1")
-                              << 400 << 400 << 0;
+    QTest::newRow("negative") << QByteArray("Animation=-1\nStandardnotizbreite=-400\nKlickaufNotiz=-1") << 400
+                              << 400 << 0;
     QTest::newRow("not numbers") << QByteArray("Animation=schnell\nStandardnotizbreite=\nKlickaufNotiz=1x")
                                  << 400 << 400 << 0;
-    QTest::newRow("other capitals, quoted") << QByteArray("animation=\"250\"\nStandardNotizBreite=300\nklickaufnotiz=2")
-                                            << 250 << 300 << 2;
+    QTest::newRow("other capitals, quoted")
+        << QByteArray("animation=\"250\"\nStandardNotizBreite=300\nklickaufnotiz=2") << 250 << 300 << 2;
 }
 
 void SettingsTest::numbersOutOfRangeOrUnreadableGiveDefaults()
@@ -149,7 +150,7 @@ void SettingsTest::profileRulesAndSources()
     const Settings s = readFrom("[Grundeinstellungen]\nStschriftname=\"Courier New\"\n"
                                 "StdTitelSchriftart='Times New Roman'\nTitelLeistenButtonsAnzeigen=1\n"
                                 "Notizfarbe=255\nNetzwerkbenutzername=\n[Druckbereich]\nLinks=5\nUnten=x\n",
-                                "[Grundeinstellungen]\nTitelLeistenButtonsAnzeigen=0\n");
+        "[Grundeinstellungen]\nTitelLeistenButtonsAnzeigen=0\n");
     QCOMPARE(s.stSchriftname, QStringLiteral("Courier New"));
     QCOMPARE(s.stdTitelSchriftart, QStringLiteral("Times New Roman"));
     QVERIFY(!s.titelLeistenButtonsAnzeigen);
@@ -163,23 +164,24 @@ void SettingsTest::alarmSoundMustExist()
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    const SettingsEnvironment env{folder, QString()};
+    const SettingsEnvironment env { folder, QString() };
     QCOMPARE(readFrom("", {}, env).alarmsound, QString());
     QVERIFY(TestSupport::writeFile(folder + QStringLiteral("alarm.wav"), "RIFF"));
     QCOMPARE(readFrom("", {}, env).alarmsound, folder + QStringLiteral("alarm.wav"));
-    QCOMPARE(readFrom("[Grundeinstellungen]\nAlarmsound=" + QFile::encodeName(folder) + "fehlt.wav\n", {}, env)
-                 .alarmsound,
-             QString());
+    QCOMPARE(
+        readFrom("[Grundeinstellungen]\nAlarmsound=" + QFile::encodeName(folder) + "fehlt.wav\n", {}, env)
+            .alarmsound,
+        QString());
 }
 
 void SettingsTest::fontSizeListWrittenWhenMissing()
 {
-    const QVector<int> builtIn = {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+    const QVector<int> builtIn = { 6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 };
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     QCOMPARE(loadFontSizeList(folder), builtIn);
     QCOMPARE(TestSupport::readFile(folder + QStringLiteral("schriftgroesse.lst")),
-             crlf("6\n8\n9\n10\n11\n12\n14\n16\n18\n20\n22\n24\n26\n28\n36\n48\n72\n"));
+        crlf("6\n8\n9\n10\n11\n12\n14\n16\n18\n20\n22\n24\n26\n28\n36\n48\n72\n"));
     // A folder that cannot be written: the list is still there.
     QVERIFY(TestSupport::writeFile(folder + QStringLiteral("datei"), "x"));
     QCOMPARE(loadFontSizeList(folder + QStringLiteral("datei/")), builtIn);
@@ -189,10 +191,10 @@ void SettingsTest::fontSizeListRead_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QVector<int>>("expected");
-    const QVector<int> builtIn = {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
-    QTest::newRow("own list") << QByteArray("8\r\n12\r\n10\r\n") << QVector<int>{8, 12, 10};
-    QTest::newRow("LF and blanks") << QByteArray(" 9 \n\n11") << QVector<int>{9, 11};
-    QTest::newRow("bad lines skipped") << QByteArray("8\nzwölf\n-3\n0\n99999\n14") << QVector<int>{8, 14};
+    const QVector<int> builtIn = { 6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 };
+    QTest::newRow("own list") << QByteArray("8\r\n12\r\n10\r\n") << QVector<int> { 8, 12, 10 };
+    QTest::newRow("LF and blanks") << QByteArray(" 9 \n\n11") << QVector<int> { 9, 11 };
+    QTest::newRow("bad lines skipped") << QByteArray("8\nzwölf\n-3\n0\n99999\n14") << QVector<int> { 8, 14 };
     QTest::newRow("nothing usable") << QByteArray("\x00\xff garbage", 10) << builtIn;
     QTest::newRow("empty") << QByteArray() << builtIn;
     QByteArray many;

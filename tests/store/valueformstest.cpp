@@ -72,14 +72,22 @@ void ValueFormsTest::textQuoting_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("plain") << "Einkauf" << "Einkauf";
-    QTest::newRow("leading blank") << " Einkauf" << "\" Einkauf\"";
-    QTest::newRow("trailing blank") << "Einkauf " << "\"Einkauf \"";
-    QTest::newRow("one double quote") << "\"" << "\"\"\"";
-    QTest::newRow("quoted") << "\"Zitat\"" << "\"\"Zitat\"\"";
-    QTest::newRow("quote at one end only") << "\"Zitat" << "\"Zitat";
-    QTest::newRow("single quotes stay") << "'a'" << "'a'";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "Einkauf"
+                           << "Einkauf";
+    QTest::newRow("leading blank") << " Einkauf"
+                                   << "\" Einkauf\"";
+    QTest::newRow("trailing blank") << "Einkauf "
+                                    << "\"Einkauf \"";
+    QTest::newRow("one double quote") << "\""
+                                      << "\"\"\"";
+    QTest::newRow("quoted") << "\"Zitat\""
+                            << "\"\"Zitat\"\"";
+    QTest::newRow("quote at one end only") << "\"Zitat"
+                                           << "\"Zitat";
+    QTest::newRow("single quotes stay") << "'a'"
+                                        << "'a'";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void ValueFormsTest::textQuoting()
@@ -137,7 +145,8 @@ void ValueFormsTest::systemColoursComeFromThePalette()
 {
     const QPalette palette = QGuiApplication::palette();
     QCOMPARE(colorRefToQColor(*colorFromText(QStringLiteral("clWindow"))), palette.color(QPalette::Base));
-    QCOMPARE(colorRefToQColor(*colorFromText(QStringLiteral("clHighlight"))), palette.color(QPalette::Highlight));
+    QCOMPARE(
+        colorRefToQColor(*colorFromText(QStringLiteral("clHighlight"))), palette.color(QPalette::Highlight));
     QCOMPARE(colorRefToQColor(0x030201), QColor(1, 2, 3));
     QCOMPARE(colorRefFromQColor(QColor(1, 2, 3)), ColorRef(0x030201));
     QVERIFY(!colorRefToQColor(clDefault).isValid());
@@ -279,7 +288,8 @@ void ValueFormsTest::alarmLabel_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("text");
     QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "Alarm:Mo., 14.03.2011 08:30";
-    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "Alarm:Mon., 14.03.2011 08:30";
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                             << "Alarm:Mon., 14.03.2011 08:30";
 }
 
 void ValueFormsTest::alarmLabel()
