@@ -33,6 +33,8 @@ private Q_SLOTS:
     void modeTable();
     void shortcutOwnership_data();
     void shortcutOwnership();
+    void keysReachTheirOwner_data();
+    void keysReachTheirOwner();
     void minimiseAndRestore();
     void hideWritesSichtbar();
     void alwaysOnTopKeepsGeometry();
@@ -173,6 +175,39 @@ void TNotizTest::shortcutOwnership()
             owners << a->objectName();
     }
     QCOMPARE(owners, owner.isEmpty() ? QStringList() : QStringList{owner});
+}
+
+void TNotizTest::keysReachTheirOwner_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("owner");
+    // Keys with a harmless command; several of them are editing keys of Qt's own editor too.
+    QTest::newRow("view Ctrl+A") << false << "Ctrl+A" << "MnAllesMarkieren2";
+    QTest::newRow("view Ctrl+C") << false << "Ctrl+C" << "MnKopieren2";
+    QTest::newRow("view F2") << false << "F2" << "AllesfettFormatierenAction";
+    QTest::newRow("edit Ctrl+L") << true << "Ctrl+L" << "MnListe";
+    QTest::newRow("edit Ctrl+K") << true << "Ctrl+K" << "MnKursiv";
+    QTest::newRow("edit Ctrl+Z") << true << "Ctrl+Z" << "MnRueckgaengig";
+    QTest::newRow("edit Ctrl+B") << true << "Ctrl+B" << "MnDatumUndZeitEinfuegen";
+    QTest::newRow("edit Ctrl+S") << true << "Ctrl+S" << "MnSpeichern";
+}
+
+void TNotizTest::keysReachTheirOwner()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, key);
+    QFETCH(QString, owner);
+    TNotiz *note = newNote(QStringLiteral("eins zwei"));
+    if (!edit)
+        QVERIFY(note->NotizSpeichern());
+    note->show();
+    note->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(note));
+    note->body()->setFocus();
+    QSignalSpy spy(action(note, owner.toLatin1().constData()), &QAction::triggered);
+    QTest::keySequence(note->body(), QKeySequence(key));
+    QCOMPARE(spy.count(), 1);
 }
 
 void TNotizTest::minimiseAndRestore()
