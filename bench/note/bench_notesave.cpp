@@ -20,7 +20,7 @@ namespace {
 // A noisy picture compresses badly, so its JPEG is about a megabyte.
 QByteArray megabyteJpeg()
 {
-    QImage image(1000, 700, QImage::Format_RGB32);
+    QImage image(1400, 1000, QImage::Format_RGB32);
     auto *random = QRandomGenerator::global();
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -30,7 +30,7 @@ QByteArray megabyteJpeg()
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
+    image.save(&buffer, "JPEG", 85);
     return bytes;
 }
 
