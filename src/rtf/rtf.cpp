@@ -31,7 +31,7 @@ public:
         m_open = false;
     }
     void picture(const Picture &, const CharState &, const QString &) override {}
-    bool wantsPictures() const override { return false; }
+    bool wantsFormats() const override { return false; }
     void finish(const ParaState &, const CharState &) override
     {
         if (m_open)

@@ -77,58 +77,47 @@ const QTextCharFormat &RtfDocumentBuilder::charFormat(const CharState &chars, co
     return m_format;
 }
 
-void RtfDocumentBuilder::ensureBlock()
-{
-    if (m_needBlock) {
-        m_cursor.insertBlock(QTextBlockFormat(), m_cursor.blockCharFormat());
-        m_needBlock = false;
-    }
-    m_blockHasContent = true;
-}
-
 void RtfDocumentBuilder::text(const QString &run, const CharState &chars, const QString &link)
 {
-    ensureBlock();
-    m_cursor.insertText(run, charFormat(chars, link));
+    if (!m_pending.empty() && !m_pending.back().image && chars == m_formatChars && link == m_formatLink)
+        m_pending.back().text += run; // a run split only by a change that came to nothing
+    else
+        m_pending.push_back({run, charFormat(chars, link)});
 }
 
 void RtfDocumentBuilder::lineBreak(const CharState &chars, const QString &link)
 {
-    ensureBlock();
-    m_cursor.insertText(QString(QChar::LineSeparator), charFormat(chars, link));
+    text(QString(QChar::LineSeparator), chars, link);
 }
 
 void RtfDocumentBuilder::picture(const Picture &picture, const CharState &chars, const QString &link)
 {
-    ensureBlock();
     const QUrl name(QStringLiteral("rtfpict:%1.%2").arg(++m_pictureCount).arg(QLatin1String(picture.format)));
     m_document->addResource(QTextDocument::ImageResource, name, picture.image);
-    if (!picture.original.isEmpty())
+    if (!picture.original.isEmpty()) {
         m_document->addResource(kOriginalPictureResource, QUrl(originalPictureName(name.toString())),
                                 picture.original);
+    }
     QTextImageFormat f;
     f.merge(charFormat(chars, link));
     f.setName(name.toString());
     f.setWidth(pixels(picture.widthTwips));
     f.setHeight(pixels(picture.heightTwips));
-    m_cursor.insertImage(f);
+    m_pending.push_back({QString(), f, true});
 }
 
 void RtfDocumentBuilder::paragraphEnd(const ParaState &para, const CharState &chars)
 {
-    ensureBlock();
-    applyParagraph(para, chars);
-    m_needBlock = true;
-    m_blockHasContent = false;
+    endParagraph(para, chars);
 }
 
 void RtfDocumentBuilder::finish(const ParaState &para, const CharState &chars)
 {
-    if (m_blockHasContent)
-        applyParagraph(para, chars);
+    if (!m_pending.empty())
+        endParagraph(para, chars);
 }
 
-void RtfDocumentBuilder::applyParagraph(const ParaState &para, const CharState &chars)
+void RtfDocumentBuilder::endParagraph(const ParaState &para, const CharState &chars)
 {
     QTextBlockFormat f;
     f.setAlignment(alignment(para.align));
@@ -142,9 +131,26 @@ void RtfDocumentBuilder::applyParagraph(const ParaState &para, const CharState &
         f.setTopMargin(pixels(para.spaceBefore));
     if (para.spaceAfter != 0)
         f.setBottomMargin(pixels(para.spaceAfter));
-    m_cursor.setBlockFormat(f);
-    m_cursor.setBlockCharFormat(charFormat(chars, {}));
+    const QTextCharFormat blockChars = charFormat(chars, {});
+    if (m_firstParagraph) {
+        m_cursor.setBlockFormat(f);
+        m_cursor.setBlockCharFormat(blockChars);
+        m_firstParagraph = false;
+    } else {
+        m_cursor.insertBlock(f, blockChars);
+    }
+    addToList(para);
+    for (const Pending &item : m_pending) {
+        if (item.image)
+            m_cursor.insertImage(item.format.toImageFormat());
+        else
+            m_cursor.insertText(item.text, item.format);
+    }
+    m_pending.clear();
+}
 
+void RtfDocumentBuilder::addToList(const ParaState &para)
+{
     if (para.list == ListKind::None) {
         m_previousInList = false;
         return;

@@ -5,6 +5,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <vector>
+
 class QTextDocument;
 class QTextList;
 
@@ -31,15 +33,23 @@ private:
         bool operator==(const ListKey &o) const { return kind == o.kind && id == o.id && leftIndent == o.leftIndent; }
     };
 
-    void ensureBlock();
-    void applyParagraph(const ParaState &para, const CharState &chars);
+    // Content waits until its paragraph ends: the block is then inserted once, with its
+    // formats, instead of being formatted afterwards.
+    struct Pending {
+        QString text;
+        QTextCharFormat format;
+        bool image = false;
+    };
+
+    void endParagraph(const ParaState &para, const CharState &chars);
+    void addToList(const ParaState &para);
     const QTextCharFormat &charFormat(const CharState &chars, const QString &link);
 
     QTextDocument *m_document;
     QTextCursor m_cursor;
     const RtfReader *m_reader = nullptr;
-    bool m_needBlock = false;
-    bool m_blockHasContent = false;
+    std::vector<Pending> m_pending;
+    bool m_firstParagraph = true;
     int m_pictureCount = 0;
 
     QTextList *m_list = nullptr;

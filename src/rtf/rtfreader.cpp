@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -199,11 +200,31 @@ constexpr bool sortedByName()
 }
 static_assert(sortedByName(), "the control word table must stay sorted for the binary search");
 
+// For each first letter, where its words begin in the table; narrows every lookup to a few
+// comparisons.
+struct FirstLetterIndex {
+    int begin[27] = {};
+    constexpr FirstLetterIndex()
+    {
+        int at = 0;
+        for (int letter = 0; letter < 26; ++letter) {
+            begin[letter] = at;
+            while (at < int(std::size(kWords)) && kWords[at].name[0] == 'a' + letter)
+                ++at;
+        }
+        begin[26] = at;
+    }
+};
+constexpr FirstLetterIndex kFirstLetter;
+
 const WordEntry *lookup(std::string_view name)
 {
-    const auto *end = std::end(kWords);
-    const auto *it = std::lower_bound(std::begin(kWords), end, name,
-                                      [](const WordEntry &e, std::string_view n) { return e.name < n; });
+    if (name.empty() || name[0] < 'a' || name[0] > 'z')
+        return nullptr;
+    const int letter = name[0] - 'a';
+    const auto *first = std::begin(kWords) + kFirstLetter.begin[letter];
+    const auto *end = std::begin(kWords) + kFirstLetter.begin[letter + 1];
+    const auto *it = std::lower_bound(first, end, name, [](const WordEntry &e, std::string_view n) { return e.name < n; });
     return it != end && it->name == name ? it : nullptr;
 }
 
@@ -316,7 +337,8 @@ ListKind kindFromMarker(const QString &marker)
 class RtfReader::Impl final {
 public:
     Impl(const QByteArray &data, RtfSink &sink, const Limits &limits)
-        : m_data(data.constData()), m_size(data.size()), m_sink(sink), m_limits(limits)
+        : m_data(data.constData()), m_size(data.size()), m_sink(sink), m_limits(limits),
+          m_formats(sink.wantsFormats())
     {
     }
 
@@ -338,6 +360,7 @@ private:
     void applyCharWord(Word word, bool hasParam, int param);
     void applyParaWord(Word word, bool hasParam, int param);
     void textBytes();
+    void pictureHex();
     void byteChar(unsigned char byte);
     void unicodeChar(int value);
     void appendChar(char16_t ch);
@@ -358,6 +381,7 @@ private:
     qsizetype m_pos = 0;
     RtfSink &m_sink;
     const Limits &m_limits;
+    const bool m_formats;
 
     std::vector<Group> m_groups;
     qint64 m_wordCount = 0;
@@ -709,7 +733,7 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
     case Word::FontTable: g.dest = Dest::FontTable; return;
     case Word::ColorTable: g.dest = Dest::ColorTable; return;
     case Word::Pict:
-        if (!m_sink.wantsPictures() || g.dest == Dest::FontTable || g.dest == Dest::ColorTable
+        if (!m_formats || g.dest == Dest::FontTable || g.dest == Dest::ColorTable
             || ++m_pictureCount > m_limits.maxPictures) {
             if (m_groups.size() > 2) {
                 m_groups.pop_back();
@@ -972,6 +996,10 @@ void RtfReader::Impl::textBytes()
             return;
         }
     }
+    if (g.dest == Dest::Picture) {
+        pictureHex();
+        return;
+    }
     const uchar b = uchar(m_data[m_pos++]);
     if (b == '\t') {
         appendChar(u'\t');
@@ -979,23 +1007,6 @@ void RtfReader::Impl::textBytes()
     }
     if (b < 0x20)
         return;
-    if (g.dest == Dest::Picture) {
-        const int v = hexValue(char(b));
-        if (v < 0 || m_pictureTooBig)
-            return;
-        if (m_pictureNibble < 0) {
-            m_pictureNibble = v;
-        } else {
-            if (m_picture.data.size() >= m_limits.maxPictureBytes) {
-                m_pictureTooBig = true;
-                m_picture.data.clear();
-                return;
-            }
-            m_picture.data.append(char(m_pictureNibble * 16 + v));
-            m_pictureNibble = -1;
-        }
-        return;
-    }
     if (g.dest == Dest::FontTable) {
         if (b == ';')
             finishFont();
@@ -1009,6 +1020,44 @@ void RtfReader::Impl::textBytes()
         return;
     }
     byteChar(b);
+}
+
+// The hex digits of a picture, up to the next brace or backslash; line breaks and other bytes
+// between the digits are passed over.
+void RtfReader::Impl::pictureHex()
+{
+    static const auto table = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        for (int c = 0; c < 256; ++c)
+            t[size_t(c)] = char(hexValue(char(c)));
+        return t;
+    }();
+    qsizetype end = m_pos;
+    while (end < m_size && m_data[end] != '\\' && m_data[end] != '{' && m_data[end] != '}')
+        ++end;
+    if (!m_pictureTooBig) {
+        const qsizetype room = qMax<qsizetype>(0, m_limits.maxPictureBytes - m_picture.data.size());
+        m_picture.data.reserve(m_picture.data.size() + qMin<qsizetype>(room, (end - m_pos) / 2 + 1));
+    }
+    for (; m_pos < end && !m_pictureTooBig; ++m_pos) {
+        const int v = table[uchar(m_data[m_pos])];
+        if (v < 0)
+            continue;
+        if (m_pictureNibble < 0) {
+            m_pictureNibble = v;
+            continue;
+        }
+        if (m_picture.data.size() >= m_limits.maxPictureBytes) {
+            m_pictureTooBig = true;
+            m_picture.data.clear();
+            m_picture.data.squeeze();
+            break;
+        }
+        m_picture.data.append(char(m_pictureNibble * 16 + v));
+        m_pictureNibble = -1;
+    }
+    m_pos = end;
 }
 
 void RtfReader::Impl::byteChar(unsigned char byte)
@@ -1059,6 +1108,8 @@ bool RtfReader::Impl::prepareRun()
         return false;
     if (g.dest != Dest::Body || g.chars.hidden)
         return false;
+    if (!m_formats)
+        return true;
     if (!m_run.isEmpty() && (m_runChars != g.chars || m_runLink != g.link))
         flush();
     if (m_run.isEmpty()) {
@@ -1112,7 +1163,7 @@ void RtfReader::Impl::flush()
     if (m_run.isEmpty())
         return;
     m_sink.text(m_run, m_runChars, m_runLink);
-    m_run.clear();
+    m_run.truncate(0); // keeps the buffer for the next run
 }
 
 void RtfReader::Impl::paragraphEnd()

@@ -61,7 +61,8 @@ public:
     virtual void lineBreak(const CharState &chars, const QString &link) = 0;
     virtual void paragraphEnd(const ParaState &para, const CharState &chars) = 0;
     virtual void picture(const Picture &picture, const CharState &chars, const QString &link) = 0;
-    virtual bool wantsPictures() const { return true; }
+    // A sink for text only gets neither pictures nor runs split at formatting changes.
+    virtual bool wantsFormats() const { return true; }
     virtual void finish(const ParaState &para, const CharState &chars) = 0;
 };
 

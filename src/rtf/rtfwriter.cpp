@@ -45,6 +45,11 @@ const char *numberingWord(QTextListFormat::Style style)
     }
 }
 
+bool isPlainAscii(char16_t ch)
+{
+    return ch >= 0x20 && ch < 0x7F && ch != u'\\' && ch != u'{' && ch != u'}';
+}
+
 bool isPng(const QByteArray &bytes)
 {
     return bytes.startsWith("\x89PNG\r\n\x1a\n");
@@ -210,6 +215,19 @@ RtfWriter::Chars RtfWriter::charsOf(const QTextCharFormat &format)
     return c;
 }
 
+// Fragments share a few formats; each is looked at once.
+RtfWriter::Chars RtfWriter::charsOfIndex(int index, const QTextCharFormat &format)
+{
+    if (index < 0)
+        return charsOf(format);
+    if (size_t(index) >= m_charsByIndex.size())
+        m_charsByIndex.resize(size_t(index) + 1);
+    auto &cached = m_charsByIndex[size_t(index)];
+    if (!cached)
+        cached = charsOf(format);
+    return *cached;
+}
+
 void RtfWriter::word(const char *name)
 {
     m_body += '\\';
@@ -333,7 +351,7 @@ void RtfWriter::writeBlock(const QTextBlock &block)
             if (!href.isEmpty())
                 openLink(href);
         }
-        writeCharsChange(charsOf(format));
+        writeCharsChange(charsOfIndex(fragment.charFormatIndex(), format));
         if (format.isImageFormat()) {
             for (qsizetype i = 0; i < fragment.length(); ++i)
                 writePicture(format.toImageFormat());
@@ -378,16 +396,25 @@ void RtfWriter::writeUnicode(char16_t ch)
 
 void RtfWriter::writeText(QStringView text)
 {
-    for (const QChar qc : text) {
-        const char16_t ch = qc.unicode();
-        if (ch >= 0x20 && ch < 0x7F && ch != u'\\' && ch != u'{' && ch != u'}') {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // Plain ASCII goes in whole stretches.
+        qsizetype end = i;
+        while (end < text.size() && isPlainAscii(text[end].unicode()))
+            ++end;
+        if (end > i) {
             if (m_needDelimiter) {
                 m_body += ' ';
                 m_needDelimiter = false;
             }
-            m_body += char(ch);
+            const qsizetype at = m_body.size();
+            m_body.resize(at + (end - i));
+            char *out = m_body.data() + at;
+            for (qsizetype k = i; k < end; ++k)
+                *out++ = char(text[k].unicode());
+            i = end - 1;
             continue;
         }
+        const char16_t ch = text[i].unicode();
         switch (ch) {
         case u'\\': m_body += "\\\\"; m_needDelimiter = false; continue;
         case u'{': m_body += "\\{"; m_needDelimiter = false; continue;

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+#include <vector>
+
 class QTextBlock;
 class QTextCharFormat;
 class QTextDocument;
@@ -34,6 +37,7 @@ private:
     };
 
     Chars charsOf(const QTextCharFormat &format);
+    Chars charsOfIndex(int index, const QTextCharFormat &format);
     int fontIndex(const QString &family);
     int colorIndex(const QColor &color);
     void writeBlock(const QTextBlock &block);
@@ -55,6 +59,7 @@ private:
     QStringList m_fonts;
     QVector<QColor> m_colors;
     int m_bulletFont = -1;
+    std::vector<std::optional<Chars>> m_charsByIndex;
     Chars m_defaults;
     Chars m_state;
     Chars m_stateBeforeLink;
