@@ -174,6 +174,7 @@ void RtfTest::text_data()
     QTest::newRow("trailing NUL") << "trailing-nul.rtf" << "WordPad\n";
     QTest::newRow("cut off") << "cutoff.rtf" << "Erster Absatz\nZweiter halb\n";
     QTest::newRow("not RTF") << "plain.txt" << QString::fromUtf8("Kein RTF: Grüße\nZweite Zeile\n");
+    QTest::newRow("table cells") << "table.rtf" << "A\nB\nNach\n";
     QTest::newRow("RichEdit 1.0") << "richedit10.rtf" << "Erste Zeile\nZweite Zeile\n";
     QTest::newRow("LibreOffice") << "libreoffice.rtf" << QString::fromUtf8("Libre Office „Grüße“\n\n");
 }
