@@ -34,10 +34,12 @@ bool isBlankLine(QByteArrayView raw)
     return true;
 }
 
-// An editor may have put a UTF-8 byte order mark before the first section header.
-qsizetype byteOrderMarkLength(const QByteArray &bytes)
+// An editor may have put a UTF-8 byte order mark before the first section header. It is looked
+// for on the first line with content (not at the first byte), so that the answer stays the same
+// once the blank lines before it are gone from a written file.
+qsizetype byteOrderMarkLength(QByteArrayView line)
 {
-    return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    return line.startsWith("\xEF\xBB\xBF") ? 3 : 0;
 }
 
 // Line breaks inside a value or name would split it into lines of their own (and could forge
@@ -235,7 +237,7 @@ void IniImage::parse(const QByteArray &bytes)
     m_buffer = bytes;
     const char *data = m_buffer.constData();
     const qsizetype size = m_buffer.size();
-    const qsizetype bom = byteOrderMarkLength(m_buffer);
+    bool firstContent = true;
     qsizetype pos = 0;
     while (pos < size) {
         const qsizetype start = pos;
@@ -256,7 +258,8 @@ void IniImage::parse(const QByteArray &bytes)
         Line line;
         line.start = start;
         line.length = raw.size();
-        qsizetype from = start == 0 ? bom : 0;
+        qsizetype from = firstContent ? byteOrderMarkLength(raw) : 0;
+        firstContent = false;
         qsizetype to = raw.size();
         trimRange(raw, from, to);
         if (from < to && raw[from] == '[') {

@@ -97,6 +97,7 @@ void IniImageTest::badFilesKeepEveryLine_data()
     QTest::newRow("LF only") << QByteArray("[Notiz1]\na=1\nb=2\n");
     QTest::newRow("CR only") << QByteArray("[Notiz1]\ra=1\rb=2");
     QTest::newRow("no final line end") << QByteArray("[Notiz1]\r\na=1");
+    QTest::newRow("byte order mark after a blank line") << QByteArray("\r\n\xEF\xBB\xBF[x]\r\na=1\r\n");
 }
 
 void IniImageTest::badFilesKeepEveryLine()
@@ -109,6 +110,7 @@ void IniImageTest::badFilesKeepEveryLine()
     IniImage again;
     again.parse(written);
     QCOMPARE(again.serialize(), written);
+    QCOMPARE(again.sections(), image.sections());
 }
 
 void IniImageTest::lookupRules()
