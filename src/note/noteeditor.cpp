@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <memory>
+
 namespace {
 
 // Picture files larger than this are refused before they are read; the RTF reader drops
@@ -419,6 +421,28 @@ void NoteEditor::insertRichText(const QMimeData *data, bool withPictures)
     else
         removePictures(scratch);
     textCursor().insertFragment(QTextDocumentFragment(&scratch));
+}
+
+QMimeData *NoteEditor::createMimeDataFromSelection() const
+{
+    // Qt's own mime data lists a fixed set of formats, so its forms are copied into a plain one.
+    const std::unique_ptr<QMimeData> own(QTextEdit::createMimeDataFromSelection());
+    auto *data = new QMimeData;
+    for (const QString &format : own->formats())
+        data->setData(format, own->data(format));
+    // RTF carries the pictures themselves; the HTML form only names resources of this body.
+    QTextDocument selection;
+    QTextCursor(&selection).insertFragment(textCursor().selection());
+    for (const PictureSpan &span : picturesOf(selection)) {
+        const QUrl name(span.format.name());
+        selection.addResource(QTextDocument::ImageResource, name,
+                              document()->resource(QTextDocument::ImageResource, name));
+        const QVariant original = document()->resource(Rtf::kOriginalPictureResource, name);
+        if (original.isValid())
+            selection.addResource(Rtf::kOriginalPictureResource, name, original);
+    }
+    data->setData(QStringLiteral("text/rtf"), Rtf::write(&selection));
+    return data;
 }
 
 bool NoteEditor::canInsertFromMimeData(const QMimeData *source) const

@@ -23,6 +23,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QWindow>
@@ -701,6 +702,11 @@ void TNotiz::firstShow()
     applyDisplayState();
     memoSelectionChange();
     m_creating = false;
+    // Once the window has settled on the screen, its record holds where it really is.
+    QTimer::singleShot(2000, this, [this] {
+        if (!m_hiding)
+            SaveStoredProperties();
+    });
 }
 
 // ---- Display states -------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "note/titlebutton.h"
 #include "note/tnotiz.h"
 #include "rtf/rtf.h"
+#include "store/inimage.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QClipboard>
+#include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -48,6 +51,8 @@ private Q_SLOTS:
     void bulletsAndIndentRule();
     void pictureByExtension_data();
     void pictureByExtension();
+    void pictureSurvivesCopyToAnotherNote();
+    void loadFromRecord();
     void hitTestZones_data();
     void hitTestZones();
 
@@ -449,6 +454,42 @@ void TNotizTest::pictureByExtension()
     QCOMPARE(embedded, result == int(NoteEditor::PictureResult::Inserted));
     if (embedded)
         QVERIFY(Rtf::write(editor.document()).contains("\\pict"));
+}
+
+void TNotizTest::pictureSurvivesCopyToAnotherNote()
+{
+    NoteEditor source;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    source.insertImage(image);
+    source.selectAll();
+    source.copy();
+    QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/rtf")));
+    NoteEditor target;
+    target.paste();
+    QVERIFY(target.toPlainText().contains(QChar::ObjectReplacementCharacter));
+    QVERIFY(Rtf::write(target.document()).contains("\\pict"));
+}
+
+void TNotizTest::loadFromRecord()
+{
+    QVERIFY(TestSupport::writeFile(QStringLiteral("Notiz3.rtf"), "{\\rtf1\\ansi Gespeicherter Text\\par}"));
+    IniImage file;
+    file.parse(TestSupport::crlf("[Notiz3]\nColor=16777215\nMinimiert=1\nNormalsize=222\nImmerSichtbar=1\n"
+                                 "lbNotizTitel_Caption=Geladen\n"));
+    m_start->IniStorage().parse(file.serialize());
+    auto *note = new TNotiz(*m_start, 3);
+    note->LoadFromRecord(file);
+    QVERIFY(note->isVisible());
+    QVERIFY(!note->isEditMode());
+    QVERIFY(note->body()->toPlainText().contains(QStringLiteral("Gespeicherter Text")));
+    QCOMPARE(note->noteColor(), 16777215);
+    QCOMPARE(note->title(), QStringLiteral("Geladen"));
+    QVERIFY(note->isMinimised());
+    QCOMPARE(note->height(), TNotiz::MinimisedHeight);
+    QVERIFY(note->isAlwaysOnTop());
+    note->NotizMinimieren();
+    QCOMPARE(note->height(), 222);
 }
 
 void TNotizTest::hitTestZones_data()
