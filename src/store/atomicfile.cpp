@@ -91,7 +91,12 @@ bool fail(QString *error, const QString &what)
 
 bool writeFileAtomically(const QString &path, const QByteArray &data, bool syncToDisk, QString *error)
 {
-    const QFileInfo info(path);
+    // A file that is a symbolic link (a data file kept in a synchronised folder, say) is
+    // replaced where the link points; renaming over the link would cut it off.
+    QFileInfo info(path);
+    if (info.isSymLink())
+        info
+            = QFileInfo(info.canonicalFilePath().isEmpty() ? info.symLinkTarget() : info.canonicalFilePath());
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(info.absolutePath());
 

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void replacesContentAndLeavesNoTemporaryFile();
     void failureLeavesOldFileAndNoTemporaryFile();
     void keepsPermissionsOfReplacedFile();
+    void replacesTheTargetOfASymbolicLink();
 };
 
 void AtomicFileTest::replacesContentAndLeavesNoTemporaryFile_data()
@@ -75,6 +76,18 @@ void AtomicFileTest::keepsPermissionsOfReplacedFile()
     const QFile::Permissions others
         = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     QCOMPARE(QFileInfo(path).permissions() & (owner | others), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void AtomicFileTest::replacesTheTargetOfASymbolicLink()
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("sync/merki.ini"));
+    const QString link = dir.filePath(QStringLiteral("merki.ini"));
+    QVERIFY(TestSupport::writeFile(real, "old"));
+    QVERIFY(QFile::link(real, link));
+    QVERIFY(writeFileAtomically(link, "new"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(TestSupport::readFile(real), QByteArray("new"));
 }
 
 QTEST_GUILESS_MAIN(AtomicFileTest)
