@@ -1,5 +1,5 @@
 // libFuzzer target: the RTF reader on any bytes, then the writer and a second read, which
-// must give the same text as the first.
+// must give the same text as the first; writing that again must give the same bytes.
 
 #include "rtf/rtf.h"
 
@@ -41,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Rtf::read(written, &second, limits);
     if (first.toPlainText() != second.toPlainText()) {
         std::fprintf(stderr, "round trip changed the text\n");
+        std::abort();
+    }
+    if (Rtf::write(&second) != written) {
+        std::fprintf(stderr, "writing what was written and read back is not stable\n");
         std::abort();
     }
     Q_UNUSED(text)

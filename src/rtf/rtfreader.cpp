@@ -245,6 +245,8 @@ int hexValue(char c)
     return -1;
 }
 
+constexpr qsizetype kMaxInstruction = 16384;
+
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -404,6 +406,7 @@ private:
     QString m_runLink;
 
     QString m_instruction;
+    bool m_instructionTooLong = false;
     QString m_listMarker;
     int m_pnLevelDepth = -1; // group depth of the "\pn" destination being read
     ParaState m_pn;
@@ -566,7 +569,10 @@ void RtfReader::Impl::closeGroup()
             parent.codePage = codePageOf(parent.chars.font);
         break;
     case Dest::Picture: finishPicture(); break;
-    case Dest::FieldInstruction: parent.fieldLink = hyperlinkTarget(m_instruction); break;
+    case Dest::FieldInstruction:
+        // A link cut short would lead somewhere else: no link then.
+        parent.fieldLink = m_instructionTooLong ? QString() : hyperlinkTarget(m_instruction);
+        break;
     case Dest::Pn:
         if (int(m_groups.size()) + 1 == m_pnLevelDepth) {
             parent.para.list = m_pn.list;
@@ -757,6 +763,7 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
     case Word::FldInst:
         g.dest = Dest::FieldInstruction;
         m_instruction.clear();
+        m_instructionTooLong = false;
         return;
     case Word::FldRslt:
         g.dest = g.outerDest;
@@ -1135,8 +1142,10 @@ void RtfReader::Impl::appendChar(char16_t ch)
     }
     Group &g = top();
     if (g.dest == Dest::FieldInstruction) {
-        if (m_instruction.size() < 4096)
+        if (m_instruction.size() < kMaxInstruction)
             m_instruction.append(QChar(ch));
+        else
+            m_instructionTooLong = true;
         return;
     }
     if (g.dest == Dest::ListText) {
