@@ -86,6 +86,12 @@ int main(int argc, char **argv)
         std::printf("error: the round trip changed the bytes\n");
         return 1;
     }
+    const double restore = medianMs(21, [&] {
+        for (int n = 1; n <= MaxNoteNumber; ++n) {
+            NoteRecordState state;
+            restoreNoteRecord(parsed, noteSection(n), state, ScreenInfo { QSize(1920, 1080), 96 }, 400, 400);
+        }
+    });
     int counter = 0;
     const auto flush = [&](IniImage::Sync sync) {
         image.setInt(QStringLiteral("Grundeinstellungen"), QStringLiteral("Zaehler"), ++counter);
@@ -97,6 +103,7 @@ int main(int argc, char **argv)
 
     std::printf("parse:                 %.2f ms (median)\n", parse);
     std::printf("serialise:             %.2f ms (median)\n", serialise);
+    std::printf("restore of 400 records: %.2f ms (median)\n", restore);
     std::printf("flush without sync:    %.2f ms (median)\n", flushNoSync);
     std::printf("flush with disk sync:  %.2f ms (median)\n", flushSync);
     std::printf("target: parse and flush <= 10 ms each\n");

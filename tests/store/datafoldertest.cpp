@@ -30,6 +30,19 @@ struct Machine
     DataFolder resolve() { return ResolveDataFolder({ programFolder, appData, &current, &earlier }); }
 };
 
+// A per-user key that can be neither opened nor created (a settings folder that is not writable).
+class BrokenKey final : public RegistryKey
+{
+public:
+    bool exists() const override { return false; }
+    bool create() override { return false; }
+    bool hasValue(const QString &) const override { return false; }
+    QString value(const QString &) const override { return {}; }
+    bool setValue(const QString &, const QString &) override { return false; }
+    bool removeValue(const QString &) override { return false; }
+    bool removeTree() override { return false; }
+};
+
 int nextId()
 {
     static int id = 0;
@@ -50,6 +63,7 @@ private Q_SLOTS:
     void defaultFolderCleanUp_data();
     void defaultFolderCleanUp();
     void usbModeWins();
+    void brokenKeyGivesDefaultFolder();
     void removeTreeOnlyTakesTheMakersFolder();
 };
 
@@ -141,6 +155,17 @@ void DataFolderTest::usbModeWins()
     QVERIFY(resolved.usbMode);
     QCOMPARE(resolved.dataFolder, m.programFolder + QStringLiteral("Daten/"));
     QVERIFY(QFileInfo(resolved.dataFolder + QStringLiteral("Papierkorb")).isDir());
+}
+
+void DataFolderTest::brokenKeyGivesDefaultFolder()
+{
+    Machine m(nextId());
+    BrokenKey broken;
+    QVERIFY(m.earlier.setValue(QStringLiteral("Verzeichnis"), m.root.filePath(QStringLiteral("alt/"))));
+    const DataFolder resolved = ResolveDataFolder({ m.programFolder, m.appData, &broken, &m.earlier });
+    // Not the process's current folder; and the earlier key stays, as its value was not moved.
+    QCOMPARE(resolved.dataFolder, m.defaultFolder);
+    QVERIFY(m.earlier.exists());
 }
 
 void DataFolderTest::removeTreeOnlyTakesTheMakersFolder()
