@@ -36,8 +36,6 @@ private Q_SLOTS:
     void modeTable();
     void shortcutOwnership_data();
     void shortcutOwnership();
-    void keysReachTheirOwner_data();
-    void keysReachTheirOwner();
     void minimiseAndRestore();
     void hideWritesSichtbar();
     void alwaysOnTopKeepsGeometry();
@@ -142,28 +140,42 @@ void TNotizTest::shortcutOwnership_data()
     QTest::addColumn<bool>("edit");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("owner"); // empty: no enabled owner
+    QTest::addColumn<bool>("press");    // the command is harmless: press the key too
 
     const struct
     {
         bool edit;
         const char *key, *owner;
+        bool press;
     } rows[] = {
-        {false, "Ctrl+B", "MnBearbeiten"},    {false, "Ctrl+N", "MnNeueNotiz"},
-        {false, "Ctrl+H", "MnVerstecken"},    {false, "Ctrl+Q", "MnBeenden"},
-        {false, "Ctrl+C", "MnKopieren2"},     {false, "Ctrl+A", "MnAllesMarkieren2"},
-        {false, "F1", "MnHilfe"},             {false, "F2", "AllesfettFormatierenAction"},
-        {false, "Ctrl+S", ""},                {false, "Ctrl+L", ""}, // deleting comes later
-        {true, "Ctrl+L", "MnListe"},          {true, "Ctrl+B", "MnDatumUndZeitEinfuegen"},
-        {true, "Ctrl+N", "MnNotizHintergrund"}, {true, "Ctrl+H", "MnZeichenHintergrund"},
-        {true, "Ctrl+Q", "MnEinfuegenSpezial"}, {true, "Ctrl+S", "MnSpeichern"},
-        {true, "Ctrl+Z", "MnRueckgaengig"},   {true, "Ctrl+F", "MnFett"},
-        {true, "Ctrl+C", "MnKopieren"},       {true, "Ctrl+Alt+V", "MnAenderungenVerwerfen"},
-        {true, "Ctrl+F2", "MnGroesser"},      {true, "F1", "MnHilfe2"},
-        {true, "F2", "AllesfettFormatierenAction"},
+        {false, "Ctrl+B", "MnBearbeiten", false},
+        {false, "Ctrl+N", "MnNeueNotiz", false},
+        {false, "Ctrl+H", "MnVerstecken", false},
+        {false, "Ctrl+Q", "MnBeenden", false},
+        {false, "Ctrl+C", "MnKopieren2", true},
+        {false, "Ctrl+A", "MnAllesMarkieren2", true},
+        {false, "F1", "MnHilfe", false},
+        {false, "F2", "AllesfettFormatierenAction", true},
+        {false, "Ctrl+S", "", false},
+        {false, "Ctrl+L", "", false}, // deleting comes later
+        {true, "Ctrl+L", "MnListe", true},
+        {true, "Ctrl+B", "MnDatumUndZeitEinfuegen", true},
+        {true, "Ctrl+N", "MnNotizHintergrund", false},
+        {true, "Ctrl+H", "MnZeichenHintergrund", false},
+        {true, "Ctrl+Q", "MnEinfuegenSpezial", false},
+        {true, "Ctrl+S", "MnSpeichern", true},
+        {true, "Ctrl+Z", "MnRueckgaengig", true},
+        {true, "Ctrl+F", "MnFett", true},
+        {true, "Ctrl+K", "MnKursiv", true}, // also an editing key of Qt's own editor
+        {true, "Ctrl+C", "MnKopieren", true},
+        {true, "Ctrl+Alt+V", "MnAenderungenVerwerfen", false},
+        {true, "Ctrl+F2", "MnGroesser", true},
+        {true, "F1", "MnHilfe2", false},
+        {true, "F2", "AllesfettFormatierenAction", true},
     };
     for (const auto &row : rows)
         QTest::addRow("%s %s", row.edit ? "edit" : "view", row.key)
-            << row.edit << QString::fromLatin1(row.key) << QString::fromLatin1(row.owner);
+            << row.edit << QString::fromLatin1(row.key) << QString::fromLatin1(row.owner) << row.press;
 }
 
 void TNotizTest::shortcutOwnership()
@@ -171,6 +183,7 @@ void TNotizTest::shortcutOwnership()
     QFETCH(bool, edit);
     QFETCH(QString, key);
     QFETCH(QString, owner);
+    QFETCH(bool, press);
     TNotiz *note = newNote(QStringLiteral("eins zwei"));
     if (!edit)
         QVERIFY(note->NotizSpeichern());
@@ -180,32 +193,8 @@ void TNotizTest::shortcutOwnership()
             owners << a->objectName();
     }
     QCOMPARE(owners, owner.isEmpty() ? QStringList() : QStringList{owner});
-}
-
-void TNotizTest::keysReachTheirOwner_data()
-{
-    QTest::addColumn<bool>("edit");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("owner");
-    // Keys with a harmless command; several of them are editing keys of Qt's own editor too.
-    QTest::newRow("view Ctrl+A") << false << "Ctrl+A" << "MnAllesMarkieren2";
-    QTest::newRow("view Ctrl+C") << false << "Ctrl+C" << "MnKopieren2";
-    QTest::newRow("view F2") << false << "F2" << "AllesfettFormatierenAction";
-    QTest::newRow("edit Ctrl+L") << true << "Ctrl+L" << "MnListe";
-    QTest::newRow("edit Ctrl+K") << true << "Ctrl+K" << "MnKursiv";
-    QTest::newRow("edit Ctrl+Z") << true << "Ctrl+Z" << "MnRueckgaengig";
-    QTest::newRow("edit Ctrl+B") << true << "Ctrl+B" << "MnDatumUndZeitEinfuegen";
-    QTest::newRow("edit Ctrl+S") << true << "Ctrl+S" << "MnSpeichern";
-}
-
-void TNotizTest::keysReachTheirOwner()
-{
-    QFETCH(bool, edit);
-    QFETCH(QString, key);
-    QFETCH(QString, owner);
-    TNotiz *note = newNote(QStringLiteral("eins zwei"));
-    if (!edit)
-        QVERIFY(note->NotizSpeichern());
+    if (!press)
+        return;
     note->show();
     note->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(note));
