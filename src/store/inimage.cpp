@@ -389,6 +389,14 @@ QString IniImage::value(const QString &section, const QString &key, const QStrin
     return line ? valueOf(*line) : fallback;
 }
 
+std::optional<QString> IniImage::valueIfPresent(const QString &section, const QString &key) const
+{
+    const Line *line = findLine(section, key);
+    if (!line)
+        return std::nullopt;
+    return valueOf(*line);
+}
+
 QString IniImage::profileValue(const QString &section, const QString &key, const QString &fallback) const
 {
     const Line *line = findLine(section, key);

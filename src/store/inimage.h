@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 // The in-memory image of an INI file such as merki.ini. Text is Windows-1252 with CR LF on
 // disk. Section and key names compare without regard to case. Everything the program does not
 // understand (comment lines, lines without "=", text before the first section, duplicate
@@ -45,6 +47,8 @@ public:
     // enclosing quotes (" or ') removed.
     QString profileValue(const QString &section, const QString &key, const QString &fallback = {}) const;
     int intValue(const QString &section, const QString &key, int fallback) const;
+    // The value as value() gives it, or nothing when the key is missing (one lookup for both).
+    std::optional<QString> valueIfPresent(const QString &section, const QString &key) const;
 
     void setValue(const QString &section, const QString &key, const QString &value);
     void setInt(const QString &section, const QString &key, int value);

@@ -72,12 +72,7 @@ public:
         : m_image(image)
         , m_section(section)
     { }
-    std::optional<QString> raw(const QString &key) const
-    {
-        if (!m_image.hasKey(m_section, key))
-            return std::nullopt;
-        return m_image.value(m_section, key);
-    }
+    std::optional<QString> raw(const QString &key) const { return m_image.valueIfPresent(m_section, key); }
     void text(const QString &key, QString &target) const
     {
         if (const auto v = raw(key))
