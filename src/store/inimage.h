@@ -11,8 +11,10 @@
 // The in-memory image of an INI file such as merki.ini. Text is Windows-1252 with CR LF on
 // disk. Section and key names compare without regard to case. Everything the program does not
 // understand (comment lines, lines without "=", text before the first section, duplicate
-// sections and keys) is kept and written back unchanged, so a flush never drops data.
-// A file that this class wrote and read back serialises to the same bytes.
+// sections and keys) is kept and written back unchanged, so a flush never drops data; only
+// blank lines and the kind of line end are not kept (each section is written as "[name]", its
+// lines, one empty line, all ending CR LF). A file that this class wrote and read back
+// serialises to the same bytes. Lookups use the first of duplicate sections and keys.
 class IniImage final
 {
 public:
@@ -28,11 +30,13 @@ public:
     // Reads the file at path(). Missing file: empty image. Unreadable file (I/O error, too
     // large): empty image, and flush() refuses to write over it until load() succeeds.
     LoadResult load();
+    // Replaces the image with the given file text; the image then counts as changed.
     void parse(const QByteArray &bytes);
     QByteArray serialize() const;
 
     // Replaces the file atomically (temporary file in the same folder, then rename). On failure
-    // the image keeps its changes and the next flush tries again.
+    // the image keeps its changes and the next flush tries again. An unchanged image whose file
+    // exists is not written again.
     bool flush(Sync sync = Sync::ToDisk);
     bool isDirty() const;
 
@@ -50,8 +54,12 @@ public:
     // The value as value() gives it, or nothing when the key is missing (one lookup for both).
     std::optional<QString> valueIfPresent(const QString &section, const QString &key) const;
 
+    // A new key goes to the end of its section, a new section to the end of the file; an
+    // existing key keeps its place and spelling. Line breaks in names and values become blanks.
     void setValue(const QString &section, const QString &key, const QString &value);
     void setInt(const QString &section, const QString &key, int value);
+    // Removal takes every copy (duplicate keys of the section, duplicate sections), so that an
+    // older copy cannot come back in place of the removed one.
     void removeKey(const QString &section, const QString &key);
     void removeSection(const QString &section);
 

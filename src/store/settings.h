@@ -61,6 +61,9 @@ struct SettingsEnvironment
 };
 
 // Reads every start-up key of Grundeinstellungen (and Druckbereich) in order, with defaults.
+// A missing key, a value that is no number, and a number outside the range of its setting
+// (0 … 65535 for Animation and the default note size, 0 … 255 for the tray click actions)
+// give the default.
 // file: the direct view of merki.ini on disk (profile rules: enclosing quotes dropped);
 // image: the in-memory image, for the keys read from it.
 Settings ReadSettings(const IniImage &file, const IniImage &image, const SettingsEnvironment &env);
