@@ -16,6 +16,7 @@ struct Limits final {
     int maxGroupDepth = 200;              // deeper groups are skipped as a whole
     qsizetype maxPictureBytes = 32 << 20; // decoded bytes of one picture
     qint64 maxPicturePixels = 25'000'000; // width × height of one picture
+    qint64 maxTotalPixels = 60'000'000;   // of all pictures of the body together
     qint64 maxControlWords = 4'000'000;   // reading stops after this many
     int maxPictures = 1000;               // further pictures are dropped
 };

@@ -44,9 +44,24 @@ RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument *document)
 
 const QTextCharFormat &RtfDocumentBuilder::charFormat(const CharState &chars, const QString &link)
 {
-    if (m_formatValid && chars == m_formatChars && link == m_formatLink)
-        return m_format;
+    if (!m_formatValid || chars != m_formatChars || link != m_formatLink) {
+        m_format = makeFormat(chars, link);
+        m_formatChars = chars;
+        m_formatLink = link;
+        m_formatValid = true;
+    }
+    return m_format;
+}
+
+QTextCharFormat RtfDocumentBuilder::makeFormat(const CharState &chars, const QString &link) const
+{
     QTextCharFormat f;
+    if (!link.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(link);
+    }
+    if (chars.halfPoints == 0) // text that came without any formatting
+        return f;
     const QString family = m_reader ? m_reader->fontName(chars.font) : QString();
     if (!family.isEmpty())
         f.setFontFamilies({family});
@@ -66,15 +81,7 @@ const QTextCharFormat &RtfDocumentBuilder::charFormat(const CharState &chars, co
     if (chars.verticalAlign != 0)
         f.setVerticalAlignment(chars.verticalAlign > 0 ? QTextCharFormat::AlignSuperScript
                                                        : QTextCharFormat::AlignSubScript);
-    if (!link.isEmpty()) {
-        f.setAnchor(true);
-        f.setAnchorHref(link);
-    }
-    m_format = f;
-    m_formatChars = chars;
-    m_formatLink = link;
-    m_formatValid = true;
-    return m_format;
+    return f;
 }
 
 void RtfDocumentBuilder::text(const QString &run, const CharState &chars, const QString &link)

@@ -44,6 +44,7 @@ private:
     void endParagraph(const ParaState &para, const CharState &chars);
     void addToList(const ParaState &para);
     const QTextCharFormat &charFormat(const CharState &chars, const QString &link);
+    QTextCharFormat makeFormat(const CharState &chars, const QString &link) const;
 
     QTextDocument *m_document;
     QTextCursor m_cursor;

@@ -415,6 +415,7 @@ private:
     int m_pictureNibble = -1;
     bool m_pictureTooBig = false;
     int m_pictureCount = 0;
+    qint64 m_pixels = 0; // of the pictures read so far
 };
 
 RtfReader::RtfReader(const QByteArray &data, RtfSink &sink, const Limits &limits)
@@ -479,7 +480,8 @@ void RtfReader::Impl::parsePlainText()
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const CharState chars;
+    CharState chars;
+    chars.halfPoints = 0; // plain text takes the document's own font
     const ParaState para;
     qsizetype lineStart = 0;
     QString line;
@@ -1198,9 +1200,14 @@ void RtfReader::Impl::lineBreak()
 
 void RtfReader::Impl::finishPicture()
 {
+    // Many small files of huge pictures must not add up to more than the body may hold.
+    Limits limits = m_limits;
+    limits.maxPicturePixels = qMin(limits.maxPicturePixels, m_limits.maxTotalPixels - m_pixels);
     Picture picture;
-    if (!m_pictureTooBig && decodePicture(m_picture, m_limits, &picture))
+    if (!m_pictureTooBig && limits.maxPicturePixels > 0 && decodePicture(m_picture, limits, &picture)) {
+        m_pixels += qint64(picture.image.width()) * picture.image.height();
         m_sink.picture(picture, top().chars, top().link);
+    }
     m_picture = RawPicture();
 }
 

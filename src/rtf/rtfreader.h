@@ -15,7 +15,7 @@ namespace Rtf {
 // Character formatting as the reader tracks it; colours are indexes into the colour table.
 struct CharState final {
     int font = -1;       // font number, -1 = the default font
-    int halfPoints = 24; // "\fsN"
+    int halfPoints = 24; // "\fsN"; 0 for text without any formatting (not RTF)
     int foreground = 0;  // 0 = automatic
     int background = 0;  // 0 = none
     int verticalAlign = 0; // 0 normal, 1 superscript, -1 subscript

@@ -144,6 +144,7 @@ private Q_SLOTS:
     void hostileInput_data();
     void hostileInput();
     void cutOffInput();
+    void plainInputTakesDocumentFont();
     void limits();
 };
 
@@ -596,6 +597,13 @@ void RtfTest::cutOffInput()
     }
 }
 
+void RtfTest::plainInputTakesDocumentFont()
+{
+    QTextDocument document;
+    Rtf::read(fixture(QStringLiteral("plain.txt")), &document);
+    QVERIFY(!formatAt(document, QStringLiteral("Zweite")).hasProperty(QTextFormat::FontPointSize));
+}
+
 void RtfTest::limits()
 {
     Rtf::Limits limits;
@@ -607,6 +615,15 @@ void RtfTest::limits()
     Rtf::read(fixture(QStringLiteral("picture-png.rtf")), &document, limits);
     QCOMPARE(images(document).size(), 0);
     QCOMPARE(documentText(document), QStringLiteral("Vor  nach\n"));
+    // Pictures together stay within their budget, whatever each one claims.
+    const QByteArray png = fixture(QStringLiteral("picture-dib.rtf"));
+    const QByteArray pict = png.mid(png.indexOf("{\\pict"), png.indexOf("}", png.indexOf("{\\pict") + 6)
+                                                                  - png.indexOf("{\\pict") + 1);
+    limits = Rtf::Limits();
+    limits.maxTotalPixels = 9; // two pictures of 2 × 2
+    QTextDocument several;
+    Rtf::read("{\\rtf1 " + pict + pict + pict + "}", &several, limits);
+    QCOMPARE(images(several).size(), 2);
     limits = Rtf::Limits();
     limits.maxControlWords = 3;
     QCOMPARE(Rtf::plainText("{\\rtf1 a\\b b\\b0 c\\i d}", limits), QStringLiteral("abc\n"));
