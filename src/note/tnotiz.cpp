@@ -693,7 +693,7 @@ void TNotiz::firstShow()
     resize(m_record.width, m_record.height);
     if (result.placementApplied) {
         move(result.position);
-    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
+    } else if (QScreen *screen = QGuiApplication::primaryScreen(); screen && !testAttribute(Qt::WA_Moved)) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
