@@ -562,6 +562,7 @@ void RtfTest::hostileInput_data()
     QTest::newRow("font table only") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset999 X;}{\\f-5 Y") << "";
     QTest::newRow("NUL bytes") << QByteArray("{\\rtf1 a\0b}\0\0", 14) << "ab\n";
     QTest::newRow("binary junk") << QByteArray("\x00\xff{\\rtf", 7) << QString();
+    // Inputs the fuzzer found: text or written bytes that changed in a round trip.
     const QStringList crashes = QDir(QStringLiteral(MERKOS_TEST_DATA "/rtf/fuzz")).entryList(QDir::Files);
     for (const QString &name : crashes)
         QTest::newRow(qPrintable(QStringLiteral("fuzz ") + name)) << fixture(QStringLiteral("fuzz/") + name) << QString();
@@ -577,9 +578,11 @@ void RtfTest::hostileInput()
     QTextDocument document;
     Rtf::read(rtf, &document);
     QCOMPARE(documentText(document), text);
+    const QByteArray written = Rtf::write(&document);
     QTextDocument again;
-    Rtf::read(Rtf::write(&document), &again);
+    Rtf::read(written, &again);
     QCOMPARE(documentText(again), text);
+    QCOMPARE(Rtf::write(&again), written);
 }
 
 void RtfTest::cutOffInput()
