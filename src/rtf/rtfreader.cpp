@@ -741,8 +741,9 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
     case Word::FontTable: g.dest = Dest::FontTable; return;
     case Word::ColorTable: g.dest = Dest::ColorTable; return;
     case Word::Pict:
-        if (!m_formats || g.dest == Dest::FontTable || g.dest == Dest::ColorTable
-            || ++m_pictureCount > m_limits.maxPictures) {
+        // Pictures outside the body text (bullet markers, field codes, objects without a
+        // result) are not shown.
+        if (!m_formats || g.dest != Dest::Body || ++m_pictureCount > m_limits.maxPictures) {
             if (m_groups.size() > 2) {
                 m_groups.pop_back();
                 skipGroup();
