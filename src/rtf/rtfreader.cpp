@@ -992,7 +992,7 @@ void RtfReader::Impl::finishColor()
 void RtfReader::Impl::textBytes()
 {
     Group &g = top();
-    if (g.dest == Dest::Body && m_skip == 0 && !g.chars.hidden) {
+    if (g.dest == Dest::Body && m_skip == 0 && !g.chars.hidden && g.codePage != CodePages::kSymbol) {
         qsizetype end = m_pos;
         while (end < m_size) {
             const uchar b = uchar(m_data[end]);
@@ -1011,11 +1011,7 @@ void RtfReader::Impl::textBytes()
         return;
     }
     const uchar b = uchar(m_data[m_pos++]);
-    if (b == '\t') {
-        appendChar(u'\t');
-        return;
-    }
-    if (b < 0x20)
+    if (b < 0x20 && b != '\t')
         return;
     if (g.dest == Dest::FontTable) {
         if (b == ';')
