@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextList>
@@ -51,6 +52,9 @@ private Q_SLOTS:
     void pictureByExtension();
     void pictureSurvivesCopyToAnotherNote();
     void loadFromRecord();
+    void fitHeightShowsWholeText();
+    void snapToWorkArea_data();
+    void snapToWorkArea();
     void hitTestZones_data();
     void hitTestZones();
 
@@ -479,6 +483,38 @@ void TNotizTest::loadFromRecord()
     QVERIFY(note->isAlwaysOnTop());
     note->NotizMinimieren();
     QCOMPARE(note->height(), 222);
+}
+
+void TNotizTest::fitHeightShowsWholeText()
+{
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("Zeile %1").arg(i);
+    TNotiz *note = newNote(lines.join(QLatin1Char('\n')));
+    note->show();
+    note->resize(300, 200);
+    note->MnNotizHoeheAnpassenClick();
+    QVERIFY(note->height() > 200);
+    QTRY_COMPARE(note->body()->verticalScrollBar()->maximum(), 0);
+    QVERIFY(TestSupport::readFile(note->rtfPath()).contains("Zeile 39"));
+}
+
+void TNotizTest::snapToWorkArea_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("far from the edges") << QRect(100, 100, 200, 100) << QPoint(100, 100);
+    QTest::newRow("near left and top") << QRect(19, 5, 200, 100) << QPoint(0, 0);
+    QTest::newRow("20 px is not near") << QRect(20, 20, 200, 100) << QPoint(20, 20);
+    QTest::newRow("near right and bottom") << QRect(790, 690, 200, 100) << QPoint(800, 700);
+    QTest::newRow("beyond the left edge") << QRect(-15, 300, 200, 100) << QPoint(0, 300);
+}
+
+void TNotizTest::snapToWorkArea()
+{
+    QFETCH(QRect, window);
+    QFETCH(QPoint, expected);
+    QCOMPARE(TNotiz::snapToArea(window, QRect(0, 0, 1000, 800)), expected);
 }
 
 void TNotizTest::hitTestZones_data()
