@@ -26,7 +26,8 @@ namespace {
 
 QByteArray header()
 {
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1031{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1031{\\fonttbl{\\f0\\fnil\\fcharset0 "
+           "Arial;}"
            "{\\f1\\fnil\\fcharset2 Symbol;}{\\f2\\fnil\\fcharset238 Calibri;}}\r\n"
            "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green255\\blue0;}\r\n"
            "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n";
@@ -36,8 +37,8 @@ QByteArray header()
 // escapes, bullets and a link now and then.
 QByteArray textBody()
 {
-    static const char *const words[] = {"Termin", "Besprechung", "morgen", "unbedingt", "Unterlagen", "mitbringen",
-                                        "Angebot", "pr\\'fcfen", "Gr\\'fc\\'dfe", "R\\'fcckruf", "Kunde", "Projekt"};
+    static const char *const words[] = { "Termin", "Besprechung", "morgen", "unbedingt", "Unterlagen",
+        "mitbringen", "Angebot", "pr\\'fcfen", "Gr\\'fc\\'dfe", "R\\'fcckruf", "Kunde", "Projekt" };
     QRandomGenerator random(42);
     QByteArray rtf = header();
     int paragraph = 0;
@@ -46,9 +47,10 @@ QByteArray textBody()
         if (paragraph % 10 == 1)
             rtf += "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang7 ";
         if (paragraph % 10 >= 7) {
-            rtf += paragraph % 10 == 7 ? "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
-                                         "\\fi-200\\li400\\sa200 "
-                                       : "{\\pntext\\f1\\'B7\\tab}";
+            rtf += paragraph % 10 == 7
+                ? "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
+                  "\\fi-200\\li400\\sa200 "
+                : "{\\pntext\\f1\\'B7\\tab}";
         }
         for (int w = 0; w < 30; ++w) {
             const int k = int(random.bounded(60));
@@ -64,8 +66,8 @@ QByteArray textBody()
             else if (k == 4)
                 rtf += "\\u8364?" + word + ' ';
             else if (k == 5)
-                rtf += "{\\field{\\*\\fldinst{HYPERLINK \"https://example.com/" + word + "\" }}{\\fldrslt{\\cf2\\ul "
-                       + word + "}}}\\cf0\\ulnone  ";
+                rtf += "{\\field{\\*\\fldinst{HYPERLINK \"https://example.com/" + word
+                    + "\" }}{\\fldrslt{\\cf2\\ul " + word + "}}}\\cf0\\ulnone  ";
             else
                 rtf += word + ' ';
         }
@@ -87,8 +89,9 @@ QByteArray pictureBody()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    QByteArray rtf = header() + "\\pard\\sa200\\f0\\fs22 Bild:\\par\r\n{\\pict{\\*\\picprop}\\pngblip\\picw400\\pich400"
-                                "\\picwgoal6000\\pichgoal6000 \r\n";
+    QByteArray rtf = header()
+        + "\\pard\\sa200\\f0\\fs22 Bild:\\par\r\n{\\pict{\\*\\picprop}\\pngblip\\picw400\\pich400"
+          "\\picwgoal6000\\pichgoal6000 \r\n";
     const QByteArray hex = png.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128)
         rtf += hex.mid(i, 128) + "\r\n";
@@ -137,11 +140,12 @@ void row(const char *what, double ms, double target, double unrtf, double catdoc
 }
 
 void measure(const char *name, const QByteArray &rtf, const QString &path, int runs, double textTarget,
-             double documentTarget, double writeTarget)
+    double documentTarget, double writeTarget)
 {
     std::printf("%s: %lld bytes\n", name, static_cast<long long>(rtf.size()));
-    const double unrtf = toolMs(QStringLiteral("unrtf"), {QStringLiteral("--text"), path}, qMax(3, runs / 3));
-    const double catdoc = toolMs(QStringLiteral("catdoc"), {path}, qMax(3, runs / 3));
+    const double unrtf
+        = toolMs(QStringLiteral("unrtf"), { QStringLiteral("--text"), path }, qMax(3, runs / 3));
+    const double catdoc = toolMs(QStringLiteral("catdoc"), { path }, qMax(3, runs / 3));
     QString text;
     const double plain = medianMs(runs, [&] { text = Rtf::plainText(rtf); });
     row("RTF -> text", plain, textTarget, unrtf, catdoc);
@@ -155,12 +159,13 @@ void measure(const char *name, const QByteArray &rtf, const QString &path, int r
     const double write = medianMs(runs, [&] { written = Rtf::write(&document); });
     row("QTextDocument -> RTF", write, writeTarget, -1, -1);
     std::printf("  (%lld characters of text, %d paragraphs, %lld bytes written)\n",
-                static_cast<long long>(text.size()), document.blockCount(), static_cast<long long>(written.size()));
+        static_cast<long long>(text.size()), document.blockCount(), static_cast<long long>(written.size()));
     if (unrtf > 0)
         std::printf("  text target: 10x faster than unrtf (%.1f ms): %s\n", unrtf / 10,
-                    plain <= unrtf / 10 ? "met" : "MISSED");
+            plain <= unrtf / 10 ? "met" : "MISSED");
     if (catdoc > 0)
-        std::printf("  text target: not slower than catdoc (%.1f ms): %s\n", catdoc, plain <= catdoc ? "met" : "MISSED");
+        std::printf("  text target: not slower than catdoc (%.1f ms): %s\n", catdoc,
+            plain <= catdoc ? "met" : "MISSED");
 }
 
 } // namespace
@@ -177,7 +182,7 @@ int main(int argc, char **argv)
     const QByteArray picture = pictureBody();
     const QString textPath = dir.filePath(QStringLiteral("text.rtf"));
     const QString picturePath = dir.filePath(QStringLiteral("picture.rtf"));
-    for (const auto &[path, bytes] : {std::pair{textPath, text}, std::pair{picturePath, picture}}) {
+    for (const auto &[path, bytes] : { std::pair { textPath, text }, std::pair { picturePath, picture } }) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

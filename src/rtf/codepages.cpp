@@ -3,6 +3,7 @@
 namespace Rtf::CodePages {
 namespace {
 
+// clang-format off
 // Generated from the code page definitions; bytes that a code page leaves unassigned keep
 // their own value (the control shows them as the C1 control of that number).
 // Windows-1250, bytes 0x80 to 0xFF.
@@ -157,15 +158,23 @@ constexpr char16_t kSymbolTable[224] = {
     0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0xF0FF,
 };
 
+// clang-format on
+
 const char16_t *upperHalf(int codePage)
 {
     switch (codePage) {
-    case 1250: return kCp1250;
-    case 1251: return kCp1251;
-    case 1253: return kCp1253;
-    case 1254: return kCp1254;
-    case 1257: return kCp1257;
-    default: return kCp1252;
+    case 1250:
+        return kCp1250;
+    case 1251:
+        return kCp1251;
+    case 1253:
+        return kCp1253;
+    case 1254:
+        return kCp1254;
+    case 1257:
+        return kCp1257;
+    default:
+        return kCp1252;
     }
 }
 
@@ -174,21 +183,35 @@ const char16_t *upperHalf(int codePage)
 int forCharset(int charset, int ansiCodePage)
 {
     switch (charset) {
-    case 0: return 1252;
-    case 2: return kSymbol;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 238: return 1250;
-    default: return ansiCodePage;
+    case 0:
+        return 1252;
+    case 2:
+        return kSymbol;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 238:
+        return 1250;
+    default:
+        return ansiCodePage;
     }
 }
 
 bool isKnown(int codePage)
 {
     switch (codePage) {
-    case 1250: case 1251: case 1252: case 1253: case 1254: case 1257: case kSymbol:
+    case 1250:
+    case 1251:
+    case 1252:
+    case 1253:
+    case 1254:
+    case 1257:
+    case kSymbol:
         return true;
     default:
         return false;

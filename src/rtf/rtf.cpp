@@ -11,7 +11,8 @@ namespace Rtf {
 namespace {
 
 // Collects the text only: paragraphs and line breaks as "\n", nothing for pictures.
-class PlainTextSink final : public RtfSink {
+class PlainTextSink final : public RtfSink
+{
 public:
     explicit PlainTextSink(qsizetype expected) { m_text.reserve(expected); }
 
@@ -30,7 +31,7 @@ public:
         m_text += u'\n';
         m_open = false;
     }
-    void picture(const Picture &, const CharState &, const QString &) override {}
+    void picture(const Picture &, const CharState &, const QString &) override { }
     bool wantsFormats() const override { return false; }
     void finish(const ParaState &, const CharState &) override
     {

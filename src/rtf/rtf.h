@@ -12,13 +12,14 @@ namespace Rtf {
 
 // Bounds on what one body may make the reader do. Anything beyond them is dropped, the rest
 // of the body is still read.
-struct Limits final {
-    int maxGroupDepth = 200;              // deeper groups are skipped as a whole
+struct Limits final
+{
+    int maxGroupDepth = 200; // deeper groups are skipped as a whole
     qsizetype maxPictureBytes = 32 << 20; // decoded bytes of one picture
     qint64 maxPicturePixels = 25'000'000; // width × height of one picture
-    qint64 maxTotalPixels = 60'000'000;   // of all pictures of the body together
-    qint64 maxControlWords = 4'000'000;   // reading stops after this many
-    int maxPictures = 1000;               // further pictures are dropped
+    qint64 maxTotalPixels = 60'000'000; // of all pictures of the body together
+    qint64 maxControlWords = 4'000'000; // reading stops after this many
+    int maxPictures = 1000; // further pictures are dropped
 };
 
 // Replaces the content of document with the body.

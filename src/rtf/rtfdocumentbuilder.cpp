@@ -16,31 +16,41 @@ qreal pixels(int twips)
 QTextListFormat::Style listStyle(ListKind kind)
 {
     switch (kind) {
-    case ListKind::Decimal: return QTextListFormat::ListDecimal;
-    case ListKind::LowerAlpha: return QTextListFormat::ListLowerAlpha;
-    case ListKind::UpperAlpha: return QTextListFormat::ListUpperAlpha;
-    case ListKind::LowerRoman: return QTextListFormat::ListLowerRoman;
-    case ListKind::UpperRoman: return QTextListFormat::ListUpperRoman;
-    default: return QTextListFormat::ListDisc;
+    case ListKind::Decimal:
+        return QTextListFormat::ListDecimal;
+    case ListKind::LowerAlpha:
+        return QTextListFormat::ListLowerAlpha;
+    case ListKind::UpperAlpha:
+        return QTextListFormat::ListUpperAlpha;
+    case ListKind::LowerRoman:
+        return QTextListFormat::ListLowerRoman;
+    case ListKind::UpperRoman:
+        return QTextListFormat::ListUpperRoman;
+    default:
+        return QTextListFormat::ListDisc;
     }
 }
 
 Qt::Alignment alignment(int align)
 {
     switch (align) {
-    case 1: return Qt::AlignHCenter;
-    case 2: return Qt::AlignRight;
-    case 3: return Qt::AlignJustify;
-    default: return Qt::AlignLeft;
+    case 1:
+        return Qt::AlignHCenter;
+    case 2:
+        return Qt::AlignRight;
+    case 3:
+        return Qt::AlignJustify;
+    default:
+        return Qt::AlignLeft;
     }
 }
 
 } // namespace
 
 RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument *document)
-    : m_document(document), m_cursor(document)
-{
-}
+    : m_document(document)
+    , m_cursor(document)
+{ }
 
 const QTextCharFormat &RtfDocumentBuilder::charFormat(const CharState &chars, const QString &link)
 {
@@ -64,7 +74,7 @@ QTextCharFormat RtfDocumentBuilder::makeFormat(const CharState &chars, const QSt
         return f;
     const QString family = m_reader ? m_reader->fontName(chars.font) : QString();
     if (!family.isEmpty())
-        f.setFontFamilies({family});
+        f.setFontFamilies({ family });
     f.setFontPointSize(chars.halfPoints / 2.0);
     f.setFontWeight(chars.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(chars.italic);
@@ -79,8 +89,8 @@ QTextCharFormat RtfDocumentBuilder::makeFormat(const CharState &chars, const QSt
             f.setBackground(bg);
     }
     if (chars.verticalAlign != 0)
-        f.setVerticalAlignment(chars.verticalAlign > 0 ? QTextCharFormat::AlignSuperScript
-                                                       : QTextCharFormat::AlignSubScript);
+        f.setVerticalAlignment(
+            chars.verticalAlign > 0 ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript);
     return f;
 }
 
@@ -89,7 +99,7 @@ void RtfDocumentBuilder::text(const QString &run, const CharState &chars, const 
     if (!m_pending.empty() && !m_pending.back().image && chars == m_formatChars && link == m_formatLink)
         m_pending.back().text += run; // a run split only by a change that came to nothing
     else
-        m_pending.push_back({run, charFormat(chars, link)});
+        m_pending.push_back({ run, charFormat(chars, link) });
 }
 
 void RtfDocumentBuilder::lineBreak(const CharState &chars, const QString &link)
@@ -102,15 +112,15 @@ void RtfDocumentBuilder::picture(const Picture &picture, const CharState &chars,
     const QUrl name(QStringLiteral("rtfpict:%1.%2").arg(++m_pictureCount).arg(QLatin1String(picture.format)));
     m_document->addResource(QTextDocument::ImageResource, name, picture.image);
     if (!picture.original.isEmpty()) {
-        m_document->addResource(kOriginalPictureResource, QUrl(originalPictureName(name.toString())),
-                                picture.original);
+        m_document->addResource(
+            kOriginalPictureResource, QUrl(originalPictureName(name.toString())), picture.original);
     }
     QTextImageFormat f;
     f.merge(charFormat(chars, link));
     f.setName(name.toString());
     f.setWidth(pixels(picture.widthTwips));
     f.setHeight(pixels(picture.heightTwips));
-    m_pending.push_back({QString(), f, true});
+    m_pending.push_back({ QString(), f, true });
 }
 
 void RtfDocumentBuilder::paragraphEnd(const ParaState &para, const CharState &chars)
@@ -162,7 +172,7 @@ void RtfDocumentBuilder::addToList(const ParaState &para)
         m_previousInList = false;
         return;
     }
-    const ListKey key{para.list, para.listId, para.leftIndent};
+    const ListKey key { para.list, para.listId, para.leftIndent };
     if (m_previousInList && m_list && key == m_listKey) {
         m_list->add(m_cursor.block());
     } else {

@@ -14,7 +14,8 @@ namespace Rtf {
 
 // Builds a QTextDocument from what the reader reports: one block per paragraph, character
 // formats, lists, links and pictures as image resources.
-class RtfDocumentBuilder final : public RtfSink {
+class RtfDocumentBuilder final : public RtfSink
+{
 public:
     explicit RtfDocumentBuilder(QTextDocument *document);
     void setReader(const RtfReader *reader) { m_reader = reader; }
@@ -26,16 +27,21 @@ public:
     void finish(const ParaState &para, const CharState &chars) override;
 
 private:
-    struct ListKey {
+    struct ListKey
+    {
         ListKind kind = ListKind::None;
         int id = 0;
         int leftIndent = 0;
-        bool operator==(const ListKey &o) const { return kind == o.kind && id == o.id && leftIndent == o.leftIndent; }
+        bool operator==(const ListKey &o) const
+        {
+            return kind == o.kind && id == o.id && leftIndent == o.leftIndent;
+        }
     };
 
     // Content waits until its paragraph ends: the block is then inserted once, with its
     // formats, instead of being formatted afterwards.
-    struct Pending {
+    struct Pending
+    {
         QString text;
         QTextCharFormat format;
         bool image = false;

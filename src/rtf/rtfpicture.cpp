@@ -102,11 +102,20 @@ QImage readWindowsMetafile(const QByteArray &wmf, const Limits &limits)
         const qint64 end = qMin<qint64>(at + recordBytes, wmf.size());
         qsizetype dibAt = -1;
         switch (function) {
-        case 0x0F43: dibAt = at + 28; break; // StretchDIBits
-        case 0x0B41: dibAt = at + 26; break; // DIBStretchBlt
-        case 0x0940: dibAt = at + 22; break; // DIBBitBlt
-        case 0x0D33: dibAt = at + 24; break; // SetDIBitsToDevice
-        default: break;
+        case 0x0F43:
+            dibAt = at + 28;
+            break; // StretchDIBits
+        case 0x0B41:
+            dibAt = at + 26;
+            break; // DIBStretchBlt
+        case 0x0940:
+            dibAt = at + 22;
+            break; // DIBBitBlt
+        case 0x0D33:
+            dibAt = at + 24;
+            break; // SetDIBitsToDevice
+        default:
+            break;
         }
         // DIBStretchBlt and DIBBitBlt without a bitmap are shorter and carry none.
         const bool hasBitmap = recordBytes / 2 != (function >> 8) + 3;
@@ -203,11 +212,20 @@ bool decodePicture(const RawPicture &raw, const Limits &limits, Picture *out)
         out->original = raw.data;
         out->format = "jpg";
         break;
-    case Kind::Dib: out->image = readDib(raw.data, limits); break;
-    case Kind::WBitmap: out->image = readWBitmap(raw, limits); break;
-    case Kind::WindowsMetafile: out->image = readWindowsMetafile(raw.data, limits); break;
-    case Kind::EnhancedMetafile: out->image = readEnhancedMetafile(raw.data, limits); break;
-    case Kind::Unknown: break;
+    case Kind::Dib:
+        out->image = readDib(raw.data, limits);
+        break;
+    case Kind::WBitmap:
+        out->image = readWBitmap(raw, limits);
+        break;
+    case Kind::WindowsMetafile:
+        out->image = readWindowsMetafile(raw.data, limits);
+        break;
+    case Kind::EnhancedMetafile:
+        out->image = readEnhancedMetafile(raw.data, limits);
+        break;
+    case Kind::Unknown:
+        break;
     }
     if (out->image.isNull())
         return false;
@@ -218,7 +236,7 @@ bool decodePicture(const RawPicture &raw, const Limits &limits, Picture *out)
     const int naturalWidth = metafile && raw.pixelWidth > 0 ? int(qint64(raw.pixelWidth) * 1440 / 2540)
                                                             : out->image.width() * 15;
     const int naturalHeight = metafile && raw.pixelHeight > 0 ? int(qint64(raw.pixelHeight) * 1440 / 2540)
-                                                               : out->image.height() * 15;
+                                                              : out->image.height() * 15;
     out->widthTwips = twips(raw.goalWidth, raw.scaleX, naturalWidth);
     out->heightTwips = twips(raw.goalHeight, raw.scaleY, naturalHeight);
     return true;

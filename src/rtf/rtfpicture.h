@@ -5,14 +5,15 @@
 namespace Rtf {
 
 // A "\pict" group as read, before its bytes are turned into an image.
-struct RawPicture final {
+struct RawPicture final
+{
     enum class Kind { Unknown, Png, Jpeg, Dib, WBitmap, WindowsMetafile, EnhancedMetafile };
     Kind kind = Kind::Unknown;
     QByteArray data;
-    int pixelWidth = 0;  // "\picw": pixels, or hundredths of a millimetre for metafiles
+    int pixelWidth = 0; // "\picw": pixels, or hundredths of a millimetre for metafiles
     int pixelHeight = 0; // "\pich"
-    int goalWidth = 0;   // "\picwgoal", twips
-    int goalHeight = 0;  // "\pichgoal", twips
+    int goalWidth = 0; // "\picwgoal", twips
+    int goalHeight = 0; // "\pichgoal", twips
     int scaleX = 100;
     int scaleY = 100;
     int bitsPerPixel = 1; // "\wbmbitspixel"

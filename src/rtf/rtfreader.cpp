@@ -24,38 +24,114 @@ namespace {
 
 // What the text of a group is: body text, a table, or something that only carries data.
 enum class Dest {
-    Body,       // text of the note
+    Body, // text of the note
     Suppressed, // text dropped, control words still read (fields, objects, bullets)
-    ListText,   // the marker of a list-table paragraph: dropped, but looked at
+    ListText, // the marker of a list-table paragraph: dropped, but looked at
     FontTable,
     ColorTable,
     Picture,
     FieldInstruction,
-    Pn,         // old-style bullet or numbering properties
+    Pn, // old-style bullet or numbering properties
 };
 
 enum class Word {
     Unknown,
     // destinations
-    Skip, FontTable, ColorTable, Pict, Field, FldInst, FldRslt, Object, Result, Shape, ShapeResult,
-    ShpPict, PnText, Pn, ListText, PnTxt,
+    Skip,
+    FontTable,
+    ColorTable,
+    Pict,
+    Field,
+    FldInst,
+    FldRslt,
+    Object,
+    Result,
+    Shape,
+    ShapeResult,
+    ShpPict,
+    PnText,
+    Pn,
+    ListText,
+    PnTxt,
     // document
-    Rtf, Ansicpg, Deff, Uc, U, Bin,
+    Rtf,
+    Ansicpg,
+    Deff,
+    Uc,
+    U,
+    Bin,
     // fonts and colours tables
-    Fcharset, Cpg, Red, Green, Blue,
+    Fcharset,
+    Cpg,
+    Red,
+    Green,
+    Blue,
     // characters
-    Plain, F, Fs, B, I, Ul, UlNone, Strike, Cf, Highlight, Cb, Chcbpat, V, Super, Sub, NoSuperSub,
+    Plain,
+    F,
+    Fs,
+    B,
+    I,
+    Ul,
+    UlNone,
+    Strike,
+    Cf,
+    Highlight,
+    Cb,
+    Chcbpat,
+    V,
+    Super,
+    Sub,
+    NoSuperSub,
     // paragraphs
-    Pard, Ql, Qc, Qr, Qj, Fi, Li, Ri, Sa, Sb, Ls, Intbl,
-    PnLvlBlt, PnLvlBody, PnLvlCont, PnLvl, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm, PnStart,
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Fi,
+    Li,
+    Ri,
+    Sa,
+    Sb,
+    Ls,
+    Intbl,
+    PnLvlBlt,
+    PnLvlBody,
+    PnLvlCont,
+    PnLvl,
+    PnDec,
+    PnLcLtr,
+    PnUcLtr,
+    PnLcRm,
+    PnUcRm,
+    PnStart,
     // breaks and special characters
-    Par, Line, Tab, Cell, Page, Char,
+    Par,
+    Line,
+    Tab,
+    Cell,
+    Page,
+    Char,
     // pictures
-    PngBlip, JpegBlip, DiBitmap, WBitmap, WMetafile, EmfBlip, PicW, PicH, PicWGoal, PicHGoal,
-    PicScaleX, PicScaleY, WbmBitsPixel, WbmWidthBytes,
+    PngBlip,
+    JpegBlip,
+    DiBitmap,
+    WBitmap,
+    WMetafile,
+    EmfBlip,
+    PicW,
+    PicH,
+    PicWGoal,
+    PicHGoal,
+    PicScaleX,
+    PicScaleY,
+    WbmBitsPixel,
+    WbmWidthBytes,
 };
 
-struct WordEntry {
+struct WordEntry
+{
     std::string_view name;
     Word word;
     char16_t ch = 0; // for Word::Char
@@ -63,131 +139,131 @@ struct WordEntry {
 
 // Sorted by name for binary search.
 constexpr WordEntry kWords[] = {
-    {"annotation", Word::Skip},
-    {"ansicpg", Word::Ansicpg},
-    {"atnauthor", Word::Skip},
-    {"atnid", Word::Skip},
-    {"author", Word::Skip},
-    {"b", Word::B},
-    {"bin", Word::Bin},
-    {"blue", Word::Blue},
-    {"bullet", Word::Char, 0x2022},
-    {"cb", Word::Cb},
-    {"cell", Word::Cell},
-    {"cf", Word::Cf},
-    {"chcbpat", Word::Chcbpat},
-    {"colortbl", Word::ColorTable},
-    {"comment", Word::Skip},
-    {"cpg", Word::Cpg},
-    {"deff", Word::Deff},
-    {"dibitmap", Word::DiBitmap},
-    {"doccomm", Word::Skip},
-    {"emdash", Word::Char, 0x2014},
-    {"emfblip", Word::EmfBlip},
-    {"emspace", Word::Char, 0x2003},
-    {"endash", Word::Char, 0x2013},
-    {"enspace", Word::Char, 0x2002},
-    {"f", Word::F},
-    {"fcharset", Word::Fcharset},
-    {"fi", Word::Fi},
-    {"field", Word::Field},
-    {"fldinst", Word::FldInst},
-    {"fldrslt", Word::FldRslt},
-    {"fonttbl", Word::FontTable},
-    {"footer", Word::Skip},
-    {"footerf", Word::Skip},
-    {"footerl", Word::Skip},
-    {"footerr", Word::Skip},
-    {"footnote", Word::Skip},
-    {"fs", Word::Fs},
-    {"green", Word::Green},
-    {"header", Word::Skip},
-    {"headerf", Word::Skip},
-    {"headerl", Word::Skip},
-    {"headerr", Word::Skip},
-    {"highlight", Word::Highlight},
-    {"i", Word::I},
-    {"info", Word::Skip},
-    {"intbl", Word::Intbl},
-    {"jpegblip", Word::JpegBlip},
-    {"ldblquote", Word::Char, 0x201C},
-    {"li", Word::Li},
-    {"line", Word::Line},
-    {"listoverridetable", Word::Skip},
-    {"listtable", Word::Skip},
-    {"listtext", Word::ListText},
-    {"lquote", Word::Char, 0x2018},
-    {"ls", Word::Ls},
-    {"ltrmark", Word::Char, 0x200E},
-    {"nestcell", Word::Cell},
-    {"nonshppict", Word::Skip},
-    {"nosupersub", Word::NoSuperSub},
-    {"object", Word::Object},
-    {"page", Word::Page},
-    {"par", Word::Par},
-    {"pard", Word::Pard},
-    {"pgdsctbl", Word::Skip},
-    {"pich", Word::PicH},
-    {"pichgoal", Word::PicHGoal},
-    {"picscalex", Word::PicScaleX},
-    {"picscaley", Word::PicScaleY},
-    {"pict", Word::Pict},
-    {"picw", Word::PicW},
-    {"picwgoal", Word::PicWGoal},
-    {"plain", Word::Plain},
-    {"pn", Word::Pn},
-    {"pndec", Word::PnDec},
-    {"pngblip", Word::PngBlip},
-    {"pnlcltr", Word::PnLcLtr},
-    {"pnlcrm", Word::PnLcRm},
-    {"pnlvl", Word::PnLvl},
-    {"pnlvlblt", Word::PnLvlBlt},
-    {"pnlvlbody", Word::PnLvlBody},
-    {"pnlvlcont", Word::PnLvlCont},
-    {"pnstart", Word::PnStart},
-    {"pntext", Word::PnText},
-    {"pntxta", Word::PnTxt},
-    {"pntxtb", Word::PnTxt},
-    {"pnucltr", Word::PnUcLtr},
-    {"pnucrm", Word::PnUcRm},
-    {"qc", Word::Qc},
-    {"qj", Word::Qj},
-    {"ql", Word::Ql},
-    {"qmspace", Word::Char, 0x2005},
-    {"qr", Word::Qr},
-    {"rdblquote", Word::Char, 0x201D},
-    {"red", Word::Red},
-    {"result", Word::Result},
-    {"revtbl", Word::Skip},
-    {"ri", Word::Ri},
-    {"rquote", Word::Char, 0x2019},
-    {"rtf", Word::Rtf},
-    {"rtlmark", Word::Char, 0x200F},
-    {"sa", Word::Sa},
-    {"sb", Word::Sb},
-    {"shp", Word::Shape},
-    {"shppict", Word::ShpPict},
-    {"shprslt", Word::ShapeResult},
-    {"strike", Word::Strike},
-    {"striked", Word::Strike},
-    {"stylesheet", Word::Skip},
-    {"sub", Word::Sub},
-    {"super", Word::Super},
-    {"tab", Word::Tab},
-    {"tc", Word::Skip},
-    {"txe", Word::Skip},
-    {"u", Word::U},
-    {"uc", Word::Uc},
-    {"ul", Word::Ul},
-    {"ulnone", Word::UlNone},
-    {"v", Word::V},
-    {"wbitmap", Word::WBitmap},
-    {"wbmbitspixel", Word::WbmBitsPixel},
-    {"wbmwidthbytes", Word::WbmWidthBytes},
-    {"wmetafile", Word::WMetafile},
-    {"xe", Word::Skip},
-    {"zwj", Word::Char, 0x200D},
-    {"zwnj", Word::Char, 0x200C},
+    { "annotation", Word::Skip },
+    { "ansicpg", Word::Ansicpg },
+    { "atnauthor", Word::Skip },
+    { "atnid", Word::Skip },
+    { "author", Word::Skip },
+    { "b", Word::B },
+    { "bin", Word::Bin },
+    { "blue", Word::Blue },
+    { "bullet", Word::Char, 0x2022 },
+    { "cb", Word::Cb },
+    { "cell", Word::Cell },
+    { "cf", Word::Cf },
+    { "chcbpat", Word::Chcbpat },
+    { "colortbl", Word::ColorTable },
+    { "comment", Word::Skip },
+    { "cpg", Word::Cpg },
+    { "deff", Word::Deff },
+    { "dibitmap", Word::DiBitmap },
+    { "doccomm", Word::Skip },
+    { "emdash", Word::Char, 0x2014 },
+    { "emfblip", Word::EmfBlip },
+    { "emspace", Word::Char, 0x2003 },
+    { "endash", Word::Char, 0x2013 },
+    { "enspace", Word::Char, 0x2002 },
+    { "f", Word::F },
+    { "fcharset", Word::Fcharset },
+    { "fi", Word::Fi },
+    { "field", Word::Field },
+    { "fldinst", Word::FldInst },
+    { "fldrslt", Word::FldRslt },
+    { "fonttbl", Word::FontTable },
+    { "footer", Word::Skip },
+    { "footerf", Word::Skip },
+    { "footerl", Word::Skip },
+    { "footerr", Word::Skip },
+    { "footnote", Word::Skip },
+    { "fs", Word::Fs },
+    { "green", Word::Green },
+    { "header", Word::Skip },
+    { "headerf", Word::Skip },
+    { "headerl", Word::Skip },
+    { "headerr", Word::Skip },
+    { "highlight", Word::Highlight },
+    { "i", Word::I },
+    { "info", Word::Skip },
+    { "intbl", Word::Intbl },
+    { "jpegblip", Word::JpegBlip },
+    { "ldblquote", Word::Char, 0x201C },
+    { "li", Word::Li },
+    { "line", Word::Line },
+    { "listoverridetable", Word::Skip },
+    { "listtable", Word::Skip },
+    { "listtext", Word::ListText },
+    { "lquote", Word::Char, 0x2018 },
+    { "ls", Word::Ls },
+    { "ltrmark", Word::Char, 0x200E },
+    { "nestcell", Word::Cell },
+    { "nonshppict", Word::Skip },
+    { "nosupersub", Word::NoSuperSub },
+    { "object", Word::Object },
+    { "page", Word::Page },
+    { "par", Word::Par },
+    { "pard", Word::Pard },
+    { "pgdsctbl", Word::Skip },
+    { "pich", Word::PicH },
+    { "pichgoal", Word::PicHGoal },
+    { "picscalex", Word::PicScaleX },
+    { "picscaley", Word::PicScaleY },
+    { "pict", Word::Pict },
+    { "picw", Word::PicW },
+    { "picwgoal", Word::PicWGoal },
+    { "plain", Word::Plain },
+    { "pn", Word::Pn },
+    { "pndec", Word::PnDec },
+    { "pngblip", Word::PngBlip },
+    { "pnlcltr", Word::PnLcLtr },
+    { "pnlcrm", Word::PnLcRm },
+    { "pnlvl", Word::PnLvl },
+    { "pnlvlblt", Word::PnLvlBlt },
+    { "pnlvlbody", Word::PnLvlBody },
+    { "pnlvlcont", Word::PnLvlCont },
+    { "pnstart", Word::PnStart },
+    { "pntext", Word::PnText },
+    { "pntxta", Word::PnTxt },
+    { "pntxtb", Word::PnTxt },
+    { "pnucltr", Word::PnUcLtr },
+    { "pnucrm", Word::PnUcRm },
+    { "qc", Word::Qc },
+    { "qj", Word::Qj },
+    { "ql", Word::Ql },
+    { "qmspace", Word::Char, 0x2005 },
+    { "qr", Word::Qr },
+    { "rdblquote", Word::Char, 0x201D },
+    { "red", Word::Red },
+    { "result", Word::Result },
+    { "revtbl", Word::Skip },
+    { "ri", Word::Ri },
+    { "rquote", Word::Char, 0x2019 },
+    { "rtf", Word::Rtf },
+    { "rtlmark", Word::Char, 0x200F },
+    { "sa", Word::Sa },
+    { "sb", Word::Sb },
+    { "shp", Word::Shape },
+    { "shppict", Word::ShpPict },
+    { "shprslt", Word::ShapeResult },
+    { "strike", Word::Strike },
+    { "striked", Word::Strike },
+    { "stylesheet", Word::Skip },
+    { "sub", Word::Sub },
+    { "super", Word::Super },
+    { "tab", Word::Tab },
+    { "tc", Word::Skip },
+    { "txe", Word::Skip },
+    { "u", Word::U },
+    { "uc", Word::Uc },
+    { "ul", Word::Ul },
+    { "ulnone", Word::UlNone },
+    { "v", Word::V },
+    { "wbitmap", Word::WBitmap },
+    { "wbmbitspixel", Word::WbmBitsPixel },
+    { "wbmwidthbytes", Word::WbmWidthBytes },
+    { "wmetafile", Word::WMetafile },
+    { "xe", Word::Skip },
+    { "zwj", Word::Char, 0x200D },
+    { "zwnj", Word::Char, 0x200C },
 };
 
 constexpr bool sortedByName()
@@ -202,7 +278,8 @@ static_assert(sortedByName(), "the control word table must stay sorted for the b
 
 // For each first letter, where its words begin in the table; narrows every lookup to a few
 // comparisons.
-struct FirstLetterIndex {
+struct FirstLetterIndex
+{
     int begin[27] = {};
     constexpr FirstLetterIndex()
     {
@@ -224,7 +301,8 @@ const WordEntry *lookup(std::string_view name)
     const int letter = name[0] - 'a';
     const auto *first = std::begin(kWords) + kFirstLetter.begin[letter];
     const auto *end = std::begin(kWords) + kFirstLetter.begin[letter + 1];
-    const auto *it = std::lower_bound(first, end, name, [](const WordEntry &e, std::string_view n) { return e.name < n; });
+    const auto *it = std::lower_bound(
+        first, end, name, [](const WordEntry &e, std::string_view n) { return e.name < n; });
     return it != end && it->name == name ? it : nullptr;
 }
 
@@ -252,7 +330,8 @@ bool isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-struct Group {
+struct Group
+{
     CharState chars;
     ParaState para;
     Dest dest = Dest::Body;
@@ -336,13 +415,16 @@ ListKind kindFromMarker(const QString &marker)
 
 } // namespace
 
-class RtfReader::Impl final {
+class RtfReader::Impl final
+{
 public:
     Impl(const QByteArray &data, RtfSink &sink, const Limits &limits)
-        : m_data(data.constData()), m_size(data.size()), m_sink(sink), m_limits(limits),
-          m_formats(sink.wantsFormats())
-    {
-    }
+        : m_data(data.constData())
+        , m_size(data.size())
+        , m_sink(sink)
+        , m_limits(limits)
+        , m_formats(sink.wantsFormats())
+    { }
 
     void run();
     QString fontName(int font) const;
@@ -420,8 +502,7 @@ private:
 
 RtfReader::RtfReader(const QByteArray &data, RtfSink &sink, const Limits &limits)
     : d(std::make_unique<Impl>(data, sink, limits))
-{
-}
+{ }
 
 RtfReader::~RtfReader() = default;
 
@@ -454,8 +535,8 @@ QColor RtfReader::Impl::color(int index) const
 void RtfReader::Impl::run()
 {
     qsizetype start = 0;
-    while (start < m_size && (m_data[start] == ' ' || m_data[start] == '\r' || m_data[start] == '\n'
-                              || m_data[start] == '\t'))
+    while (start < m_size
+        && (m_data[start] == ' ' || m_data[start] == '\r' || m_data[start] == '\n' || m_data[start] == '\t'))
         ++start;
     if (m_size - start >= 5 && m_data[start] == '{' && m_data[start + 1] == '\\'
         && QByteArray::fromRawData(m_data + start + 2, 3).toLower() == "rtf") {
@@ -570,7 +651,9 @@ void RtfReader::Impl::closeGroup()
         if (parent.dest != Dest::FontTable)
             parent.codePage = codePageOf(parent.chars.font);
         break;
-    case Dest::Picture: finishPicture(); break;
+    case Dest::Picture:
+        finishPicture();
+        break;
     case Dest::FieldInstruction:
         // A link cut short would lead somewhere else: no link then.
         parent.fieldLink = m_instructionTooLong ? QString() : hyperlinkTarget(m_instruction);
@@ -582,7 +665,8 @@ void RtfReader::Impl::closeGroup()
             m_pnLevelDepth = -1;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -685,8 +769,9 @@ void RtfReader::Impl::controlSymbol(char c)
             while (end < m_size && isLetter(m_data[end]))
                 ++end;
             const WordEntry *entry = lookup(std::string_view(m_data + m_pos + 1, size_t(end - m_pos - 1)));
-            if (entry && (entry->word == Word::FldInst || entry->word == Word::Pn
-                          || entry->word == Word::ShpPict || entry->word == Word::ListText)) {
+            if (entry
+                && (entry->word == Word::FldInst || entry->word == Word::Pn || entry->word == Word::ShpPict
+                    || entry->word == Word::ListText)) {
                 return;
             }
         }
@@ -697,16 +782,28 @@ void RtfReader::Impl::controlSymbol(char c)
         }
         return;
     }
-    case '{': case '}': case '\\':
+    case '{':
+    case '}':
+    case '\\':
         appendChar(char16_t(c));
         return;
-    case '~': appendChar(0x00A0); return;
-    case '_': appendChar(0x2011); return;
-    case '-': return; // optional hyphen
+    case '~':
+        appendChar(0x00A0);
+        return;
+    case '_':
+        appendChar(0x2011);
+        return;
+    case '-':
+        return; // optional hyphen
     case '\r':
-    case '\n': paragraphEnd(); return;
-    case '\t': appendChar(u'\t'); return;
-    default: return;
+    case '\n':
+        paragraphEnd();
+        return;
+    case '\t':
+        appendChar(u'\t');
+        return;
+    default:
+        return;
     }
 }
 
@@ -738,8 +835,12 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
             skipGroup();
         }
         return;
-    case Word::FontTable: g.dest = Dest::FontTable; return;
-    case Word::ColorTable: g.dest = Dest::ColorTable; return;
+    case Word::FontTable:
+        g.dest = Dest::FontTable;
+        return;
+    case Word::ColorTable:
+        g.dest = Dest::ColorTable;
+        return;
     case Word::Pict:
         // Pictures outside the body text (bullet markers, field codes, objects without a
         // result) are not shown.
@@ -774,10 +875,15 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
             g.link = g.fieldLink;
         return;
     case Word::Result:
-    case Word::ShapeResult: g.dest = g.outerDest; return;
-    case Word::ShpPict: return;
+    case Word::ShapeResult:
+        g.dest = g.outerDest;
+        return;
+    case Word::ShpPict:
+        return;
     case Word::PnText:
-    case Word::PnTxt: g.dest = Dest::Suppressed; return;
+    case Word::PnTxt:
+        g.dest = Dest::Suppressed;
+        return;
     case Word::ListText:
         g.dest = Dest::ListText;
         m_listMarker.clear();
@@ -788,13 +894,18 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         m_pn.list = ListKind::Bullet;
         m_pnLevelDepth = int(m_groups.size());
         return;
-    case Word::Rtf: return;
+    case Word::Rtf:
+        return;
     case Word::Ansicpg:
         m_ansiCodePage = CodePages::isKnown(param) ? param : 1252;
         g.codePage = codePageOf(g.chars.font);
         return;
-    case Word::Deff: m_defaultFont = param; return;
-    case Word::Uc: g.uc = qBound(0, param, 255); return;
+    case Word::Deff:
+        m_defaultFont = param;
+        return;
+    case Word::Uc:
+        g.uc = qBound(0, param, 255);
+        return;
     case Word::U:
         unicodeChar(param);
         m_skip = g.uc;
@@ -814,9 +925,15 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         if (g.dest == Dest::FontTable)
             m_fontCodePage = param;
         return;
-    case Word::Red: m_red = qBound(0, param, 255); return;
-    case Word::Green: m_green = qBound(0, param, 255); return;
-    case Word::Blue: m_blue = qBound(0, param, 255); return;
+    case Word::Red:
+        m_red = qBound(0, param, 255);
+        return;
+    case Word::Green:
+        m_green = qBound(0, param, 255);
+        return;
+    case Word::Blue:
+        m_blue = qBound(0, param, 255);
+        return;
     case Word::F:
         if (g.dest == Dest::FontTable) {
             finishFont();
@@ -827,11 +944,20 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         return;
     case Word::Par:
     case Word::Cell:
-    case Word::Page: paragraphEnd(); return;
-    case Word::Line: lineBreak(); return;
-    case Word::Tab: appendChar(u'\t'); return;
-    case Word::Char: appendChar(entry->ch); return;
-    default: break;
+    case Word::Page:
+        paragraphEnd();
+        return;
+    case Word::Line:
+        lineBreak();
+        return;
+    case Word::Tab:
+        appendChar(u'\t');
+        return;
+    case Word::Char:
+        appendChar(entry->ch);
+        return;
+    default:
+        break;
     }
     applyCharWord(word, hasParam, param);
     applyParaWord(word, hasParam, param);
@@ -841,20 +967,48 @@ void RtfReader::Impl::applyPictureWord(Word word, bool hasParam, int param)
 {
     using Kind = RawPicture::Kind;
     switch (word) {
-    case Word::PngBlip: m_picture.kind = Kind::Png; break;
-    case Word::JpegBlip: m_picture.kind = Kind::Jpeg; break;
-    case Word::DiBitmap: m_picture.kind = Kind::Dib; break;
-    case Word::WBitmap: m_picture.kind = Kind::WBitmap; break;
-    case Word::WMetafile: m_picture.kind = Kind::WindowsMetafile; break;
-    case Word::EmfBlip: m_picture.kind = Kind::EnhancedMetafile; break;
-    case Word::PicW: m_picture.pixelWidth = param; break;
-    case Word::PicH: m_picture.pixelHeight = param; break;
-    case Word::PicWGoal: m_picture.goalWidth = param; break;
-    case Word::PicHGoal: m_picture.goalHeight = param; break;
-    case Word::PicScaleX: m_picture.scaleX = hasParam ? param : 100; break;
-    case Word::PicScaleY: m_picture.scaleY = hasParam ? param : 100; break;
-    case Word::WbmBitsPixel: m_picture.bitsPerPixel = param; break;
-    case Word::WbmWidthBytes: m_picture.bytesPerLine = param; break;
+    case Word::PngBlip:
+        m_picture.kind = Kind::Png;
+        break;
+    case Word::JpegBlip:
+        m_picture.kind = Kind::Jpeg;
+        break;
+    case Word::DiBitmap:
+        m_picture.kind = Kind::Dib;
+        break;
+    case Word::WBitmap:
+        m_picture.kind = Kind::WBitmap;
+        break;
+    case Word::WMetafile:
+        m_picture.kind = Kind::WindowsMetafile;
+        break;
+    case Word::EmfBlip:
+        m_picture.kind = Kind::EnhancedMetafile;
+        break;
+    case Word::PicW:
+        m_picture.pixelWidth = param;
+        break;
+    case Word::PicH:
+        m_picture.pixelHeight = param;
+        break;
+    case Word::PicWGoal:
+        m_picture.goalWidth = param;
+        break;
+    case Word::PicHGoal:
+        m_picture.goalHeight = param;
+        break;
+    case Word::PicScaleX:
+        m_picture.scaleX = hasParam ? param : 100;
+        break;
+    case Word::PicScaleY:
+        m_picture.scaleY = hasParam ? param : 100;
+        break;
+    case Word::WbmBitsPixel:
+        m_picture.bitsPerPixel = param;
+        break;
+    case Word::WbmWidthBytes:
+        m_picture.bytesPerLine = param;
+        break;
     case Word::Bin: {
         const qint64 n = std::clamp<qint64>(param, 0, m_size - m_pos);
         if (!m_pictureTooBig && m_picture.data.size() + n <= m_limits.maxPictureBytes)
@@ -870,28 +1024,48 @@ void RtfReader::Impl::applyPictureWord(Word word, bool hasParam, int param)
             skipGroup();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 void RtfReader::Impl::applyPnWord(Word word, int param)
 {
     switch (word) {
-    case Word::PnLvlBlt: m_pn.list = ListKind::Bullet; break;
+    case Word::PnLvlBlt:
+        m_pn.list = ListKind::Bullet;
+        break;
     case Word::PnLvlBody:
-    case Word::PnLvl: m_pn.list = ListKind::Decimal; break;
-    case Word::PnLvlCont: m_pn.list = ListKind::None; break;
-    case Word::PnDec: m_pn.list = ListKind::Decimal; break;
-    case Word::PnLcLtr: m_pn.list = ListKind::LowerAlpha; break;
-    case Word::PnUcLtr: m_pn.list = ListKind::UpperAlpha; break;
-    case Word::PnLcRm: m_pn.list = ListKind::LowerRoman; break;
-    case Word::PnUcRm: m_pn.list = ListKind::UpperRoman; break;
-    case Word::PnStart: m_pn.listStart = qBound(0, param, 32767); break;
+    case Word::PnLvl:
+        m_pn.list = ListKind::Decimal;
+        break;
+    case Word::PnLvlCont:
+        m_pn.list = ListKind::None;
+        break;
+    case Word::PnDec:
+        m_pn.list = ListKind::Decimal;
+        break;
+    case Word::PnLcLtr:
+        m_pn.list = ListKind::LowerAlpha;
+        break;
+    case Word::PnUcLtr:
+        m_pn.list = ListKind::UpperAlpha;
+        break;
+    case Word::PnLcRm:
+        m_pn.list = ListKind::LowerRoman;
+        break;
+    case Word::PnUcRm:
+        m_pn.list = ListKind::UpperRoman;
+        break;
+    case Word::PnStart:
+        m_pn.listStart = qBound(0, param, 32767);
+        break;
     case Word::PnTxt:
     case Word::Skip:
         top().dest = Dest::Suppressed; // the marker's text before or after the number
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -904,22 +1078,49 @@ void RtfReader::Impl::applyCharWord(Word word, bool hasParam, int param)
         c = CharState();
         top().codePage = codePageOf(-1);
         break;
-    case Word::F: setFont(param); break;
-    case Word::Fs: c.halfPoints = hasParam ? qBound(2, param, 3276) : 24; break;
-    case Word::B: c.bold = on; break;
-    case Word::I: c.italic = on; break;
-    case Word::Ul: c.underline = on; break;
-    case Word::UlNone: c.underline = false; break;
-    case Word::Strike: c.strike = on; break;
-    case Word::Cf: c.foreground = qMax(0, param); break;
+    case Word::F:
+        setFont(param);
+        break;
+    case Word::Fs:
+        c.halfPoints = hasParam ? qBound(2, param, 3276) : 24;
+        break;
+    case Word::B:
+        c.bold = on;
+        break;
+    case Word::I:
+        c.italic = on;
+        break;
+    case Word::Ul:
+        c.underline = on;
+        break;
+    case Word::UlNone:
+        c.underline = false;
+        break;
+    case Word::Strike:
+        c.strike = on;
+        break;
+    case Word::Cf:
+        c.foreground = qMax(0, param);
+        break;
     case Word::Highlight:
     case Word::Cb:
-    case Word::Chcbpat: c.background = qMax(0, param); break;
-    case Word::V: c.hidden = on; break;
-    case Word::Super: c.verticalAlign = 1; break;
-    case Word::Sub: c.verticalAlign = -1; break;
-    case Word::NoSuperSub: c.verticalAlign = 0; break;
-    default: break;
+    case Word::Chcbpat:
+        c.background = qMax(0, param);
+        break;
+    case Word::V:
+        c.hidden = on;
+        break;
+    case Word::Super:
+        c.verticalAlign = 1;
+        break;
+    case Word::Sub:
+        c.verticalAlign = -1;
+        break;
+    case Word::NoSuperSub:
+        c.verticalAlign = 0;
+        break;
+    default:
+        break;
     }
 }
 
@@ -928,19 +1129,44 @@ void RtfReader::Impl::applyParaWord(Word word, bool hasParam, int param)
     ParaState &p = top().para;
     const int length = qBound(-31680, param, 31680);
     switch (word) {
-    case Word::Pard: p = ParaState(); break;
-    case Word::Ql: p.align = 0; break;
-    case Word::Qc: p.align = 1; break;
-    case Word::Qr: p.align = 2; break;
-    case Word::Qj: p.align = 3; break;
-    case Word::Fi: p.firstIndent = length; break;
-    case Word::Li: p.leftIndent = length; break;
-    case Word::Ri: p.rightIndent = length; break;
-    case Word::Sa: p.spaceAfter = qMax(0, length); break;
-    case Word::Sb: p.spaceBefore = qMax(0, length); break;
-    case Word::Ls: p.listId = qMax(0, param); break;
-    case Word::Intbl: p.inTable = true; break;
-    default: break;
+    case Word::Pard:
+        p = ParaState();
+        break;
+    case Word::Ql:
+        p.align = 0;
+        break;
+    case Word::Qc:
+        p.align = 1;
+        break;
+    case Word::Qr:
+        p.align = 2;
+        break;
+    case Word::Qj:
+        p.align = 3;
+        break;
+    case Word::Fi:
+        p.firstIndent = length;
+        break;
+    case Word::Li:
+        p.leftIndent = length;
+        break;
+    case Word::Ri:
+        p.rightIndent = length;
+        break;
+    case Word::Sa:
+        p.spaceAfter = qMax(0, length);
+        break;
+    case Word::Sb:
+        p.spaceBefore = qMax(0, length);
+        break;
+    case Word::Ls:
+        p.listId = qMax(0, param);
+        break;
+    case Word::Intbl:
+        p.inTable = true;
+        break;
+    default:
+        break;
     }
     Q_UNUSED(hasParam)
 }
@@ -965,8 +1191,9 @@ void RtfReader::Impl::finishFont()
         for (char byte : std::as_const(m_fontNameBytes))
             name.append(QChar(CodePages::decode(1252, uchar(byte))));
         entry.name = name.trimmed();
-        entry.codePage = CodePages::isKnown(m_fontCodePage) ? m_fontCodePage
-                                                            : CodePages::forCharset(m_fontCharset, m_ansiCodePage);
+        entry.codePage = CodePages::isKnown(m_fontCodePage)
+            ? m_fontCodePage
+            : CodePages::forCharset(m_fontCharset, m_ansiCodePage);
         if (!CodePages::isKnown(entry.codePage))
             entry.codePage = 1252;
         m_fonts.insert(m_fontNumber, entry);
@@ -1033,7 +1260,7 @@ void RtfReader::Impl::textBytes()
 void RtfReader::Impl::pictureHex()
 {
     static const auto table = [] {
-        std::array<signed char, 256> t{};
+        std::array<signed char, 256> t {};
         t.fill(-1);
         for (int c = 0; c < 256; ++c)
             t[size_t(c)] = char(hexValue(char(c)));

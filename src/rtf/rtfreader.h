@@ -13,11 +13,12 @@
 namespace Rtf {
 
 // Character formatting as the reader tracks it; colours are indexes into the colour table.
-struct CharState final {
-    int font = -1;       // font number, -1 = the default font
+struct CharState final
+{
+    int font = -1; // font number, -1 = the default font
     int halfPoints = 24; // "\fsN"; 0 for text without any formatting (not RTF)
-    int foreground = 0;  // 0 = automatic
-    int background = 0;  // 0 = none
+    int foreground = 0; // 0 = automatic
+    int background = 0; // 0 = none
     int verticalAlign = 0; // 0 normal, 1 superscript, -1 subscript
     bool bold = false;
     bool italic = false;
@@ -31,7 +32,8 @@ struct CharState final {
 enum class ListKind { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
 
 // Paragraph formatting; lengths in twips.
-struct ParaState final {
+struct ParaState final
+{
     int align = 0; // 0 left, 1 centre, 2 right, 3 justify
     int firstIndent = 0;
     int leftIndent = 0;
@@ -45,7 +47,8 @@ struct ParaState final {
 };
 
 // A picture taken out of the body, ready to show.
-struct Picture final {
+struct Picture final
+{
     QByteArray original; // PNG or JPEG bytes as found, empty for converted bitmaps
     const char *format = "png";
     QImage image;
@@ -54,7 +57,8 @@ struct Picture final {
 };
 
 // Receives what the reader finds, in document order.
-class RtfSink {
+class RtfSink
+{
 public:
     virtual ~RtfSink() = default;
     virtual void text(const QString &run, const CharState &chars, const QString &link) = 0;
@@ -66,14 +70,16 @@ public:
     virtual void finish(const ParaState &para, const CharState &chars) = 0;
 };
 
-struct FontEntry final {
+struct FontEntry final
+{
     QString name;
     int codePage = 1252;
 };
 
 // Tokenises one body and reports text, paragraphs and pictures to a sink. The font and
 // colour tables are available to the sink while it runs.
-class RtfReader final {
+class RtfReader final
+{
 public:
     RtfReader(const QByteArray &data, RtfSink &sink, const Limits &limits);
     ~RtfReader();

@@ -37,11 +37,16 @@ bool isBullet(const QTextList *list)
 const char *numberingWord(QTextListFormat::Style style)
 {
     switch (style) {
-    case QTextListFormat::ListLowerAlpha: return "\\pnlcltr";
-    case QTextListFormat::ListUpperAlpha: return "\\pnucltr";
-    case QTextListFormat::ListLowerRoman: return "\\pnlcrm";
-    case QTextListFormat::ListUpperRoman: return "\\pnucrm";
-    default: return "\\pndec";
+    case QTextListFormat::ListLowerAlpha:
+        return "\\pnlcltr";
+    case QTextListFormat::ListUpperAlpha:
+        return "\\pnucltr";
+    case QTextListFormat::ListLowerRoman:
+        return "\\pnlcrm";
+    case QTextListFormat::ListUpperRoman:
+        return "\\pnucrm";
+    default:
+        return "\\pndec";
     }
 }
 
@@ -97,15 +102,15 @@ void appendHexLines(QByteArray &out, const QByteArray &bytes)
 
 RtfWriter::RtfWriter(const QTextDocument *document)
     : m_document(document)
-{
-}
+{ }
 
 QByteArray RtfWriter::write()
 {
     const QFont font = m_document->defaultFont();
     m_defaults.font = fontIndex(font.family().isEmpty() ? QStringLiteral("Arial") : font.family());
     const qreal points = font.pointSizeF() > 0 ? font.pointSizeF()
-                         : font.pixelSize() > 0 ? font.pixelSize() * 0.75 : 10.0;
+        : font.pixelSize() > 0                 ? font.pixelSize() * 0.75
+                                               : 10.0;
     m_defaults.halfPoints = qBound(2, int(std::round(points * 2)), 3276);
     m_defaults.bold = font.weight() >= QFont::DemiBold;
     m_defaults.italic = font.italic();
@@ -154,7 +159,7 @@ QByteArray RtfWriter::header() const
         h += "{\\colortbl ;";
         for (const QColor &c : m_colors)
             h += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
-                 + QByteArray::number(c.blue()) + ';';
+                + QByteArray::number(c.blue()) + ';';
         h += "}\r\n";
     }
     h += "\\viewkind4\\uc1";
@@ -210,8 +215,8 @@ RtfWriter::Chars RtfWriter::charsOf(const QTextCharFormat &format)
         c.background = colorIndex(bg.color());
     const auto valign = format.verticalAlignment();
     c.verticalAlign = valign == QTextCharFormat::AlignSuperScript ? 1
-                      : valign == QTextCharFormat::AlignSubScript  ? -1
-                                                                   : 0;
+        : valign == QTextCharFormat::AlignSubScript               ? -1
+                                                                  : 0;
     return c;
 }
 
@@ -302,7 +307,7 @@ void RtfWriter::writeListMarker(const QTextBlock &block, bool first)
         m_body += "{\\pntext\\f" + QByteArray::number(m_bulletFont) + "\\'B7\\tab}";
         if (first) {
             m_body += "{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(m_bulletFont)
-                      + "\\pnindent0{\\pntxtb\\'B7}}";
+                + "\\pnindent0{\\pntxtb\\'B7}}";
         }
     } else {
         QByteArray number;
@@ -312,8 +317,8 @@ void RtfWriter::writeListMarker(const QTextBlock &block, bool first)
         }
         m_body += "{\\pntext\\f" + QByteArray::number(m_defaults.font) + ' ' + number + "\\tab}";
         if (first) {
-            m_body += "{\\*\\pn\\pnlvlbody\\pnf" + QByteArray::number(m_defaults.font) + "\\pnindent0\\pnstart1"
-                      + numberingWord(list->format().style()) + "{\\pntxta.}}";
+            m_body += "{\\*\\pn\\pnlvlbody\\pnf" + QByteArray::number(m_defaults.font)
+                + "\\pnindent0\\pnstart1" + numberingWord(list->format().style()) + "{\\pntxta.}}";
         }
     }
     m_needDelimiter = false;
@@ -416,17 +421,32 @@ void RtfWriter::writeText(QStringView text)
         }
         const char16_t ch = text[i].unicode();
         switch (ch) {
-        case u'\\': m_body += "\\\\"; m_needDelimiter = false; continue;
-        case u'{': m_body += "\\{"; m_needDelimiter = false; continue;
-        case u'}': m_body += "\\}"; m_needDelimiter = false; continue;
-        case u'\t': word("tab"); continue;
+        case u'\\':
+            m_body += "\\\\";
+            m_needDelimiter = false;
+            continue;
+        case u'{':
+            m_body += "\\{";
+            m_needDelimiter = false;
+            continue;
+        case u'}':
+            m_body += "\\}";
+            m_needDelimiter = false;
+            continue;
+        case u'\t':
+            word("tab");
+            continue;
         case QChar::LineSeparator:
         case QChar::ParagraphSeparator:
         case u'\n':
         case u'\r':
-        case u'\v': word("line"); continue;
-        case QChar::ObjectReplacementCharacter: continue; // an object without a picture
-        default: break;
+        case u'\v':
+            word("line");
+            continue;
+        case QChar::ObjectReplacementCharacter:
+            continue; // an object without a picture
+        default:
+            break;
         }
         if (ch < 0x20)
             continue;
@@ -446,8 +466,9 @@ void RtfWriter::writeText(QStringView text)
 void RtfWriter::writePicture(const QTextImageFormat &format)
 {
     const QUrl name(format.name());
-    QByteArray bytes = m_document->resource(kOriginalPictureResource, QUrl(originalPictureName(format.name())))
-                           .toByteArray();
+    QByteArray bytes
+        = m_document->resource(kOriginalPictureResource, QUrl(originalPictureName(format.name())))
+              .toByteArray();
     const QVariant resource = m_document->resource(QTextDocument::ImageResource, name);
     if (bytes.isEmpty() && resource.userType() == QMetaType::QByteArray)
         bytes = resource.toByteArray();
@@ -479,8 +500,8 @@ void RtfWriter::writePicture(const QTextImageFormat &format)
     m_body += "{\\pict{\\*\\picprop}";
     m_body += isJpeg(bytes) ? "\\jpegblip" : "\\pngblip";
     m_body += "\\picw" + QByteArray::number(pixels.width()) + "\\pich" + QByteArray::number(pixels.height())
-              + "\\picwgoal" + QByteArray::number(qMax(1, twips(width))) + "\\pichgoal"
-              + QByteArray::number(qMax(1, twips(height))) + " \r\n";
+        + "\\picwgoal" + QByteArray::number(qMax(1, twips(width))) + "\\pichgoal"
+        + QByteArray::number(qMax(1, twips(height))) + " \r\n";
     appendHexLines(m_body, bytes);
     m_body += "\r\n}";
     m_needDelimiter = false;

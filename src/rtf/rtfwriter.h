@@ -18,13 +18,15 @@ namespace Rtf {
 
 // Writes a QTextDocument in the RTF dialect of the Windows rich-text control: tables first,
 // then every paragraph ending in "\par" and CR LF, formatting written as state changes.
-class RtfWriter final {
+class RtfWriter final
+{
 public:
     explicit RtfWriter(const QTextDocument *document);
     QByteArray write();
 
 private:
-    struct Chars {
+    struct Chars
+    {
         int font = 0;
         int halfPoints = 24;
         int foreground = 0;

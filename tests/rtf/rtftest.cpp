@@ -2,11 +2,11 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,22 +85,25 @@ QList<QTextImageFormat> images(const QTextDocument &document)
 QVariant property(const QTextCharFormat &f, const QString &name)
 {
     static const QHash<QString, std::function<QVariant(const QTextCharFormat &)>> getters = {
-        {QStringLiteral("bold"), [](const QTextCharFormat &f) { return QVariant(f.fontWeight() >= QFont::Bold); }},
-        {QStringLiteral("italic"), [](const QTextCharFormat &f) { return QVariant(f.fontItalic()); }},
-        {QStringLiteral("underline"), [](const QTextCharFormat &f) { return QVariant(f.fontUnderline()); }},
-        {QStringLiteral("strike"), [](const QTextCharFormat &f) { return QVariant(f.fontStrikeOut()); }},
-        {QStringLiteral("points"), [](const QTextCharFormat &f) { return QVariant(f.fontPointSize()); }},
-        {QStringLiteral("family"),
-         [](const QTextCharFormat &f) { return QVariant(f.fontFamilies().toStringList().value(0)); }},
-        {QStringLiteral("foreground"),
-         [](const QTextCharFormat &f) {
-             return QVariant(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name() : QString());
-         }},
-        {QStringLiteral("background"),
-         [](const QTextCharFormat &f) {
-             return QVariant(f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color().name() : QString());
-         }},
-        {QStringLiteral("href"), [](const QTextCharFormat &f) { return QVariant(f.anchorHref()); }},
+        { QStringLiteral("bold"),
+            [](const QTextCharFormat &f) { return QVariant(f.fontWeight() >= QFont::Bold); } },
+        { QStringLiteral("italic"), [](const QTextCharFormat &f) { return QVariant(f.fontItalic()); } },
+        { QStringLiteral("underline"), [](const QTextCharFormat &f) { return QVariant(f.fontUnderline()); } },
+        { QStringLiteral("strike"), [](const QTextCharFormat &f) { return QVariant(f.fontStrikeOut()); } },
+        { QStringLiteral("points"), [](const QTextCharFormat &f) { return QVariant(f.fontPointSize()); } },
+        { QStringLiteral("family"),
+            [](const QTextCharFormat &f) { return QVariant(f.fontFamilies().toStringList().value(0)); } },
+        { QStringLiteral("foreground"),
+            [](const QTextCharFormat &f) {
+                return QVariant(
+                    f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name() : QString());
+            } },
+        { QStringLiteral("background"),
+            [](const QTextCharFormat &f) {
+                return QVariant(
+                    f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color().name() : QString());
+            } },
+        { QStringLiteral("href"), [](const QTextCharFormat &f) { return QVariant(f.anchorHref()); } },
     };
     return getters.value(name)(f);
 }
@@ -116,7 +119,8 @@ QByteArray roundTrip(const QByteArray &rtf)
 
 // Reading and writing note bodies against small fixtures, the corpus of real files and
 // hostile input.
-class RtfTest final : public QObject {
+class RtfTest final : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -157,26 +161,39 @@ void RtfTest::text_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("formatting") << "formatting.rtf"
-                                << "normal fett kursiv unter doppelt durch gross rot gelb cbrot patgelb schlicht\n";
-    QTest::newRow("par and line") << "paragraphs.rtf"
-                                  << "mitte\nrechts\nblock\neingezogen\nweiter\nZeile eins\nZeile zwei\nTab\tEnde\n";
-    QTest::newRow("escapes and symbols") << "escapes.rtf"
-                                         << QString::fromUtf8("{a} b\\c \u201Cd\u201D \u2018e\u2019 f\u2014g\u2013h\u2022i\u00A0j\n");
+    QTest::newRow("formatting")
+        << "formatting.rtf"
+        << "normal fett kursiv unter doppelt durch gross rot gelb cbrot patgelb schlicht\n";
+    QTest::newRow("par and line")
+        << "paragraphs.rtf"
+        << "mitte\nrechts\nblock\neingezogen\nweiter\nZeile eins\nZeile zwei\nTab\tEnde\n";
+    QTest::newRow("escapes and symbols")
+        << "escapes.rtf"
+        << QString::fromUtf8("{a} b\\c \u201Cd\u201D \u2018e\u2019 f\u2014g\u2013h\u2022i\u00A0j\n");
     QTest::newRow("unicode and uc") << "unicode.rtf" << QString::fromUtf8("€\U0001F600—xäyüz\n");
     QTest::newRow("charsets") << "codepages.rtf" << QString::fromUtf8("Aü čš Жд αβ ğı ąž α•\n");
     QTest::newRow("ansicpg") << "ansicpg.rtf" << QString::fromUtf8("čš\n");
-    QTest::newRow("bullets") << "bullets.rtf" << "Vorher\nPunkt eins\nPunkt zwei\nEins\nZwei\nAlpha\nNachher\n";
-    QTest::newRow("list table") << "listtable.rtf" << "Erstens\nZweitens\nNummer\nOhne\n";
-    QTest::newRow("links") << "links.rtf" << "A quoted B https://example.org/a?b=1 C single D anker E 7\n";
-    QTest::newRow("skipped destinations") << "destinations.rtf" << "sichtbar weiter\n";
-    QTest::newRow("object result") << "object.rtf" << "Objekt:  Ende\n";
-    QTest::newRow("picture") << "picture-png.rtf" << "Vor  nach\n";
-    QTest::newRow("trailing NUL") << "trailing-nul.rtf" << "WordPad\n";
-    QTest::newRow("cut off") << "cutoff.rtf" << "Erster Absatz\nZweiter halb\n";
+    QTest::newRow("bullets") << "bullets.rtf"
+                             << "Vorher\nPunkt eins\nPunkt zwei\nEins\nZwei\nAlpha\nNachher\n";
+    QTest::newRow("list table") << "listtable.rtf"
+                                << "Erstens\nZweitens\nNummer\nOhne\n";
+    QTest::newRow("links") << "links.rtf"
+                           << "A quoted B https://example.org/a?b=1 C single D anker E 7\n";
+    QTest::newRow("skipped destinations") << "destinations.rtf"
+                                          << "sichtbar weiter\n";
+    QTest::newRow("object result") << "object.rtf"
+                                   << "Objekt:  Ende\n";
+    QTest::newRow("picture") << "picture-png.rtf"
+                             << "Vor  nach\n";
+    QTest::newRow("trailing NUL") << "trailing-nul.rtf"
+                                  << "WordPad\n";
+    QTest::newRow("cut off") << "cutoff.rtf"
+                             << "Erster Absatz\nZweiter halb\n";
     QTest::newRow("not RTF") << "plain.txt" << QString::fromUtf8("Kein RTF: Grüße\nZweite Zeile\n");
-    QTest::newRow("table cells") << "table.rtf" << "A\nB\nNach\n";
-    QTest::newRow("RichEdit 1.0") << "richedit10.rtf" << "Erste Zeile\nZweite Zeile\n";
+    QTest::newRow("table cells") << "table.rtf"
+                                 << "A\nB\nNach\n";
+    QTest::newRow("RichEdit 1.0") << "richedit10.rtf"
+                                  << "Erste Zeile\nZweite Zeile\n";
     QTest::newRow("LibreOffice") << "libreoffice.rtf" << QString::fromUtf8("Libre Office „Grüße“\n\n");
 }
 
@@ -198,34 +215,59 @@ void RtfTest::charFormats_data()
     QTest::addColumn<QString>("property");
     QTest::addColumn<QVariant>("expected");
     const QString f = QStringLiteral("formatting.rtf");
-    QTest::newRow("plain text") << f << "normal" << "bold" << QVariant(false);
-    QTest::newRow("bold") << f << "fett" << "bold" << QVariant(true);
-    QTest::newRow("bold off") << f << "kursiv" << "bold" << QVariant(false);
-    QTest::newRow("italic") << f << "kursiv" << "italic" << QVariant(true);
-    QTest::newRow("underline") << f << "unter" << "underline" << QVariant(true);
-    QTest::newRow("double underline") << f << "doppelt" << "underline" << QVariant(true);
-    QTest::newRow("ulnone") << f << "durch" << "underline" << QVariant(false);
-    QTest::newRow("strike") << f << "durch" << "strike" << QVariant(true);
-    QTest::newRow("size") << f << "gross" << "points" << QVariant(16.0);
-    QTest::newRow("size back") << f << "rot" << "points" << QVariant(10.0);
-    QTest::newRow("colour") << f << "rot" << "foreground" << QVariant(QStringLiteral("#ff0000"));
-    QTest::newRow("automatic colour") << f << "gelb" << "foreground" << QVariant(QString());
-    QTest::newRow("highlight") << f << "gelb" << "background" << QVariant(QStringLiteral("#ffff00"));
-    QTest::newRow("cb") << f << "cbrot" << "background" << QVariant(QStringLiteral("#ff0000"));
-    QTest::newRow("chcbpat") << f << "patgelb" << "background" << QVariant(QStringLiteral("#ffff00"));
-    QTest::newRow("plain resets bold") << f << "schlicht" << "bold" << QVariant(false);
-    QTest::newRow("plain resets size") << f << "schlicht" << "points" << QVariant(12.0);
-    QTest::newRow("font table") << f << "schlicht" << "family" << QVariant(QStringLiteral("Arial"));
+    QTest::newRow("plain text") << f << "normal"
+                                << "bold" << QVariant(false);
+    QTest::newRow("bold") << f << "fett"
+                          << "bold" << QVariant(true);
+    QTest::newRow("bold off") << f << "kursiv"
+                              << "bold" << QVariant(false);
+    QTest::newRow("italic") << f << "kursiv"
+                            << "italic" << QVariant(true);
+    QTest::newRow("underline") << f << "unter"
+                               << "underline" << QVariant(true);
+    QTest::newRow("double underline") << f << "doppelt"
+                                      << "underline" << QVariant(true);
+    QTest::newRow("ulnone") << f << "durch"
+                            << "underline" << QVariant(false);
+    QTest::newRow("strike") << f << "durch"
+                            << "strike" << QVariant(true);
+    QTest::newRow("size") << f << "gross"
+                          << "points" << QVariant(16.0);
+    QTest::newRow("size back") << f << "rot"
+                               << "points" << QVariant(10.0);
+    QTest::newRow("colour") << f << "rot"
+                            << "foreground" << QVariant(QStringLiteral("#ff0000"));
+    QTest::newRow("automatic colour") << f << "gelb"
+                                      << "foreground" << QVariant(QString());
+    QTest::newRow("highlight") << f << "gelb"
+                               << "background" << QVariant(QStringLiteral("#ffff00"));
+    QTest::newRow("cb") << f << "cbrot"
+                        << "background" << QVariant(QStringLiteral("#ff0000"));
+    QTest::newRow("chcbpat") << f << "patgelb"
+                             << "background" << QVariant(QStringLiteral("#ffff00"));
+    QTest::newRow("plain resets bold") << f << "schlicht"
+                                       << "bold" << QVariant(false);
+    QTest::newRow("plain resets size") << f << "schlicht"
+                                       << "points" << QVariant(12.0);
+    QTest::newRow("font table") << f << "schlicht"
+                                << "family" << QVariant(QStringLiteral("Arial"));
     QTest::newRow("charset font") << "codepages.rtf" << QString::fromUtf8("čš") << "family"
                                   << QVariant(QStringLiteral("Arial CE"));
     const QString l = QStringLiteral("links.rtf");
-    QTest::newRow("quoted link") << l << "quoted" << "href" << QVariant(QStringLiteral("https://example.com/q"));
-    QTest::newRow("link keeps its colour") << l << "quoted" << "foreground" << QVariant(QStringLiteral("#ff0000"));
-    QTest::newRow("unquoted link") << l << "example.org" << "href" << QVariant(QStringLiteral("https://example.org/a?b=1"));
-    QTest::newRow("single-quoted link") << l << "single" << "href" << QVariant(QStringLiteral("file:///C:\\x y.txt"));
-    QTest::newRow("anchor link") << l << "anker" << "href" << QVariant(QStringLiteral("#marke"));
-    QTest::newRow("other field") << l << " 7" << "href" << QVariant(QString());
-    QTest::newRow("text after link") << l << " C " << "href" << QVariant(QString());
+    QTest::newRow("quoted link") << l << "quoted"
+                                 << "href" << QVariant(QStringLiteral("https://example.com/q"));
+    QTest::newRow("link keeps its colour") << l << "quoted"
+                                           << "foreground" << QVariant(QStringLiteral("#ff0000"));
+    QTest::newRow("unquoted link") << l << "example.org"
+                                   << "href" << QVariant(QStringLiteral("https://example.org/a?b=1"));
+    QTest::newRow("single-quoted link") << l << "single"
+                                        << "href" << QVariant(QStringLiteral("file:///C:\\x y.txt"));
+    QTest::newRow("anchor link") << l << "anker"
+                                 << "href" << QVariant(QStringLiteral("#marke"));
+    QTest::newRow("other field") << l << " 7"
+                                 << "href" << QVariant(QString());
+    QTest::newRow("text after link") << l << " C "
+                                     << "href" << QVariant(QString());
 }
 
 void RtfTest::charFormats()
@@ -259,14 +301,18 @@ void RtfTest::paragraphs_data()
     const QString b = QStringLiteral("bullets.rtf");
     QTest::newRow("before list") << b << "Vorher" << left << 0 << 0 << 0;
     QTest::newRow("bullet") << b << "Punkt eins" << left << 400 << -200 << int(QTextListFormat::ListDisc);
-    QTest::newRow("bullet continues") << b << "Punkt zwei" << left << 400 << -200 << int(QTextListFormat::ListDisc);
+    QTest::newRow("bullet continues")
+        << b << "Punkt zwei" << left << 400 << -200 << int(QTextListFormat::ListDisc);
     QTest::newRow("numbered") << b << "Eins" << left << 720 << -360 << int(QTextListFormat::ListDecimal);
-    QTest::newRow("numbered continues") << b << "Zwei" << left << 720 << -360 << int(QTextListFormat::ListDecimal);
+    QTest::newRow("numbered continues")
+        << b << "Zwei" << left << 720 << -360 << int(QTextListFormat::ListDecimal);
     QTest::newRow("letters") << b << "Alpha" << left << 720 << -360 << int(QTextListFormat::ListLowerAlpha);
     QTest::newRow("after list") << b << "Nachher" << left << 0 << 0 << 0;
     const QString t = QStringLiteral("listtable.rtf");
-    QTest::newRow("list table bullet") << t << "Zweitens" << left << 720 << -360 << int(QTextListFormat::ListDisc);
-    QTest::newRow("list table number") << t << "Nummer" << left << 720 << -360 << int(QTextListFormat::ListDecimal);
+    QTest::newRow("list table bullet")
+        << t << "Zweitens" << left << 720 << -360 << int(QTextListFormat::ListDisc);
+    QTest::newRow("list table number")
+        << t << "Nummer" << left << 720 << -360 << int(QTextListFormat::ListDecimal);
     QTest::newRow("list table end") << t << "Ohne" << left << 0 << 0 << 0;
 }
 
@@ -304,15 +350,18 @@ void RtfTest::listMembership()
 void RtfTest::pictures_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QSizeF>("shown");  // pixels, from the goal size in twips
-    QTest::addColumn<QSize>("pixels");  // of the image itself
+    QTest::addColumn<QSizeF>("shown"); // pixels, from the goal size in twips
+    QTest::addColumn<QSize>("pixels"); // of the image itself
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QColor>("topLeft");
     QTest::newRow("png") << "picture-png.rtf" << QSizeF(20, 10) << QSize(2, 1) << ".png" << QColor(Qt::red);
     QTest::newRow("dib") << "picture-dib.rtf" << QSizeF(40, 40) << QSize(2, 2) << ".png" << QColor(Qt::red);
-    QTest::newRow("wmf with DIB") << "picture-wmf.rtf" << QSizeF(2, 2) << QSize(2, 2) << ".png" << QColor(Qt::red);
-    QTest::newRow("wbitmap") << "picture-wbitmap.rtf" << QSizeF(8, 2) << QSize(8, 2) << ".png" << QColor(Qt::white);
-    QTest::newRow("object result") << "object.rtf" << QSizeF(20, 10) << QSize(2, 1) << ".png" << QColor(Qt::red);
+    QTest::newRow("wmf with DIB") << "picture-wmf.rtf" << QSizeF(2, 2) << QSize(2, 2) << ".png"
+                                  << QColor(Qt::red);
+    QTest::newRow("wbitmap") << "picture-wbitmap.rtf" << QSizeF(8, 2) << QSize(8, 2) << ".png"
+                             << QColor(Qt::white);
+    QTest::newRow("object result") << "object.rtf" << QSizeF(20, 10) << QSize(2, 1) << ".png"
+                                   << QColor(Qt::red);
 }
 
 void RtfTest::pictures()
@@ -328,7 +377,8 @@ void RtfTest::pictures()
     QCOMPARE(found.size(), 1);
     QCOMPARE(QSizeF(found.first().width(), found.first().height()), shown);
     QVERIFY(found.first().name().endsWith(suffix));
-    const QImage image = document.resource(QTextDocument::ImageResource, QUrl(found.first().name())).value<QImage>();
+    const QImage image
+        = document.resource(QTextDocument::ImageResource, QUrl(found.first().name())).value<QImage>();
     QCOMPARE(image.size(), pixels);
     QCOMPARE(image.pixelColor(0, 0).rgb(), topLeft.rgb());
 
@@ -338,7 +388,8 @@ void RtfTest::pictures()
     const QList<QTextImageFormat> back = images(again);
     QCOMPARE(back.size(), 1);
     QCOMPARE(QSizeF(back.first().width(), back.first().height()), shown);
-    const QImage backImage = again.resource(QTextDocument::ImageResource, QUrl(back.first().name())).value<QImage>();
+    const QImage backImage
+        = again.resource(QTextDocument::ImageResource, QUrl(back.first().name())).value<QImage>();
     QCOMPARE(backImage.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
 }
 
@@ -352,8 +403,8 @@ void RtfTest::jpegKeptAsJpeg()
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(source.save(&buffer, "JPEG"));
     }
-    const QByteArray rtf = "{\\rtf1\\ansi{\\pict\\jpegblip\\picw4\\pich3\\picwgoal60\\pichgoal45 " + jpeg.toHex()
-                           + "}\\par}";
+    const QByteArray rtf
+        = "{\\rtf1\\ansi{\\pict\\jpegblip\\picw4\\pich3\\picwgoal60\\pichgoal45 " + jpeg.toHex() + "}\\par}";
     QTextDocument document;
     Rtf::read(rtf, &document);
     QCOMPARE(images(document).size(), 1);
@@ -372,7 +423,7 @@ void RtfTest::roundTrip_data()
     const QStringList fixtures = QDir(QStringLiteral(MERKOS_TEST_DATA "/rtf")).entryList(QDir::Files);
     for (const QString &name : fixtures)
         QTest::newRow(qPrintable(name)) << fixture(name);
-    const QStringList corpus = QDir(corpusDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files);
+    const QStringList corpus = QDir(corpusDir()).entryList({ QStringLiteral("*.rtf") }, QDir::Files);
     for (const QString &name : corpus)
         QTest::newRow(qPrintable(QStringLiteral("corpus ") + name)) << readBytes(corpusDir() + u'/' + name);
 }
@@ -395,19 +446,27 @@ void RtfTest::corpus_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("phrase");
     QTest::addColumn<int>("pictures");
-    QTest::newRow("feature sample") << "feature-sample.rtf"
-                                    << QString::fromUtf8("Gr\u00FC\u00DFe \u201EZitat\u201C \u20AC5 \u010D\u0161 \U0001F600 Ende\n"
-                                                         "Zeile eins\nZeile zwei\nrechts\nPunkt eins\n")
-                                    << 1;
+    QTest::newRow("feature sample")
+        << "feature-sample.rtf"
+        << QString::fromUtf8("Gr\u00FC\u00DFe \u201EZitat\u201C \u20AC5 \u010D\u0161 \U0001F600 Ende\n"
+                             "Zeile eins\nZeile zwei\nrechts\nPunkt eins\n")
+        << 1;
     QTest::newRow("feature sample end") << "feature-sample.rtf"
-                                        << "Tab\tnach Tab {geschweift} Backslash \\ Ende\n" << 1;
-    QTest::newRow("simple5") << "rtfjs-simple5.rtf" << "This is a simple five paragraph document.\nThis is the" << 0;
-    QTest::newRow("hyperlink") << "rtfjs-hyperlink.rtf" << "a hyperlink to this project.\nAnd an unsafe link link" << 0;
-    QTest::newRow("surrogates") << "rtfjs-pile-of-poo.rtf"
-                                << QString::fromUtf8("I\u00F1t\u00EBrn\u00E2ti\u00F4n\u00E0liz\u00E6ti\u00F8n\u2603\U0001F4A9\n")
-                                << 0;
-    QTest::newRow("metafile pictures") << "rtfjs-simplepict.rtf" << "Then a GIF: (which is really a WMF image)" << 3;
-    QTest::newRow("lists") << "rtfpipe-List.rtf" << "Paragraph\nBullet\nBullet 2\nParagraph 2\nList 1\nList 2\n" << 0;
+                                        << "Tab\tnach Tab {geschweift} Backslash \\ Ende\n"
+                                        << 1;
+    QTest::newRow("simple5") << "rtfjs-simple5.rtf"
+                             << "This is a simple five paragraph document.\nThis is the" << 0;
+    QTest::newRow("hyperlink") << "rtfjs-hyperlink.rtf"
+                               << "a hyperlink to this project.\nAnd an unsafe link link" << 0;
+    QTest::newRow("surrogates")
+        << "rtfjs-pile-of-poo.rtf"
+        << QString::fromUtf8("I\u00F1t\u00EBrn\u00E2ti\u00F4n\u00E0liz\u00E6ti\u00F8n\u2603\U0001F4A9\n")
+        << 0;
+    QTest::newRow("metafile pictures") << "rtfjs-simplepict.rtf"
+                                       << "Then a GIF: (which is really a WMF image)" << 3;
+    QTest::newRow("lists") << "rtfpipe-List.rtf"
+                           << "Paragraph\nBullet\nBullet 2\nParagraph 2\nList 1\nList 2\n"
+                           << 0;
     QTest::newRow("czech") << "tika-czech-excerpt.rtf"
                            << QString::fromUtf8("p\u0159.\u2009n.\u2009l. \u017Eidovsk\u00E9\n") << 0;
 }
@@ -435,17 +494,21 @@ void RtfTest::againstLibreOffice()
     if (soffice.isEmpty())
         QSKIP("LibreOffice is not installed");
     QTemporaryDir out;
-    const QStringList files = QDir(corpusDir()).entryList({QStringLiteral("*.rtf")}, QDir::Files);
+    const QStringList files = QDir(corpusDir()).entryList({ QStringLiteral("*.rtf") }, QDir::Files);
     for (const QString &name : files) {
         QProcess p;
-        p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
-                          QStringLiteral("--outdir"), out.path(), corpusDir() + u'/' + name});
+        p.start(soffice,
+            { QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out.path(),
+                corpusDir() + u'/' + name });
         QVERIFY(p.waitForFinished(120000));
-        QString theirs = QString::fromUtf8(readBytes(out.path() + u'/' + QFileInfo(name).completeBaseName() + ".txt"));
+        QString theirs
+            = QString::fromUtf8(readBytes(out.path() + u'/' + QFileInfo(name).completeBaseName() + ".txt"));
         theirs.remove(QChar(0xFEFF));
         theirs.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         theirs.remove(QRegularExpression(QStringLiteral("^[•·]\\s*"), QRegularExpression::MultilineOption));
-        theirs.remove(QRegularExpression(QStringLiteral("^\\d+\\.\\s*"), QRegularExpression::MultilineOption));
+        theirs.remove(
+            QRegularExpression(QStringLiteral("^\\d+\\.\\s*"), QRegularExpression::MultilineOption));
         const QString ours = Rtf::plainText(readBytes(corpusDir() + u'/' + name));
         QCOMPARE(ours.simplified(), theirs.simplified());
     }
@@ -457,9 +520,10 @@ void RtfTest::writerHeaderAndLines()
     document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
     document.setPlainText(QStringLiteral("Erste\nZweite"));
     const QByteArray rtf = Rtf::write(&document);
-    QVERIFY2(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
-                            "\\viewkind4\\uc1\\pard\\f0\\fs20 Erste\\par\r\nZweite\\par\r\n}"),
-             rtf.constData());
+    QVERIFY2(rtf.startsWith(
+                 "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
+                 "\\viewkind4\\uc1\\pard\\f0\\fs20 Erste\\par\r\nZweite\\par\r\n}"),
+        rtf.constData());
     QCOMPARE(rtf.count('\n'), rtf.count("\r\n"));
 }
 
@@ -470,7 +534,8 @@ void RtfTest::writerText_data()
     QTest::newRow("braces and backslash") << "a{b}c\\" << QByteArray("a\\{b\\}c\\\\\\par");
     QTest::newRow("Windows-1252") << QString::fromUtf8("Grüße €") << QByteArray("Gr\\'fc\\'dfe \\'80\\par");
     QTest::newRow("outside 1252") << QString::fromUtf8("Ωx") << QByteArray("\\u937?x\\par");
-    QTest::newRow("surrogate pair") << QString::fromUtf8("\U0001F4A9") << QByteArray("\\u-10179?\\u-9047?\\par");
+    QTest::newRow("surrogate pair") << QString::fromUtf8("\U0001F4A9")
+                                    << QByteArray("\\u-10179?\\u-9047?\\par");
     QTest::newRow("tab") << "a\tb" << QByteArray("a\\tab b\\par");
     QTest::newRow("soft line break") << QString::fromUtf8("a\u2028b") << QByteArray("a\\line b\\par");
 }
@@ -498,7 +563,7 @@ void RtfTest::writerBullets()
     QVERIFY2(rtf.contains("{\\f1\\fnil\\fcharset2 Symbol;}"), rtf.constData());
     QVERIFY2(rtf.contains("\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
                           "\\fi-200\\li400"),
-             rtf.constData());
+        rtf.constData());
     QVERIFY2(rtf.contains("\\par\r\n{\\pntext\\f1\\'B7\\tab}Zwei\\par\r\n"), rtf.constData());
 
     QTextDocument back;
@@ -527,10 +592,11 @@ void RtfTest::writerLinkAndFormats()
     // Formatting inside the field result ends with its group; outside it is changed again.
     QVERIFY2(rtf.contains("vor \\b fett{\\field{\\*\\fldinst{HYPERLINK \"https://example.com/?a=%22b%22\" }}"
                           "{\\fldrslt{\\cf1\\b0  Seite}}}\\b0  nach\\par\r\n"),
-             rtf.constData());
+        rtf.constData());
     QTextDocument back;
     Rtf::read(rtf, &back);
-    QCOMPARE(formatAt(back, QStringLiteral("Seite")).anchorHref(), QStringLiteral("https://example.com/?a=%22b%22"));
+    QCOMPARE(formatAt(back, QStringLiteral("Seite")).anchorHref(),
+        QStringLiteral("https://example.com/?a=%22b%22"));
     QCOMPARE(formatAt(back, QStringLiteral("nach")).anchorHref(), QString());
 }
 
@@ -538,7 +604,8 @@ void RtfTest::hostileInput_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("expected"); // null: anything goes, as long as nothing breaks
-    QTest::newRow("deep nesting") << "{\\rtf1 a" + QByteArray(200000, '{') + "b" + QByteArray(200000, '}') + "c}"
+    QTest::newRow("deep nesting") << "{\\rtf1 a" + QByteArray(200000, '{') + "b" + QByteArray(200000, '}')
+            + "c}"
                                   << "ac\n";
     QTest::newRow("endless open groups") << "{\\rtf1 a" + QByteArray(100000, '{') << "a\n";
     QTest::newRow("huge bin") << QByteArray("{\\rtf1 a{\\bin999999999999 xyz}b}") << QString();
@@ -547,17 +614,23 @@ void RtfTest::hostileInput_data()
     QTest::newRow("escape at end") << QByteArray("{\\rtf1 a\\'") << "a\n";
     QTest::newRow("star at end") << QByteArray("{\\rtf1 a{\\*") << "a\n";
     QTest::newRow("backslash at end") << QByteArray("{\\rtf1 a\\") << "a\n";
-    QTest::newRow("long word") << "{\\rtf1 a\\" + QByteArray(100000, 'x') + " b}" << "ab\n";
-    QTest::newRow("long number") << "{\\rtf1 \\fs" + QByteArray(5000, '9') + " a\\fi-99999999999 b\\uc99999999 c}"
+    QTest::newRow("long word") << "{\\rtf1 a\\" + QByteArray(100000, 'x') + " b}"
+                               << "ab\n";
+    QTest::newRow("long number") << "{\\rtf1 \\fs" + QByteArray(5000, '9')
+            + " a\\fi-99999999999 b\\uc99999999 c}"
                                  << QString();
-    QTest::newRow("lone surrogates") << QByteArray("{\\rtf1 \\u-10179?a\\u-8704?b}") << QString::fromUtf8("\uFFFDa\uFFFDb\n");
-    QTest::newRow("giant wbitmap") << QByteArray("{\\rtf1 a{\\pict\\wbitmap0\\picw100000\\pich100000\\wbmbitspixel24 00ff}b}")
+    QTest::newRow("lone surrogates") << QByteArray("{\\rtf1 \\u-10179?a\\u-8704?b}")
+                                     << QString::fromUtf8("\uFFFDa\uFFFDb\n");
+    QTest::newRow("giant wbitmap") << QByteArray(
+        "{\\rtf1 a{\\pict\\wbitmap0\\picw100000\\pich100000\\wbmbitspixel24 00ff}b}")
                                    << "ab\n";
-    QTest::newRow("giant dib header") << QByteArray("{\\rtf1 a{\\pict\\dibitmap0 28000000ffffff7fffffff7f010018000000000000000000}b}")
-                                      << "ab\n";
+    QTest::newRow("giant dib header")
+        << QByteArray("{\\rtf1 a{\\pict\\dibitmap0 28000000ffffff7fffffff7f010018000000000000000000}b}")
+        << "ab\n";
     QTest::newRow("broken png") << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a0000}b}") << "ab\n";
-    QTest::newRow("wmf loops") << QByteArray("{\\rtf1 a{\\pict\\wmetafile8 010009000003ffffffff0000ffffffff0000"
-                                             "0000000000000000000000000000}b}")
+    QTest::newRow("wmf loops") << QByteArray(
+        "{\\rtf1 a{\\pict\\wmetafile8 010009000003ffffffff0000ffffffff0000"
+        "0000000000000000000000000000}b}")
                                << "ab\n";
     QTest::newRow("font table only") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset999 X;}{\\f-5 Y") << "";
     QTest::newRow("NUL bytes") << QByteArray("{\\rtf1 a\0b}\0\0", 14) << "ab\n";
@@ -565,7 +638,8 @@ void RtfTest::hostileInput_data()
     // Inputs the fuzzer found: text or written bytes that changed in a round trip.
     const QStringList crashes = QDir(QStringLiteral(MERKOS_TEST_DATA "/rtf/fuzz")).entryList(QDir::Files);
     for (const QString &name : crashes)
-        QTest::newRow(qPrintable(QStringLiteral("fuzz ") + name)) << fixture(QStringLiteral("fuzz/") + name) << QString();
+        QTest::newRow(qPrintable(QStringLiteral("fuzz ") + name))
+            << fixture(QStringLiteral("fuzz/") + name) << QString();
 }
 
 void RtfTest::hostileInput()
@@ -620,8 +694,8 @@ void RtfTest::limits()
     QCOMPARE(documentText(document), QStringLiteral("Vor  nach\n"));
     // Pictures together stay within their budget, whatever each one claims.
     const QByteArray png = fixture(QStringLiteral("picture-dib.rtf"));
-    const QByteArray pict = png.mid(png.indexOf("{\\pict"), png.indexOf("}", png.indexOf("{\\pict") + 6)
-                                                                  - png.indexOf("{\\pict") + 1);
+    const QByteArray pict = png.mid(
+        png.indexOf("{\\pict"), png.indexOf("}", png.indexOf("{\\pict") + 6) - png.indexOf("{\\pict") + 1);
     limits = Rtf::Limits();
     limits.maxTotalPixels = 9; // two pictures of 2 × 2
     QTextDocument several;

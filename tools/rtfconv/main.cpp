@@ -26,7 +26,8 @@ bool isHtml(const QString &path, const QByteArray &bytes)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == QLatin1String("html") || suffix == QLatin1String("htm")
-        || bytes.trimmed().left(15).toLower().startsWith("<!doctype html") || bytes.trimmed().startsWith("<html");
+        || bytes.trimmed().left(15).toLower().startsWith("<!doctype html")
+        || bytes.trimmed().startsWith("<html");
 }
 
 QByteArray convert(const QString &mode, const QString &path, const QByteArray &input)
