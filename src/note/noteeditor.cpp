@@ -115,6 +115,8 @@ void replaceSelection(QTextCursor &cursor, const QTextDocumentFragment &fragment
 template<typename F>
 void forEachSelectedBlock(const QTextCursor &selection, F &&f)
 {
+    if (selection.isNull())
+        return; // the editor is replacing its whole content
     QTextDocument *document = selection.document();
     const QTextBlock last = document->findBlock(selection.selectionEnd());
     for (QTextBlock block = document->findBlock(selection.selectionStart()); block.isValid();
@@ -575,4 +577,11 @@ void NoteEditor::mouseReleaseEvent(QMouseEvent *event)
     const QString link = linkAt(pos);
     if (!link.isEmpty())
         Q_EMIT linkClicked(link);
+}
+
+void NoteEditor::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT doubleClicked();
 }

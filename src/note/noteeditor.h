@@ -65,6 +65,8 @@ public:
 
 Q_SIGNALS:
     void linkClicked(const QString &link);
+    // After the editor's own double-click handling (which selects a word).
+    void doubleClicked();
 
 protected:
     bool event(QEvent *event) override;
@@ -72,6 +74,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;

@@ -100,6 +100,7 @@ TNotiz::TNotiz(TStart &mainForm, int number)
         (m_editMode ? bearbeiten_menu : view_menu)->popup(Memo->viewport()->mapToGlobal(pos));
     });
     connect(Memo, &NoteEditor::linkClicked, this, &TNotiz::openLink);
+    connect(Memo, &NoteEditor::doubleClicked, this, &TNotiz::memoDblClick);
     connect(Memo, &QTextEdit::cursorPositionChanged, this, &TNotiz::memoSelectionChange);
     connect(Memo, &QTextEdit::selectionChanged, this, &TNotiz::memoSelectionChange);
 
@@ -498,6 +499,16 @@ bool TNotiz::NotizSpeichern()
     SaveStoredProperties();
     flushIni();
     return true;
+}
+
+void TNotiz::memoDblClick()
+{
+    if (!m_main.settings().editDoppelklick)
+        return;
+    if (m_editMode)
+        NotizSpeichern();
+    else
+        NotizBearbeiten();
 }
 
 void TNotiz::AenderungenVerwerfen()

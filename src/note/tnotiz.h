@@ -128,6 +128,7 @@ private:
     bool handleFrameMouse(QWidget *widget, QEvent *event);
     bool handleTitleMouse(QEvent *event);
     void memoSelectionChange();
+    void memoDblClick();
     void openLink(const QString &link);
     NoteRecordState currentRecordState() const;
     ScreenInfo screenInfo() const;

@@ -536,7 +536,7 @@ void TNotiz::TextAlsListeFormatieren()
 
 void TNotiz::memoSelectionChange()
 {
-    if (m_updatingChecks)
+    if (m_updatingChecks || Memo->textCursor().isNull())
         return;
     m_updatingChecks = true;
     const QTextCharFormat format = Memo->currentCharFormat();

@@ -132,6 +132,15 @@ void TNotizTest::modeTable()
     note->NotizBearbeiten();
     QVERIFY(editBar->isVisible());
 
+    // A double-click in the body switches the mode both ways, unless the setting is off.
+    QTest::mouseDClick(note->body()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(!note->isEditMode());
+    QTest::mouseDClick(note->body()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(note->isEditMode());
+    m_start->settings().editDoppelklick = false;
+    QTest::mouseDClick(note->body()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(note->isEditMode());
+
     // Discarding reloads the text as written.
     note->body()->setPlainText(QStringLiteral("verworfen"));
     action(note, "MnAenderungenVerwerfen")->trigger();
