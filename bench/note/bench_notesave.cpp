@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     }
     std::sort(ms.begin(), ms.end());
     std::printf("note save with a %.2f MB JPEG picture (RTF %.2f MB), %d runs:\n", jpeg.size() / 1048576.0,
-                fileSize / 1048576.0, Runs);
+        fileSize / 1048576.0, Runs);
     std::printf("  median %.1f ms, min %.1f ms, max %.1f ms\n", ms.at(Runs / 2), ms.first(), ms.last());
     return 0;
 }

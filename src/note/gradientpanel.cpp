@@ -74,7 +74,7 @@ qreal GradientPanel::position(GradientStyle style, qreal x, qreal y, qreal w, qr
 }
 
 QImage GradientPanel::render(GradientStyle style, GradientDirection direction, const QColor &start,
-                             const QColor &end, const QSize &size)
+    const QColor &end, const QSize &size)
 {
     QImage image(size, QImage::Format_RGB32);
     if (size.isEmpty())
@@ -88,7 +88,7 @@ QImage GradientPanel::render(GradientStyle style, GradientDirection direction, c
         for (int x = 0; x < size.width(); ++x) {
             const qreal t = position(style, x, y, size.width(), size.height());
             line[x] = qRgb(mix(from.red(), to.red(), t), mix(from.green(), to.green(), t),
-                           mix(from.blue(), to.blue(), t));
+                mix(from.blue(), to.blue(), t));
         }
     }
     return image;

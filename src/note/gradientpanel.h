@@ -28,7 +28,7 @@ public:
     // area of w × h pixels. Public so that the shapes can be checked without a screen.
     static qreal position(GradientStyle style, qreal x, qreal y, qreal w, qreal h);
     static QImage render(GradientStyle style, GradientDirection direction, const QColor &start,
-                         const QColor &end, const QSize &size);
+        const QColor &end, const QSize &size);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

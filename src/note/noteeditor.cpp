@@ -26,7 +26,7 @@ constexpr qsizetype MaxClipboardRtfBytes = 64 << 20;
 
 QByteArray clipboardRtf(const QMimeData *data)
 {
-    for (const char *format : {"text/rtf", "application/rtf", "text/richtext"}) {
+    for (const char *format : { "text/rtf", "application/rtf", "text/richtext" }) {
         const QString name = QString::fromLatin1(format);
         if (data->hasFormat(name)) {
             QByteArray bytes = data->data(name);
@@ -59,7 +59,7 @@ QList<PictureSpan> picturesOf(const QTextDocument &document)
                 continue;
             // One picture is one character; a fragment may hold several of the same picture.
             for (int i = 0; i < fragment.length(); ++i)
-                spans.append({fragment.position() + i, fragment.charFormat().toImageFormat()});
+                spans.append({ fragment.position() + i, fragment.charFormat().toImageFormat() });
         }
     }
     return spans;
@@ -112,8 +112,7 @@ void replaceSelection(QTextCursor &cursor, const QTextDocumentFragment &fragment
         cursor.insertFragment(fragment);
 }
 
-template<typename F>
-void forEachSelectedBlock(const QTextCursor &selection, F &&f)
+template<typename F> void forEachSelectedBlock(const QTextCursor &selection, F &&f)
 {
     if (selection.isNull())
         return; // the editor is replacing its whole content
@@ -280,7 +279,8 @@ void NoteEditor::clearIndentWithoutBullets()
     QList<QTextBlock> indented;
     forEachSelectedBlock(selection, [&indented](const QTextBlock &block) {
         const QTextBlockFormat format = block.blockFormat();
-        if (!block.textList() && (format.leftMargin() != 0 || format.textIndent() != 0 || format.indent() != 0))
+        if (!block.textList()
+            && (format.leftMargin() != 0 || format.textIndent() != 0 || format.indent() != 0))
             indented.append(block);
     });
     if (indented.isEmpty())
@@ -339,7 +339,7 @@ void NoteEditor::clearCharBackground()
             if (from < to && fragment.charFormat().hasProperty(QTextFormat::BackgroundBrush)) {
                 QTextCharFormat format = fragment.charFormat();
                 format.clearBackground();
-                pieces.append({from, to, format});
+                pieces.append({ from, to, format });
             }
         }
     });
@@ -437,8 +437,8 @@ QMimeData *NoteEditor::createMimeDataFromSelection() const
     QTextCursor(&selection).insertFragment(textCursor().selection());
     for (const PictureSpan &span : picturesOf(selection)) {
         const QUrl name(span.format.name());
-        selection.addResource(QTextDocument::ImageResource, name,
-                              document()->resource(QTextDocument::ImageResource, name));
+        selection.addResource(
+            QTextDocument::ImageResource, name, document()->resource(QTextDocument::ImageResource, name));
         const QVariant original = document()->resource(Rtf::kOriginalPictureResource, name);
         if (original.isValid())
             selection.addResource(Rtf::kOriginalPictureResource, name, original);
@@ -465,7 +465,8 @@ void NoteEditor::insertFromMimeData(const QMimeData *source)
 QList<QPair<int, int>> NoteEditor::findLinks(const QString &text)
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"((?:(?:https?|ftp|file|news|nntp|telnet|gopher|wais|prospero)://|mailto:|www\.)[^\s<>"\x{FFFC}]+)"),
+        QStringLiteral(
+            R"((?:(?:https?|ftp|file|news|nntp|telnet|gopher|wais|prospero)://|mailto:|www\.)[^\s<>"\x{FFFC}]+)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QString trailing = QStringLiteral(".,;:!?)]}'");
     QList<QPair<int, int>> links;
@@ -474,7 +475,7 @@ QList<QPair<int, int>> NoteEditor::findLinks(const QString &text)
         int length = match.capturedLength();
         while (length > 0 && trailing.contains(text.at(match.capturedStart() + length - 1)))
             --length;
-        links.append({int(match.capturedStart()), length});
+        links.append({ int(match.capturedStart()), length });
     }
     return links;
 }

@@ -11,8 +11,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -167,7 +167,7 @@ void TNotiz::buildTitleBar()
     lbNotizTitel->setContextMenuPolicy(Qt::CustomContextMenu);
     lbNotizTitel->installEventFilter(this);
     connect(lbNotizTitel, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { titelmenu->popup(lbNotizTitel->mapToGlobal(pos)); });
+        [this](const QPoint &pos) { titelmenu->popup(lbNotizTitel->mapToGlobal(pos)); });
 
     PnImmerSichtbar = new TitleButton(QColor(0, 128, 128), TitleButton::Glyph::Pin, GrNotizTitel);
     PnImmerSichtbar->setObjectName(QStringLiteral("PnImmerSichtbar"));
@@ -243,7 +243,7 @@ Qt::Edges TNotiz::hitTest(const QPoint &pos, const QSize &windowSize, int frame)
     // outermost pixels of the client area.
     const int x = pos.x() - frame, y = pos.y() - frame;
     const int w = windowSize.width() - 2 * frame, h = windowSize.height() - 2 * frame;
-    const bool left = x < frame, top = y < frame, right = x > w - frame, bottom = y > h - frame;
+    const bool left = x<frame, top = y<frame, right = x> w - frame, bottom = y> h - frame;
     if (left && top)
         return Qt::LeftEdge | Qt::TopEdge;
     if (right && top)
@@ -575,9 +575,9 @@ bool TNotiz::writeBodyOrReport()
         return true;
     m_main.setDialogOpen(true);
     QMessageBox::warning(this, QStringLiteral("Notiz speichern"),
-                         QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n"
-                                        "Der Text bleibt in der Notiz; bitte versuchen Sie es erneut.")
-                             .arg(QDir::toNativeSeparators(rtfPath())));
+        QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n"
+                       "Der Text bleibt in der Notiz; bitte versuchen Sie es erneut.")
+            .arg(QDir::toNativeSeparators(rtfPath())));
     m_main.setDialogOpen(false);
     return false;
 }
@@ -664,7 +664,7 @@ void TNotiz::SetUpAsNewNote(const QString &title)
     applyLook();
 
     QTextCharFormat format;
-    format.setFontFamilies({s.stSchriftname});
+    format.setFontFamilies({ s.stSchriftname });
     format.setFontPointSize(s.stSchriftgroesse);
     format.setForeground(colorRefToQColor(s.stSchriftfarbe));
     QTextCursor cursor(Memo->document());
@@ -694,7 +694,7 @@ void TNotiz::firstShow()
     m_record = currentRecordState();
     const Settings &s = m_main.settings();
     const RestoreResult result = restoreNoteRecord(m_main.IniStorage(), sectionName(), m_record, screenInfo(),
-                                                   s.standardNotizBreite, s.standardNotizHoehe);
+        s.standardNotizBreite, s.standardNotizHoehe);
     m_record.properties.titleFont.name = s.stdTitelSchriftart;
     findChild<QAction *>(QStringLiteral("MnButtonsSichtbar"))
         ->setChecked(m_record.properties.mnButtonsSichtbarChecked);
@@ -822,8 +822,8 @@ void TNotiz::NotizImmerSichtbar()
     findChild<QAction *>(QStringLiteral("MnImmerSichtbar"))->setChecked(m_onTop);
     setStaysOnTop(m_onTop);
     setGeometry(saved);
-    m_main.IniStorage().setValue(sectionName(), QStringLiteral("ImmerSichtbar"),
-                                 m_onTop ? QStringLiteral("1") : QStringLiteral("0"));
+    m_main.IniStorage().setValue(
+        sectionName(), QStringLiteral("ImmerSichtbar"), m_onTop ? QStringLiteral("1") : QStringLiteral("0"));
     flushIni();
     if (!m_onTop)
         m_main.ReassertAlwaysOnTop();
@@ -838,8 +838,7 @@ void TNotiz::ApplyAlwaysOnTop()
 void TNotiz::closeEvent(QCloseEvent *event)
 {
     if (m_editMode && !WriteBody()) {
-        const auto answer = QMessageBox::warning(
-            this, QStringLiteral("Notiz speichern"),
+        const auto answer = QMessageBox::warning(this, QStringLiteral("Notiz speichern"),
             QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n"
                            "Soll die Notiz trotzdem geschlossen werden? Die Änderungen gehen dann verloren.")
                 .arg(QDir::toNativeSeparators(rtfPath())),

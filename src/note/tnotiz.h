@@ -28,8 +28,8 @@ public:
     ~TNotiz() override;
 
     int number() const { return m_number; }
-    QString sectionName() const;            // "NotizN"
-    QString rtfPath() const;                // data folder + "NotizN.rtf"
+    QString sectionName() const; // "NotizN"
+    QString rtfPath() const; // data folder + "NotizN.rtf"
 
     // Start-up loader: builds the window from section "NotizN" of the file as read from disk
     // (body, colour, display state, alarm) and shows it.
@@ -106,9 +106,9 @@ private:
     void buildEditMenu();
     void buildEditSubmenus(QMenu *menu);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &key,
-                     Mode mode, void (TNotiz::*handler)());
+        Mode mode, void (TNotiz::*handler)());
     QAction *addButton(QToolBar *bar, const char *name, const char *icon, const QString &hint,
-                       void (TNotiz::*handler)(), int width = 23);
+        void (TNotiz::*handler)(), int width = 23);
     static void markForLater(QAction *action);
     bool ownsShortcut(const QKeySequence &key) const;
 

@@ -62,7 +62,7 @@ QIcon themeIcon(const char *name)
 // ---- Building -------------------------------------------------------------------------------
 
 QAction *TNotiz::addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &key,
-                         Mode mode, void (TNotiz::*handler)())
+    Mode mode, void (TNotiz::*handler)())
 {
     auto *action = new QAction(caption, this);
     action->setObjectName(QString::fromLatin1(name));
@@ -83,7 +83,7 @@ QAction *TNotiz::addItem(QMenu *menu, const char *name, const QString &caption, 
 }
 
 QAction *TNotiz::addButton(QToolBar *bar, const char *name, const char *icon, const QString &hint,
-                           void (TNotiz::*handler)(), int width)
+    void (TNotiz::*handler)(), int width)
 {
     QAction *action = bar->addAction(themeIcon(icon), hint);
     action->setObjectName(QString::fromLatin1(name));
@@ -107,7 +107,7 @@ bool TNotiz::ownsShortcut(const QKeySequence &key) const
 {
     const QList<QAction *> all = actions();
     return std::any_of(all.cbegin(), all.cend(),
-                       [&key](const QAction *a) { return a->isEnabled() && a->shortcut() == key; });
+        [&key](const QAction *a) { return a->isEnabled() && a->shortcut() == key; });
 }
 
 void TNotiz::buildToolBars()
@@ -125,58 +125,62 @@ void TNotiz::buildToolBars()
     };
     StandardButtons = makeBar("StandardButtons");
     addButton(StandardButtons, "SbNotizBearbeiten", "document-edit", QStringLiteral("Notiz bearbeiten"),
-              &TNotiz::NotizBearbeiten);
+        &TNotiz::NotizBearbeiten);
     addButton(StandardButtons, "SbNeueNotiz", "document-new", QStringLiteral("neue Notiz erstellen"),
-              &TNotiz::NeueNotizErstellen);
+        &TNotiz::NeueNotizErstellen);
     markForLater(addButton(StandardButtons, "SbTitelAendern", "insert-text",
-                           QStringLiteral("Notiz-Titel ändern"), &TNotiz::NotizTitelTextAendern));
+        QStringLiteral("Notiz-Titel ändern"), &TNotiz::NotizTitelTextAendern));
     markForLater(addButton(StandardButtons, "SbAlarm", "alarm", QStringLiteral("Erinnerung einstellen"),
-                           &TNotiz::AlarmEinstellen));
+        &TNotiz::AlarmEinstellen));
     addButton(StandardButtons, "SbKopieren", "edit-copy",
-              QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
+        QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
     markForLater(addButton(StandardButtons, "SbDrucken", "document-print", QStringLiteral("Notiz ausdrucken"),
-                           &TNotiz::NotizDrucken));
+        &TNotiz::NotizDrucken));
     markForLater(addButton(StandardButtons, "SbLoeschen", "edit-delete", QStringLiteral("Notiz löschen"),
-                           &TNotiz::NotizLoeschen));
+        &TNotiz::NotizLoeschen));
     markForLater(addButton(StandardButtons, "SbNotizVersenden", "mail-send",
-                           QStringLiteral("Notiz im Netzwerk versenden"), &TNotiz::NotizImNetzwerkVersenden, 26));
+        QStringLiteral("Notiz im Netzwerk versenden"), &TNotiz::NotizImNetzwerkVersenden, 26));
 
     BearbeitenButtons = makeBar("BearbeitenButtons");
     QToolBar *bar = BearbeitenButtons;
-    addButton(bar, "SbSpeichern", "document-save", QStringLiteral("Notiz speichern"), &TNotiz::SpeichernClick);
-    addButton(bar, "SBSchriftart", "font-select", QStringLiteral("Schrift ändern..."), &TNotiz::SchriftartAendern);
+    addButton(
+        bar, "SbSpeichern", "document-save", QStringLiteral("Notiz speichern"), &TNotiz::SpeichernClick);
+    addButton(
+        bar, "SBSchriftart", "font-select", QStringLiteral("Schrift ändern..."), &TNotiz::SchriftartAendern);
     markForLater(addButton(bar, "SbTitelAendern2", "insert-text", QStringLiteral("Notiz-Titel ändern"),
-                           &TNotiz::NotizTitelTextAendern));
-    markForLater(addButton(bar, "SbAlarm2", "alarm", QStringLiteral("Erinnerung einstellen"),
-                           &TNotiz::AlarmEinstellen));
-    addButton(bar, "SbKopieren2", "edit-copy", QStringLiteral("markierten Text in die Zwischenablage kopieren"),
-              &TNotiz::TextKopieren);
+        &TNotiz::NotizTitelTextAendern));
+    markForLater(addButton(
+        bar, "SbAlarm2", "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen));
+    addButton(bar, "SbKopieren2", "edit-copy",
+        QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
     addButton(bar, "SbAusschneiden", "edit-cut",
-              QStringLiteral("markierten Text in die Zwischenablage kopieren und in der Notiz löschen"),
-              &TNotiz::TextAusschneiden);
+        QStringLiteral("markierten Text in die Zwischenablage kopieren und in der Notiz löschen"),
+        &TNotiz::TextAusschneiden);
     addButton(bar, "SbEinfuegen", "edit-paste",
-              QStringLiteral("Text aus der Zwischenablage an die aktuelle Position einfügen"),
-              &TNotiz::TextEinfuegen);
+        QStringLiteral("Text aus der Zwischenablage an die aktuelle Position einfügen"),
+        &TNotiz::TextEinfuegen);
     addButton(bar, "SbBildEinfuegen", "insert-image", QStringLiteral("eine Grafik einfügen"),
-              &TNotiz::BildInNotizEinfuegen);
+        &TNotiz::BildInNotizEinfuegen);
     auto *alignGroup = new QActionGroup(this);
-    for (QAction *a : {addButton(bar, "SbLinksBuendig", "format-justify-left",
-                                 QStringLiteral("Text linksbündig ausrichten"), &TNotiz::LinksbuendigAusrichten),
-                       addButton(bar, "SbZentriert", "format-justify-center", QStringLiteral("Text zentrieren"),
-                                 &TNotiz::ZentriertAusrichten),
-                       addButton(bar, "SbRechts", "format-justify-right",
-                                 QStringLiteral("Text rechtsbündig ausrichten"), &TNotiz::RechtsbuendigAusrichten)}) {
+    for (QAction *a : { addButton(bar, "SbLinksBuendig", "format-justify-left",
+                            QStringLiteral("Text linksbündig ausrichten"), &TNotiz::LinksbuendigAusrichten),
+             addButton(bar, "SbZentriert", "format-justify-center", QStringLiteral("Text zentrieren"),
+                 &TNotiz::ZentriertAusrichten),
+             addButton(bar, "SbRechts", "format-justify-right",
+                 QStringLiteral("Text rechtsbündig ausrichten"), &TNotiz::RechtsbuendigAusrichten) }) {
         a->setCheckable(true);
         alignGroup->addAction(a);
     }
     findChild<QAction *>(QStringLiteral("SbLinksBuendig"))->setChecked(true);
-    addButton(bar, "SbListe", "view-list-bullet", QStringLiteral("Aufzählung"), &TNotiz::TextAlsListeFormatieren)
+    addButton(
+        bar, "SbListe", "view-list-bullet", QStringLiteral("Aufzählung"), &TNotiz::TextAlsListeFormatieren)
         ->setCheckable(true);
-    addButton(bar, "SbNotizFarbe", "color-select", QStringLiteral("Notizfarbe ändern"), &TNotiz::NotizFarbeAendern);
+    addButton(
+        bar, "SbNotizFarbe", "color-select", QStringLiteral("Notizfarbe ändern"), &TNotiz::NotizFarbeAendern);
     addButton(bar, "SbZeichenHintergrund", "format-text-rich", QStringLiteral("Zeichenhintergrund ändern"),
-              &TNotiz::ZeichenHintergrundAendern);
-    markForLater(addButton(bar, "SbLoeschen2", "edit-delete", QStringLiteral("Notiz löschen"),
-                           &TNotiz::NotizLoeschen));
+        &TNotiz::ZeichenHintergrundAendern);
+    markForLater(addButton(
+        bar, "SbLoeschen2", "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen));
 }
 
 void TNotiz::buildMenus()
@@ -186,15 +190,15 @@ void TNotiz::buildMenus()
     titelmenu = new QMenu(this);
     titelmenu->setObjectName(QStringLiteral("titelmenu"));
     markForLater(addItem(titelmenu, "MnTitelAendern3", QStringLiteral("&Titel ändern..."), {}, Mode::Any,
-                         &TNotiz::NotizTitelTextAendern));
+        &TNotiz::NotizTitelTextAendern));
     addItem(titelmenu, "Notizverstecken1", QStringLiteral("Notiz verstecken"), {}, Mode::Any,
-            &TNotiz::NotizVerstecken);
-    markForLater(
-        addItem(titelmenu, "MnLoeschen3", QStringLiteral("Notiz löschen"), {}, Mode::Any, &TNotiz::NotizLoeschen));
+        &TNotiz::NotizVerstecken);
+    markForLater(addItem(
+        titelmenu, "MnLoeschen3", QStringLiteral("Notiz löschen"), {}, Mode::Any, &TNotiz::NotizLoeschen));
 
     // The headline action belongs to the window, not to a menu: F2 works in both modes.
     addItem(nullptr, "AllesfettFormatierenAction", QStringLiteral("Überschrift"), Qt::Key_F2, Mode::Any,
-            &TNotiz::AllesfettFormatierenActionExecute);
+        &TNotiz::AllesfettFormatierenActionExecute);
 }
 
 void TNotiz::buildViewMenu()
@@ -204,46 +208,46 @@ void TNotiz::buildViewMenu()
     QMenu *m = view_menu;
     const Mode v = Mode::View;
     addItem(m, "MnBearbeiten", QStringLiteral("Bearbeiten"), QKeySequence(QStringLiteral("Ctrl+B")), v,
-            &TNotiz::NotizBearbeiten)
+        &TNotiz::NotizBearbeiten)
         ->setIcon(themeIcon("document-edit"));
     markForLater(addItem(m, "MnDrucken", QStringLiteral("Drucken"), QKeySequence(QStringLiteral("Ctrl+P")), v,
-                         &TNotiz::NotizDrucken));
+        &TNotiz::NotizDrucken));
     markForLater(addItem(m, "MnNotizSenden", QStringLiteral("Notiz im Netzwerk versenden"),
-                         QKeySequence(QStringLiteral("Ctrl+Alt+N")), v, &TNotiz::NotizImNetzwerkVersenden));
-    markForLater(addItem(m, "MnErinnerung2", QStringLiteral("Erinnerung..."), QKeySequence(QStringLiteral("Ctrl+E")),
-                         v, &TNotiz::AlarmEinstellen));
+        QKeySequence(QStringLiteral("Ctrl+Alt+N")), v, &TNotiz::NotizImNetzwerkVersenden));
+    markForLater(addItem(m, "MnErinnerung2", QStringLiteral("Erinnerung..."),
+        QKeySequence(QStringLiteral("Ctrl+E")), v, &TNotiz::AlarmEinstellen));
     m->addSeparator();
     addItem(m, "MnImmerSichtbar", QStringLiteral("Immer sichtbar"), {}, v, &TNotiz::NotizImmerSichtbar)
         ->setCheckable(true);
-    QAction *buttons =
-        addItem(m, "MnButtonsSichtbar", QStringLiteral("Buttons sichtbar"), {}, v, &TNotiz::StandardButtonsSichtbar);
+    QAction *buttons = addItem(
+        m, "MnButtonsSichtbar", QStringLiteral("Buttons sichtbar"), {}, v, &TNotiz::StandardButtonsSichtbar);
     buttons->setCheckable(true);
     buttons->setChecked(true);
     addItem(m, "MnVerstecken", QStringLiteral("Notiz verstecken"), QKeySequence(QStringLiteral("Ctrl+H")), v,
-            &TNotiz::NotizVerstecken);
+        &TNotiz::NotizVerstecken);
     addItem(m, "MnNotizHoeheAnpassen", QStringLiteral("Notizhöhe anpassen"), {}, v,
-            &TNotiz::MnNotizHoeheAnpassenClick);
+        &TNotiz::MnNotizHoeheAnpassenClick);
     m->addSeparator();
     addItem(m, "MnKopieren2", QStringLiteral("Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")), v,
-            &TNotiz::TextKopieren)
+        &TNotiz::TextKopieren)
         ->setIcon(themeIcon("edit-copy"));
-    addItem(m, "MnAllesMarkieren2", QStringLiteral("Alles markieren"), QKeySequence(QStringLiteral("Ctrl+A")), v,
-            &TNotiz::AllesMarkieren);
+    addItem(m, "MnAllesMarkieren2", QStringLiteral("Alles markieren"), QKeySequence(QStringLiteral("Ctrl+A")),
+        v, &TNotiz::AllesMarkieren);
     addItem(m, "MnNeueNotiz", QStringLiteral("Neue Notiz"), QKeySequence(QStringLiteral("Ctrl+N")), v,
-            &TNotiz::NeueNotizErstellen)
+        &TNotiz::NeueNotizErstellen)
         ->setIcon(themeIcon("document-new"));
-    markForLater(addItem(m, "MnLoeschen", QStringLiteral("Notiz löschen"), QKeySequence(QStringLiteral("Ctrl+L")),
-                         v, &TNotiz::NotizLoeschen));
-    markForLater(
-        addItem(m, "MnExportieren", QStringLiteral("Notiz exportieren..."), {}, v, &TNotiz::MnExportierenClick));
+    markForLater(addItem(m, "MnLoeschen", QStringLiteral("Notiz löschen"),
+        QKeySequence(QStringLiteral("Ctrl+L")), v, &TNotiz::NotizLoeschen));
+    markForLater(addItem(
+        m, "MnExportieren", QStringLiteral("Notiz exportieren..."), {}, v, &TNotiz::MnExportierenClick));
     markForLater(addItem(m, "MnUnsichtbareNotizen", QStringLiteral("Notiz-Übersicht..."), {}, v,
-                         &TNotiz::MnUnsichtbareNotizenClick));
+        &TNotiz::MnUnsichtbareNotizenClick));
     m->addSeparator();
     markForLater(addItem(m, "MnGrundeinstellungen", QStringLiteral("Grundeinstellungen"),
-                         QKeySequence(QStringLiteral("Ctrl+G")), v, &TNotiz::ZeigeGrundeinstellungen));
+        QKeySequence(QStringLiteral("Ctrl+G")), v, &TNotiz::ZeigeGrundeinstellungen));
     addItem(m, "MnHilfe", QStringLiteral("Hilfe"), Qt::Key_F1, v, &TNotiz::MnHilfeClick);
     addItem(m, "MnBeenden", QStringLiteral("Merkflitzer beenden"), QKeySequence(QStringLiteral("Ctrl+Q")), v,
-            &TNotiz::MerkflitzerBeenden);
+        &TNotiz::MerkflitzerBeenden);
 }
 
 void TNotiz::buildEditMenu()
@@ -253,26 +257,26 @@ void TNotiz::buildEditMenu()
     QMenu *m = bearbeiten_menu;
     const Mode e = Mode::Edit;
     addItem(m, "MnSpeichern", QStringLiteral("Speichern"), QKeySequence(QStringLiteral("Ctrl+S")), e,
-            &TNotiz::SpeichernClick)
+        &TNotiz::SpeichernClick)
         ->setIcon(themeIcon("document-save"));
     addItem(m, "MnAenderungenVerwerfen", QStringLiteral("Änderungen verwerfen"),
-            QKeySequence(QStringLiteral("Ctrl+Alt+V")), e, &TNotiz::AenderungenVerwerfen);
+        QKeySequence(QStringLiteral("Ctrl+Alt+V")), e, &TNotiz::AenderungenVerwerfen);
     QAction *buttons = addItem(m, "MnButtonsSichtbar2", QStringLiteral("Buttons sichtbar"), {}, e,
-                               &TNotiz::BearbeitenButtonsSichtbar);
+        &TNotiz::BearbeitenButtonsSichtbar);
     buttons->setCheckable(true);
     buttons->setChecked(true);
     m->addSeparator();
     buildEditSubmenus(m);
     markForLater(addItem(m, "MnTitelAendern", QStringLiteral("Titel ändern..."),
-                         QKeySequence(QStringLiteral("Ctrl+T")), e, &TNotiz::NotizTitelTextAendern));
+        QKeySequence(QStringLiteral("Ctrl+T")), e, &TNotiz::NotizTitelTextAendern));
     m->addSeparator();
-    markForLater(addItem(m, "MnErinnerung", QStringLiteral("Erinnerung..."), QKeySequence(QStringLiteral("Ctrl+E")),
-                         e, &TNotiz::AlarmEinstellen));
+    markForLater(addItem(m, "MnErinnerung", QStringLiteral("Erinnerung..."),
+        QKeySequence(QStringLiteral("Ctrl+E")), e, &TNotiz::AlarmEinstellen));
     // Ctrl+L belongs to "Liste" above; this item only shows the key.
     markForLater(addItem(m, "MnLoeschen2",
-                         QStringLiteral("Notiz löschen\t")
-                             + QKeySequence(QStringLiteral("Ctrl+L")).toString(QKeySequence::NativeText),
-                         {}, e, &TNotiz::NotizLoeschen));
+        QStringLiteral("Notiz löschen\t")
+            + QKeySequence(QStringLiteral("Ctrl+L")).toString(QKeySequence::NativeText),
+        {}, e, &TNotiz::NotizLoeschen));
     addItem(m, "MnHilfe2", QStringLiteral("Hilfe"), Qt::Key_F1, e, &TNotiz::MnHilfe2Click);
 }
 
@@ -282,7 +286,7 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
     QMenu *format = menu->addMenu(QStringLiteral("Formatierung"));
     format->setObjectName(QStringLiteral("MnFormatierung"));
     addItem(format, "MnZeichen", QStringLiteral("Zeichen..."), QKeySequence(QStringLiteral("Ctrl+Y")), e,
-            &TNotiz::SchriftartAendern);
+        &TNotiz::SchriftartAendern);
     const auto toggle = [&](const char *name, const QString &caption, const char *key, void (TNotiz::*h)()) {
         addItem(format, name, caption, QKeySequence(QString::fromLatin1(key)), e, h)->setCheckable(true);
     };
@@ -292,68 +296,68 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
     toggle("MnDurchgestrichen", QStringLiteral("Durchgestrichen"), "Ctrl+D", &TNotiz::TextDurchstreichen);
     format->addSeparator();
     addItem(format, "MnGroesser", QStringLiteral("Grösser"), QKeySequence(QStringLiteral("Ctrl+F2")), e,
-            &TNotiz::SchriftGroesser);
+        &TNotiz::SchriftGroesser);
     addItem(format, "MnKleiner", QStringLiteral("Kleiner"), QKeySequence(QStringLiteral("Ctrl+F1")), e,
-            &TNotiz::SchriftKleiner);
+        &TNotiz::SchriftKleiner);
     format->addSeparator();
     auto *alignGroup = new QActionGroup(this);
-    for (QAction *a : {addItem(format, "MnLinksbuendig", QStringLiteral("linksbündig"),
-                               QKeySequence(QStringLiteral("Ctrl+Alt+L")), e, &TNotiz::LinksbuendigAusrichten),
-                       addItem(format, "MnZentriert", QStringLiteral("zentriert"),
-                               QKeySequence(QStringLiteral("Ctrl+Alt+Z")), e, &TNotiz::ZentriertAusrichten),
-                       addItem(format, "MnRechtsbuendig", QStringLiteral("rechtsbündig"),
-                               QKeySequence(QStringLiteral("Ctrl+Alt+R")), e, &TNotiz::RechtsbuendigAusrichten)}) {
+    for (QAction *a : { addItem(format, "MnLinksbuendig", QStringLiteral("linksbündig"),
+                            QKeySequence(QStringLiteral("Ctrl+Alt+L")), e, &TNotiz::LinksbuendigAusrichten),
+             addItem(format, "MnZentriert", QStringLiteral("zentriert"),
+                 QKeySequence(QStringLiteral("Ctrl+Alt+Z")), e, &TNotiz::ZentriertAusrichten),
+             addItem(format, "MnRechtsbuendig", QStringLiteral("rechtsbündig"),
+                 QKeySequence(QStringLiteral("Ctrl+Alt+R")), e, &TNotiz::RechtsbuendigAusrichten) }) {
         a->setCheckable(true);
         alignGroup->addAction(a);
     }
     findChild<QAction *>(QStringLiteral("MnLinksbuendig"))->setChecked(true);
     addItem(format, "MnListe", QStringLiteral("Liste"), QKeySequence(QStringLiteral("Ctrl+L")), e,
-            &TNotiz::TextAlsListeFormatieren)
+        &TNotiz::TextAlsListeFormatieren)
         ->setCheckable(true);
     format->addSeparator();
     addItem(format, "MnZeichenHintergrund", QStringLiteral("Zeichenhintergrund"),
-            QKeySequence(QStringLiteral("Ctrl+H")), e, &TNotiz::ZeichenHintergrundAendern);
+        QKeySequence(QStringLiteral("Ctrl+H")), e, &TNotiz::ZeichenHintergrundAendern);
     addItem(format, "MnZeichenHintergrundZuruecksetzen", QStringLiteral("Zeichenhintergrund zurücksetzen"),
-            QKeySequence(QStringLiteral("Ctrl+Alt+H")), e, &TNotiz::ZeichenHintergrundFarbeZuruecksetzen);
-    addItem(format, "MnNotizHintergrund", QStringLiteral("Notizhintergrund"), QKeySequence(QStringLiteral("Ctrl+N")),
-            e, &TNotiz::NotizFarbeAendern);
+        QKeySequence(QStringLiteral("Ctrl+Alt+H")), e, &TNotiz::ZeichenHintergrundFarbeZuruecksetzen);
+    addItem(format, "MnNotizHintergrund", QStringLiteral("Notizhintergrund"),
+        QKeySequence(QStringLiteral("Ctrl+N")), e, &TNotiz::NotizFarbeAendern);
 
     QMenu *text = menu->addMenu(QStringLiteral("Text bearbeiten"));
     text->setObjectName(QStringLiteral("MnTextBearbeiten"));
     addItem(text, "MnKopieren", QStringLiteral("Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")), e,
-            &TNotiz::TextKopieren)
+        &TNotiz::TextKopieren)
         ->setIcon(themeIcon("edit-copy"));
     addItem(text, "MnAusschneiden", QStringLiteral("Ausschneiden"), QKeySequence(QStringLiteral("Ctrl+X")), e,
-            &TNotiz::TextAusschneiden)
+        &TNotiz::TextAusschneiden)
         ->setIcon(themeIcon("edit-cut"));
     addItem(text, "MnEinfuegen", QStringLiteral("Einfügen"), QKeySequence(QStringLiteral("Ctrl+V")), e,
-            &TNotiz::TextEinfuegen)
+        &TNotiz::TextEinfuegen)
         ->setIcon(themeIcon("edit-paste"));
     addItem(text, "MnUnformatiertEinfuegen", QStringLiteral("unformatiert einfügen"),
-            QKeySequence(QStringLiteral("Ctrl+W")), e, &TNotiz::UnformatiertEinfuegen);
-    addItem(text, "MnEinfuegenSpezial", QStringLiteral("Einfügen spezial..."), QKeySequence(QStringLiteral("Ctrl+Q")),
-            e, &TNotiz::EinfuegenSpezial);
+        QKeySequence(QStringLiteral("Ctrl+W")), e, &TNotiz::UnformatiertEinfuegen);
+    addItem(text, "MnEinfuegenSpezial", QStringLiteral("Einfügen spezial..."),
+        QKeySequence(QStringLiteral("Ctrl+Q")), e, &TNotiz::EinfuegenSpezial);
     QMenu *dates = text->addMenu(QStringLiteral("Datum && Zeit..."));
     dates->setObjectName(QStringLiteral("MnDatumZeit"));
     addItem(dates, "MnDatumEinfuegen", QStringLiteral("Datum"), {}, e, &TNotiz::MnDatumEinfuegenClick);
     addItem(dates, "MnZeitEinfuegen", QStringLiteral("Zeit"), {}, e, &TNotiz::MnZeitEinfuegenClick);
-    addItem(dates, "MnDatumUndZeitEinfuegen", QStringLiteral("Datum und Zeit"), QKeySequence(QStringLiteral("Ctrl+B")),
-            e, &TNotiz::MnDatumUndZeitEinfuegenClick);
-    addItem(text, "MnDateiLink", QStringLiteral("Datei-Link einfügen"), QKeySequence(QStringLiteral("Ctrl+Alt+D")), e,
-            &TNotiz::MnDateiLinkClick);
-    addItem(text, "MnBildEinfuegen", QStringLiteral("Bild Einfügen"), QKeySequence(QStringLiteral("Ctrl+Alt+B")), e,
-            &TNotiz::BildInNotizEinfuegen)
+    addItem(dates, "MnDatumUndZeitEinfuegen", QStringLiteral("Datum und Zeit"),
+        QKeySequence(QStringLiteral("Ctrl+B")), e, &TNotiz::MnDatumUndZeitEinfuegenClick);
+    addItem(text, "MnDateiLink", QStringLiteral("Datei-Link einfügen"),
+        QKeySequence(QStringLiteral("Ctrl+Alt+D")), e, &TNotiz::MnDateiLinkClick);
+    addItem(text, "MnBildEinfuegen", QStringLiteral("Bild Einfügen"),
+        QKeySequence(QStringLiteral("Ctrl+Alt+B")), e, &TNotiz::BildInNotizEinfuegen)
         ->setIcon(themeIcon("insert-image"));
-    addItem(text, "MnOleObjektEinfuegen", QStringLiteral("OLE-Obkjekt einfügen"), QKeySequence(QStringLiteral("Ctrl+O")),
-            e, &TNotiz::OLEObjektEinfuegen);
-    addItem(text, "MnAllesMarkieren", QStringLiteral("Alles markieren"), QKeySequence(QStringLiteral("Ctrl+A")), e,
-            &TNotiz::AllesMarkieren);
+    addItem(text, "MnOleObjektEinfuegen", QStringLiteral("OLE-Obkjekt einfügen"),
+        QKeySequence(QStringLiteral("Ctrl+O")), e, &TNotiz::OLEObjektEinfuegen);
+    addItem(text, "MnAllesMarkieren", QStringLiteral("Alles markieren"),
+        QKeySequence(QStringLiteral("Ctrl+A")), e, &TNotiz::AllesMarkieren);
     addItem(text, "MnRueckgaengig", QStringLiteral("Rückgängig"), QKeySequence(QStringLiteral("Ctrl+Z")), e,
-            &TNotiz::Rueckgaengig)
+        &TNotiz::Rueckgaengig)
         ->setIcon(themeIcon("edit-undo"));
     text->addSeparator();
     addItem(text, "MnRTFDateiImportieren", QStringLiteral("RTF-Datei importieren"),
-            QKeySequence(QStringLiteral("Ctrl+I")), e, &TNotiz::RTFDateiImportieren);
+        QKeySequence(QStringLiteral("Ctrl+I")), e, &TNotiz::RTFDateiImportieren);
 }
 
 // ---- Commands of other parts of the program -------------------------------------------------
@@ -385,14 +389,14 @@ void TNotiz::MnHilfe2Click()
 
 // Printing, deleting, sending, alarms, the title dialog, export, the overview and the settings
 // dialog are windows of their own that come with later parts; their items stay disabled.
-void TNotiz::NotizDrucken() {}
-void TNotiz::NotizLoeschen() {}
-void TNotiz::NotizImNetzwerkVersenden() {}
-void TNotiz::AlarmEinstellen() {}
-void TNotiz::NotizTitelTextAendern() {}
-void TNotiz::MnExportierenClick() {}
-void TNotiz::MnUnsichtbareNotizenClick() {}
-void TNotiz::ZeigeGrundeinstellungen() {}
+void TNotiz::NotizDrucken() { }
+void TNotiz::NotizLoeschen() { }
+void TNotiz::NotizImNetzwerkVersenden() { }
+void TNotiz::AlarmEinstellen() { }
+void TNotiz::NotizTitelTextAendern() { }
+void TNotiz::MnExportierenClick() { }
+void TNotiz::MnUnsichtbareNotizenClick() { }
+void TNotiz::ZeigeGrundeinstellungen() { }
 
 // ---- Dialogs --------------------------------------------------------------------------------
 
@@ -407,8 +411,8 @@ void TNotiz::runDialog(const std::function<void()> &dialog)
 void TNotiz::NotizFarbeAendern()
 {
     runDialog([this] {
-        const QColor color = QColorDialog::getColor(colorRefToQColor(m_noteColor), this,
-                                                    QStringLiteral("Notizfarbe"));
+        const QColor color
+            = QColorDialog::getColor(colorRefToQColor(m_noteColor), this, QStringLiteral("Notizfarbe"));
         if (!color.isValid())
             return;
         setNoteColor(colorRefFromQColor(color));
@@ -437,7 +441,7 @@ void TNotiz::SchriftartAendern()
         if (chosen.strikeOut() != old.strikeOut())
             change.setFontStrikeOut(chosen.strikeOut());
         if (chosen.family() != old.family())
-            change.setFontFamilies({chosen.family()});
+            change.setFontFamilies({ chosen.family() });
         if (chosen.pointSizeF() != old.pointSizeF())
             change.setFontPointSize(chosen.pointSizeF());
         Memo->mergeCurrentCharFormat(change);
@@ -448,7 +452,8 @@ void TNotiz::ZeichenHintergrundAendern()
 {
     runDialog([this] {
         const QBrush current = Memo->currentCharFormat().background();
-        const QColor initial = current.style() == Qt::NoBrush ? colorRefToQColor(m_noteColor) : current.color();
+        const QColor initial
+            = current.style() == Qt::NoBrush ? colorRefToQColor(m_noteColor) : current.color();
         const QColor color = QColorDialog::getColor(initial, this, QStringLiteral("Zeichenhintergrund"));
         if (!color.isValid())
             return;
@@ -468,7 +473,8 @@ void TNotiz::ZeichenHintergrundFarbeZuruecksetzen()
 void TNotiz::FettFormatieren()
 {
     QTextCharFormat change;
-    change.setFontWeight(findChild<QAction *>(QStringLiteral("MnFett"))->isChecked() ? QFont::Bold : QFont::Normal);
+    change.setFontWeight(
+        findChild<QAction *>(QStringLiteral("MnFett"))->isChecked() ? QFont::Bold : QFont::Normal);
     Memo->mergeCurrentCharFormat(change);
 }
 
@@ -600,7 +606,7 @@ void TNotiz::EinfuegenSpezial()
     runDialog([&] {
         bool ok = false;
         const QString chosen = QInputDialog::getItem(this, QStringLiteral("Einfügen spezial"),
-                                                     QStringLiteral("Einfügen als:"), captions, 0, false, &ok);
+            QStringLiteral("Einfügen als:"), captions, 0, false, &ok);
         if (ok && captions.contains(chosen))
             Memo->pasteAs(QApplication::clipboard()->mimeData(), forms.at(captions.indexOf(chosen)));
     });
@@ -650,8 +656,7 @@ void TNotiz::BildInNotizEinfuegen()
 {
     QString path;
     runDialog([&] {
-        path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Bild einfügen"), QString(),
+        path = QFileDialog::getOpenFileName(this, QStringLiteral("Bild einfügen"), QString(),
             QStringLiteral("Alle (*.gif *.jpg *.jpeg *.bmp *.GIF *.JPG *.JPEG *.BMP);;"
                            "CompuServe GIF Image (*.gif *.GIF);;JPEG-Grafikdatei (*.jpg *.JPG);;"
                            "JPEG-Grafikdatei (*.jpeg *.JPEG);;Bitmaps (*.bmp *.BMP)"));
@@ -660,7 +665,7 @@ void TNotiz::BildInNotizEinfuegen()
         return;
     if (Memo->insertPictureFile(path) == NoteEditor::PictureResult::Failed)
         QMessageBox::warning(this, QStringLiteral("Bild einfügen"),
-                             QStringLiteral("Die Grafik \"%1\" konnte nicht gelesen werden.").arg(path));
+            QStringLiteral("Die Grafik \"%1\" konnte nicht gelesen werden.").arg(path));
 }
 
 void TNotiz::OLEObjektEinfuegen()
@@ -668,12 +673,12 @@ void TNotiz::OLEObjektEinfuegen()
     QString path;
     runDialog([&] {
         path = QFileDialog::getOpenFileName(this, QStringLiteral("Objekt einfügen"), QString(),
-                                            QStringLiteral("Bilder (*.png *.jpg *.jpeg *.gif *.bmp *.svg *.ico "
-                                                           "*.PNG *.JPG *.JPEG *.GIF *.BMP);;alle Dateien (*)"));
+            QStringLiteral("Bilder (*.png *.jpg *.jpeg *.gif *.bmp *.svg *.ico "
+                           "*.PNG *.JPG *.JPEG *.GIF *.BMP);;alle Dateien (*)"));
     });
     if (!path.isEmpty() && !Memo->insertImageFile(path))
         QMessageBox::warning(this, QStringLiteral("Objekt einfügen"),
-                             QStringLiteral("Die Datei \"%1\" konnte nicht als Bild eingefügt werden.").arg(path));
+            QStringLiteral("Die Datei \"%1\" konnte nicht als Bild eingefügt werden.").arg(path));
 }
 
 void TNotiz::RTFDateiImportieren()
@@ -681,15 +686,15 @@ void TNotiz::RTFDateiImportieren()
     QString path;
     runDialog([&] {
         path = QFileDialog::getOpenFileName(this, QStringLiteral("RTF-Datei importieren"), QString(),
-                                            QStringLiteral("RTF-Dateien (*.rtf *.RTF);;Text-Dateien (*.txt *.TXT);;"
-                                                           "Merkflitzer2000-Notizen (*.wpq *.WPQ);;alle Dateien (*)"));
+            QStringLiteral("RTF-Dateien (*.rtf *.RTF);;Text-Dateien (*.txt *.TXT);;"
+                           "Merkflitzer2000-Notizen (*.wpq *.WPQ);;alle Dateien (*)"));
     });
     if (path.isEmpty())
         return;
     QFile file(path);
     if (file.size() > MaxImportFileBytes || !file.open(QIODevice::ReadOnly)) {
         QMessageBox::warning(this, QStringLiteral("RTF-Datei importieren"),
-                             QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(path));
+            QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(path));
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -707,7 +712,7 @@ void TNotiz::AllesfettFormatierenActionExecute()
     QTextCursor cursor(Memo->document());
     cursor.select(QTextCursor::Document);
     QTextCharFormat headline;
-    headline.setFontFamilies({QStringLiteral("Arial Black")});
+    headline.setFontFamilies({ QStringLiteral("Arial Black") });
     headline.setFontWeight(QFont::Bold);
     headline.setFontItalic(false);
     headline.setFontUnderline(false);

@@ -1,21 +1,21 @@
 // The note window: modes and the owner of each key, display states, formatting, line moves,
 // bullets and pictures.
 
+#include "note/tnotiz.h"
 #include "core/tstart.h"
 #include "note/noteeditor.h"
 #include "note/titlebutton.h"
-#include "note/tnotiz.h"
 #include "rtf/rtf.h"
 #include "store/inimage.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QClipboard>
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
@@ -72,7 +72,7 @@ void TNotizTest::init()
     QVERIFY(m_dir->isValid());
     // Without start-up the data folder is the working folder.
     QDir::setCurrent(m_dir->path());
-    m_start = new TStart(StartOptions{m_dir->path() + QLatin1Char('/')});
+    m_start = new TStart(StartOptions { m_dir->path() + QLatin1Char('/') });
     m_start->IniStorage().setPath(m_dir->filePath(QStringLiteral("merki.ini")));
     m_start->settings().animation = 0;
 }
@@ -153,7 +153,7 @@ void TNotizTest::shortcutOwnership_data()
     QTest::addColumn<bool>("edit");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("owner"); // empty: no enabled owner
-    QTest::addColumn<bool>("press");    // the command is harmless: press the key too
+    QTest::addColumn<bool>("press"); // the command is harmless: press the key too
 
     const struct
     {
@@ -161,30 +161,30 @@ void TNotizTest::shortcutOwnership_data()
         const char *key, *owner;
         bool press;
     } rows[] = {
-        {false, "Ctrl+B", "MnBearbeiten", false},
-        {false, "Ctrl+N", "MnNeueNotiz", false},
-        {false, "Ctrl+H", "MnVerstecken", false},
-        {false, "Ctrl+Q", "MnBeenden", false},
-        {false, "Ctrl+C", "MnKopieren2", true},
-        {false, "Ctrl+A", "MnAllesMarkieren2", true},
-        {false, "F1", "MnHilfe", false},
-        {false, "F2", "AllesfettFormatierenAction", true},
-        {false, "Ctrl+S", "", false},
-        {false, "Ctrl+L", "", false}, // deleting comes later
-        {true, "Ctrl+L", "MnListe", true},
-        {true, "Ctrl+B", "MnDatumUndZeitEinfuegen", true},
-        {true, "Ctrl+N", "MnNotizHintergrund", false},
-        {true, "Ctrl+H", "MnZeichenHintergrund", false},
-        {true, "Ctrl+Q", "MnEinfuegenSpezial", false},
-        {true, "Ctrl+S", "MnSpeichern", true},
-        {true, "Ctrl+Z", "MnRueckgaengig", true},
-        {true, "Ctrl+F", "MnFett", true},
-        {true, "Ctrl+K", "MnKursiv", true}, // also an editing key of Qt's own editor
-        {true, "Ctrl+C", "MnKopieren", true},
-        {true, "Ctrl+Alt+V", "MnAenderungenVerwerfen", false},
-        {true, "Ctrl+F2", "MnGroesser", true},
-        {true, "F1", "MnHilfe2", false},
-        {true, "F2", "AllesfettFormatierenAction", true},
+        { false, "Ctrl+B", "MnBearbeiten", false },
+        { false, "Ctrl+N", "MnNeueNotiz", false },
+        { false, "Ctrl+H", "MnVerstecken", false },
+        { false, "Ctrl+Q", "MnBeenden", false },
+        { false, "Ctrl+C", "MnKopieren2", true },
+        { false, "Ctrl+A", "MnAllesMarkieren2", true },
+        { false, "F1", "MnHilfe", false },
+        { false, "F2", "AllesfettFormatierenAction", true },
+        { false, "Ctrl+S", "", false },
+        { false, "Ctrl+L", "", false }, // deleting comes later
+        { true, "Ctrl+L", "MnListe", true },
+        { true, "Ctrl+B", "MnDatumUndZeitEinfuegen", true },
+        { true, "Ctrl+N", "MnNotizHintergrund", false },
+        { true, "Ctrl+H", "MnZeichenHintergrund", false },
+        { true, "Ctrl+Q", "MnEinfuegenSpezial", false },
+        { true, "Ctrl+S", "MnSpeichern", true },
+        { true, "Ctrl+Z", "MnRueckgaengig", true },
+        { true, "Ctrl+F", "MnFett", true },
+        { true, "Ctrl+K", "MnKursiv", true }, // also an editing key of Qt's own editor
+        { true, "Ctrl+C", "MnKopieren", true },
+        { true, "Ctrl+Alt+V", "MnAenderungenVerwerfen", false },
+        { true, "Ctrl+F2", "MnGroesser", true },
+        { true, "F1", "MnHilfe2", false },
+        { true, "F2", "AllesfettFormatierenAction", true },
     };
     for (const auto &row : rows)
         QTest::addRow("%s %s", row.edit ? "edit" : "view", row.key)
@@ -205,7 +205,7 @@ void TNotizTest::shortcutOwnership()
         if (a->isEnabled() && a->shortcut() == QKeySequence(key))
             owners << a->objectName();
     }
-    QCOMPARE(owners, owner.isEmpty() ? QStringList() : QStringList{owner});
+    QCOMPARE(owners, owner.isEmpty() ? QStringList() : QStringList { owner });
     if (!press)
         return;
     note->show();
@@ -250,7 +250,8 @@ void TNotizTest::hideWritesSichtbar()
     note->show();
     note->NotizVerstecken();
     QTRY_VERIFY(note.isNull());
-    QCOMPARE(m_start->IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar")), QStringLiteral("0"));
+    QCOMPARE(m_start->IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar")),
+        QStringLiteral("0"));
     QVERIFY(TestSupport::readFile(QStringLiteral("Notiz1.rtf")).contains("versteckt"));
 }
 
@@ -261,7 +262,7 @@ void TNotizTest::alwaysOnTopKeepsGeometry()
     note->setGeometry(120, 80, 310, 220);
     const QRect before = note->geometry();
     auto *pin = note->findChild<TitleButton *>(QStringLiteral("PnImmerSichtbar"));
-    for (bool on : {true, false}) {
+    for (bool on : { true, false }) {
         note->NotizImmerSichtbar();
         QCOMPARE(note->isAlwaysOnTop(), on);
         QCOMPARE(note->geometry(), before);
@@ -269,7 +270,7 @@ void TNotizTest::alwaysOnTopKeepsGeometry()
         QCOMPARE(action(note, "MnImmerSichtbar")->isChecked(), on);
         QCOMPARE(bool(note->windowFlags() & Qt::WindowStaysOnTopHint), on);
         QCOMPARE(m_start->IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("ImmerSichtbar")),
-                 on ? QStringLiteral("1") : QStringLiteral("0"));
+            on ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 
@@ -343,7 +344,7 @@ void TNotizTest::fontSizeSteps()
     QFETCH(int, size);
     QFETCH(int, step);
     QFETCH(int, expected);
-    const QVector<int> sizes{6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+    const QVector<int> sizes { 6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 };
     NoteEditor editor;
     editor.setPlainText(QStringLiteral("Text"));
     editor.selectAll();
@@ -441,8 +442,8 @@ void TNotizTest::pictureByExtension()
     if (format.isEmpty())
         QVERIFY(TestSupport::writeFile(path, "no picture at all"));
     else if (format == "GIF")
-        QVERIFY(TestSupport::writeFile(path, QByteArray::fromBase64(
-            "R0lGODlhAQABAIAAAP8AAP///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==")));
+        QVERIFY(TestSupport::writeFile(
+            path, QByteArray::fromBase64("R0lGODlhAQABAIAAAP8AAP///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==")));
     else
         QVERIFY(image.save(path, format.constData()));
 
