@@ -172,7 +172,7 @@ void RtfDocumentBuilder::addToList(const ParaState &para)
         m_previousInList = false;
         return;
     }
-    const ListKey key { para.list, para.listId, para.leftIndent };
+    const ListKey key { para.list, para.listId };
     if (m_previousInList && m_list && key == m_listKey) {
         m_list->add(m_cursor.block());
     } else {

@@ -27,15 +27,12 @@ public:
     void finish(const ParaState &para, const CharState &chars) override;
 
 private:
+    // Consecutive paragraphs of one kind of list form one list, whatever their indents.
     struct ListKey
     {
         ListKind kind = ListKind::None;
         int id = 0;
-        int leftIndent = 0;
-        bool operator==(const ListKey &o) const
-        {
-            return kind == o.kind && id == o.id && leftIndent == o.leftIndent;
-        }
+        bool operator==(const ListKey &o) const { return kind == o.kind && id == o.id; }
     };
 
     // Content waits until its paragraph ends: the block is then inserted once, with its
