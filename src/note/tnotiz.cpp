@@ -849,7 +849,9 @@ void TNotiz::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    SaveStoredProperties();
+    // A note being hidden saved its record before it shrank away.
+    if (!m_hiding)
+        SaveStoredProperties();
     event->accept();
 }
 

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void shortcutOwnership();
     void minimiseAndRestore();
     void hideWritesSichtbar();
+    void translucentWhileThePointerIsOutside();
     void alwaysOnTopKeepsGeometry();
     void failedWriteKeepsEditMode();
     void formattingOnSelection_data();
@@ -246,13 +247,32 @@ void TNotizTest::minimiseAndRestore()
 
 void TNotizTest::hideWritesSichtbar()
 {
+    m_start->settings().animation = 60;
     QPointer<TNotiz> note = newNote(QStringLiteral("versteckt"));
     note->show();
+    note->resize(320, 240);
     note->NotizVerstecken();
+    IniImage &ini = m_start->IniStorage();
+    QCOMPARE(ini.value(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar")), QStringLiteral("0"));
     QTRY_VERIFY(note.isNull());
-    QCOMPARE(m_start->IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar")),
-        QStringLiteral("0"));
+    // The record keeps the size the note had, not the one it shrank to.
+    QCOMPARE(ini.value(QStringLiteral("Notiz1"), QStringLiteral("width")), QStringLiteral("320"));
+    QCOMPARE(ini.value(QStringLiteral("Notiz1"), QStringLiteral("height")), QStringLiteral("240"));
     QVERIFY(TestSupport::readFile(QStringLiteral("Notiz1.rtf")).contains("versteckt"));
+}
+
+void TNotizTest::translucentWhileThePointerIsOutside()
+{
+    m_start->settings().transparenz = true;
+    TNotiz *note = newNote();
+    note->show();
+    QCOMPARE(qRound(note->windowOpacity() * 255), 150);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(note, &enter);
+    QCOMPARE(note->windowOpacity(), 1.0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(note, &leave);
+    QCOMPARE(qRound(note->windowOpacity() * 255), 150);
 }
 
 void TNotizTest::alwaysOnTopKeepsGeometry()
