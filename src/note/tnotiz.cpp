@@ -4,6 +4,7 @@
 #include "note/gradientpanel.h"
 #include "note/noteeditor.h"
 #include "note/titlebutton.h"
+#include "platform/foreground.h"
 #include "rtf/rtf.h"
 #include "store/atomicfile.h"
 #include "store/inimage.h"
@@ -345,10 +346,10 @@ bool TNotiz::eventFilter(QObject *watched, QEvent *event)
     const bool mouse = type == QEvent::MouseMove || type == QEvent::MouseButtonPress
         || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
     if (watched == Memo->viewport()) {
-        if (type == QEvent::Enter && m_main.settings().mouseSensitive && !m_main.dialogOpen()) {
-            raise();
-            activateWindow();
-        }
+        // Mouse contact with the body brings the note forward, past the window manager's
+        // focus-stealing prevention, unless one of the program's dialogs is open.
+        if (type == QEvent::Enter && m_main.settings().mouseSensitive && !m_main.dialogOpen())
+            Foreground::bringToFront(windowHandle());
         return false;
     }
     if (watched == lbNotizTitel && type == QEvent::Leave && !m_creating && !m_hiding)
