@@ -1,15 +1,13 @@
 #include "core/terminationsignals.h"
 #include "core/tstart.h"
+#include "platform/sessionplatform.h"
+#include "platform/singleinstance.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    // Global hotkeys, window positions and always-on-top need X11; under a Wayland session the
-    // program runs through XWayland unless the user chose a platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-        && qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    SessionPlatform::preferXcb(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("merkos"));
@@ -17,7 +15,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(TStart::programVersion());
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A second start hands its command line to the running program and ends before it
+    // touches any file.
+    SingleInstance instance;
+    if (instance.start(QApplication::arguments()) == SingleInstance::Role::Second)
+        return 0;
+
     TStart mainForm;
+    QObject::connect(&instance, &SingleInstance::secondInstanceStarted, &mainForm,
+                     &TStart::ZweiteInstanzEntdeckt);
     TerminationSignals signals;
     QObject::connect(&signals, &TerminationSignals::terminationRequested, &mainForm, &TStart::EndSession);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, &TStart::EndSession);

@@ -1,7 +1,15 @@
 #include "core/tstart.h"
 
+#include "core/mainmenu.h"
+#include "core/tdoppelterstartinfofenster.h"
 #include "core/titlepattern.h"
+#include "core/trayicon.h"
+#include "core/trueckfragedialog.h"
+#include "note/noteeditor.h"
 #include "note/tnotiz.h"
+#include "platform/autostart.h"
+#include "platform/foreground.h"
+#include "platform/globalhotkey.h"
 #include "platform/usersettingsstore.h"
 #include "store/valueforms.h"
 
@@ -9,6 +17,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -18,8 +27,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -92,6 +103,10 @@ TStart::TStart(const StartOptions &options, QWidget *parent)
     setWindowTitle(kProgramTitle);
     buildStartWindow();
     qApp->installEventFilter(this);
+    m_rueckfrage = new TRueckfrageDialog(this);
+    m_mainMenu = new MainMenu(this);
+    m_hotkey = GlobalHotkey::create(this);
+    connect(m_hotkey.get(), &GlobalHotkey::activated, this, &TStart::HotKeyAufgerufen);
 }
 
 TStart::~TStart()
@@ -186,7 +201,9 @@ void TStart::StartUp()
     m_used.fill(false);
 
     // 7. The start-up backup comes here.
-    // 8. The receive buffer of network notes and the tray icon come here.
+    // 8. The receive buffer of network notes comes here. The tray icon stays off until the
+    //    start has finished.
+    buildTray();
 
     // 9. Show the start window and let it paint.
     m_versionLabel->setText(QStringLiteral("Version ") + programVersion());
@@ -216,13 +233,38 @@ void TStart::StartUp()
     // 15. Finish the start one second from now.
     QTimer::singleShot(1000, this, &TStart::StartTimerFired);
 
-    // 16. The developer menu entry ("entwickler.vrm") comes with the tray menu.
+    // 16. Menu items that depend on marker files of the program folder.
+    m_mainMenu->applyProgramFolder(m_folder.programFolder);
+}
+
+void TStart::buildTray()
+{
+    m_tray = new TrayIcon(m_mainMenu, m_folder.usbMode, this);
+    connect(m_tray, &TrayIcon::clicked, this, &TStart::KlickAufTrayIcon);
+    connect(m_tray, &TrayIcon::doubleClicked, this, &TStart::DoppelKlickAufTrayIcon);
+    connect(m_tray, &TrayIcon::balloonClicked, this, &TStart::TrayIconBalloonClick);
+    connect(m_mainMenu->MnNeueNotiz, &QAction::triggered, this, &TStart::NeueNotizErstellen);
+    connect(m_mainMenu->NbAlleNotizenAusblenden, &QAction::triggered, this, &TStart::AlleNotizenAusblenden);
+    connect(m_mainMenu->MnHilfe, &QAction::triggered, this, [this] { ShowHelp(1001); });
+    connect(m_mainMenu->MnBeenden, &QAction::triggered, this, &TStart::MerkflitzerBeenden);
+    connect(m_mainMenu->MnErzeugeTestNotizen, &QAction::triggered, this, &TStart::ErzeugeTestNotizen);
 }
 
 void TStart::applySettings()
 {
+    m_hotkeyTaken = !applyHotkey() && !m_settings.hotkey.isEmpty()
+        && QGuiApplication::platformName() == QLatin1String("xcb");
     m_progress->setMaximum(qMax(0, m_settings.notizen));
+    if (m_settings.autostart)
+        RegisterAutostart();
     m_toolTipsOn = m_settings.showHints;
+    if (m_settings.fixGhosting)
+        QTimer::singleShot(5000, this, &TStart::HideTaskbarButton);
+}
+
+bool TStart::applyHotkey()
+{
+    return m_hotkey->setShortcut(m_settings.hotkey);
 }
 
 bool TStart::eventFilter(QObject *watched, QEvent *event)
@@ -283,8 +325,19 @@ void TStart::reportStartup()
 void TStart::StartTimerFired()
 {
     hide();
-    // The silent update check, the tray icon, the hidden-alarm timer and the taskbar timers
-    // are switched on here by their features.
+    // The silent update check comes here.
+    m_tray->show();
+    if (m_hotkeyTaken) {
+        m_tray->showMessage(
+            windowTitle(),
+            QStringLiteral("Die Tastenkombination Strg+Alt+%1 wird schon von einem anderen Programm "
+                           "benutzt. Neue Notizen erstellen Sie über das Symbol im Infobereich.")
+                .arg(m_settings.hotkeyText.toUpper()),
+            QSystemTrayIcon::Information);
+    }
+    // The hidden-alarm timer is switched on here with the alarms.
+    HideTaskbarButton();
+    QTimer::singleShot(20000, this, &TStart::HideTaskbarButton);
 }
 
 QString TStart::notePath(int number) const
@@ -405,9 +458,27 @@ void TStart::MerkflitzerBeenden()
         return;
     m_exiting = true;
     m_dialogOpen = true;
-    // The question whether to start with the desktop session comes here with the tray.
+    askAboutAutostart();
     SaveNotesInEditMode();
     close();
+}
+
+void TStart::askAboutAutostart()
+{
+    const bool confirm = m_ini.intValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), 1) != 0;
+    // The hidden-alarm timer is switched off here with the alarms.
+    if (m_folder.usbMode || m_ini.intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
+        return;
+    if (confirm) {
+        m_rueckfrage->Vorbereiten(
+            QStringLiteral("Soll Merkflitzer beim nächsten Windows-Start automatisch starten?"),
+            QStringLiteral("Merkflitzer NG neu starten?"));
+        // The setting stays on: the next start writes the entry again.
+        if (!m_rueckfrage->Fragen())
+            Autostart().remove();
+    }
+    if (m_rueckfrage->nichtMehrFragen())
+        m_ini.setValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), QStringLiteral("0"));
 }
 
 void TStart::EndSession()
@@ -477,4 +548,157 @@ void TStart::ShowHelp(int context)
     const QString helpFile = m_folder.programFolder + QStringLiteral("merkflitzer.chm");
     if (QFileInfo::exists(helpFile))
         QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+}
+
+void TStart::KlickAufTrayIcon()
+{
+    ReassertAlwaysOnTop();
+    if (m_settings.klickAufNotiz == 0) {
+        ForceForeground();
+        bringWindowsToFront();
+    } else if (m_settings.klickAufNotiz == 1) {
+        AlleNotizenAusblenden();
+    }
+}
+
+void TStart::DoppelKlickAufTrayIcon()
+{
+    switch (m_settings.doppelKlickAufNotiz) {
+    case 0:
+        ForceForeground();
+        bringWindowsToFront();
+        NeueNotizErstellen();
+        break;
+    case 1:
+        AlleNotizenAusblenden();
+        break;
+    default:
+        // 2 opens the notes overview, which comes with its own feature.
+        break;
+    }
+}
+
+void TStart::TrayIconBalloonClick()
+{
+    ForceForeground();
+    bringWindowsToFront();
+}
+
+void TStart::HotKeyAufgerufen()
+{
+    bringWindowsToFront();
+    NeueNotizErstellen();
+}
+
+void TStart::AlleNotizenAusblenden()
+{
+    if (!m_mainMenu->notesHiddenByCommand()) {
+        for (TNotiz *note : noteWindows()) {
+            QCoreApplication::processEvents();
+            if (note->isVisible()) {
+                note->hide();
+                m_hiddenByCommand.append(note);
+            }
+        }
+        m_mainMenu->setNotesHiddenByCommand(true);
+        return;
+    }
+    for (const QPointer<TNotiz> &note : std::as_const(m_hiddenByCommand)) {
+        QCoreApplication::processEvents();
+        if (note)
+            note->show();
+    }
+    m_hiddenByCommand.clear();
+    m_mainMenu->setNotesHiddenByCommand(false);
+}
+
+void TStart::ForceForeground()
+{
+    const QList<TNotiz *> notes = noteWindows();
+    for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
+        if ((*it)->isVisible()) {
+            Foreground::bringToFront((*it)->windowHandle());
+            return;
+        }
+    }
+}
+
+void TStart::bringWindowsToFront()
+{
+    for (TNotiz *note : noteWindows()) {
+        if (note->isVisible())
+            note->raise();
+    }
+}
+
+void TStart::HideTaskbarButton()
+{
+    // Note windows never get a taskbar or pager entry (they are tool windows that skip both),
+    // so there is no button left to remove; the timers keep calling this as the hook for it.
+}
+
+void TStart::RegisterAutostart()
+{
+    if (!m_folder.usbMode)
+        Autostart().write();
+}
+
+void TStart::ZweiteInstanzEntdeckt()
+{
+    ForceForeground();
+    if (m_ini.intValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"), 0) != 0 || m_doppelterStart)
+        return;
+    auto *window = new TdoppelterStartInfoFenster(m_ini, m_folder.programFolder,
+                                                   [this] { NeueNotizErstellen(); });
+    m_doppelterStart = window;
+    connect(window, &TdoppelterStartInfoFenster::helpRequested, this, &TStart::ShowHelp);
+    window->setWindowFlag(Qt::WindowStaysOnTopHint);
+    window->exec();
+    delete window;
+}
+
+void TStart::ErzeugeTestNotizen()
+{
+    static const QString characters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXYZ1234567890abcdefghijklmnopqrstuvwxyz");
+    QList<QPointer<TNotiz>> created;
+    for (int i = 0; i < 40; ++i) {
+        const int number = NextFreeNoteNumber();
+        if (number == 0)
+            break;
+        auto *note = new TNotiz(*this, number);
+        m_notes.append(note);
+        markNumberUsed(number);
+        note->SetUpAsNewNote(noteSection(number));
+        QString text;
+        text.reserve(1000);
+        for (int c = 0; c < 1000; ++c)
+            text += characters.at(QRandomGenerator::global()->bounded(characters.size()));
+        note->body()->setPlainText(text);
+        note->move(QRandomGenerator::global()->bounded(1, 801), QRandomGenerator::global()->bounded(1, 601));
+        note->show();
+        m_ini.setInt(noteSection(number), QStringLiteral("Color"), note->noteColor());
+        note->SaveStoredProperties();
+        FlushIniStorage();
+        created.append(note);
+    }
+    VrmSleep(1000);
+    for (auto it = created.crbegin(); it != created.crend(); ++it) {
+        if (*it)
+            (*it)->NotizSpeichern();
+    }
+    for (auto it = created.crbegin(); it != created.crend(); ++it) {
+        if (*it)
+            (*it)->NotizVerstecken();
+    }
+    VrmSleep(1500);
+}
+
+void TStart::VrmSleep(int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMax<qint64>(1, deadline.remainingTime())));
+        QThread::msleep(5);
+    }
 }

@@ -9,10 +9,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
+class GlobalHotkey;
+class MainMenu;
 class QLabel;
 class QProgressBar;
 class QTimer;
+class TdoppelterStartInfoFenster;
 class TNotiz;
+class TrayIcon;
+class TRueckfrageDialog;
 
 // Where a run keeps its files; tests point this at a scratch folder.
 struct StartOptions
@@ -71,6 +78,25 @@ public:
     void ZeigeGrundeinstellungen();
     void ShowHelp(int context);
 
+    // Tray, hotkey and the commands on all notes.
+    void KlickAufTrayIcon();
+    void DoppelKlickAufTrayIcon();
+    void TrayIconBalloonClick();
+    void HotKeyAufgerufen();
+    void AlleNotizenAusblenden();
+    void ForceForeground();
+    void HideTaskbarButton();
+    void RegisterAutostart();
+    void ZweiteInstanzEntdeckt();
+    void ErzeugeTestNotizen();
+    // Registers the hotkey of the settings at once; false when it could not be registered.
+    bool applyHotkey();
+    TRueckfrageDialog &RueckfrageDialog() { return *m_rueckfrage; }
+    MainMenu *mainMenu() const { return m_mainMenu; }
+    TrayIcon *trayIcon() const { return m_tray; }
+    // Waits while window messages go on being processed.
+    static void VrmSleep(int milliseconds);
+
     static QString programVersion();
 
 protected:
@@ -87,6 +113,9 @@ private:
     bool CloseQuery();
     void createNote();
     bool askForTitle(QString &title);
+    void buildTray();
+    void bringWindowsToFront();
+    void askAboutAutostart();
 
     StartOptions m_options;
     DataFolder m_folder;
@@ -99,6 +128,13 @@ private:
     QLabel *m_progressText = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_versionLabel = nullptr;
+    TRueckfrageDialog *m_rueckfrage = nullptr;
+    MainMenu *m_mainMenu = nullptr;
+    TrayIcon *m_tray = nullptr;
+    std::unique_ptr<GlobalHotkey> m_hotkey;
+    QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
+    QList<QPointer<TNotiz>> m_hiddenByCommand;
+    bool m_hotkeyTaken = false;
 
     bool m_notesLoaded = false;
     bool m_creating = false;

@@ -1,9 +1,13 @@
 #include "core/titlepattern.h"
+#include "core/trueckfragedialog.h"
 #include "core/tstart.h"
 #include "note/tnotiz.h"
+#include "platform/autostart.h"
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -46,13 +50,18 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 3000);
     }
 
-    // Answers the next modal dialog (title prompt or message) with Enter.
-    static void acceptNextDialog()
+    // Runs answer on the next modal dialog as soon as it is open.
+    static void onNextModal(const std::function<void(QDialog *)> &answer)
     {
-        QTimer::singleShot(50, [] {
-            if (QWidget *modal = QApplication::activeModalWidget())
-                QTest::keyClick(modal, Qt::Key_Return);
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                poll->deleteLater();
+                poll->stop();
+                answer(dialog);
+            }
         });
+        poll->start(20);
     }
 
 private Q_SLOTS:
@@ -89,7 +98,8 @@ private Q_SLOTS:
 
     void exitStoresTheNoteCount()
     {
-        writeIni("[Notiz2]\n\n[Notiz3]\nSichtbar=0\n\n[Notiz7]\n\n[Unbekannt]\nBleibt=ja\n\n");
+        writeIni("[Grundeinstellungen]\nConfirmExit=0\n\n"
+                 "[Notiz2]\n\n[Notiz3]\nSichtbar=0\n\n[Notiz7]\n\n[Unbekannt]\nBleibt=ja\n\n");
         {
             TStart main;
             startUp(main);
@@ -100,6 +110,29 @@ private Q_SLOTS:
         QCOMPARE(iniValue(iniPath(), QStringLiteral("Unbekannt"), QStringLiteral("Bleibt")),
                  QStringLiteral("ja"));
         QVERIFY(QDir(dataFolder() + QStringLiteral("Papierkorb")).exists());
+    }
+
+    void exitQuestionNoRemovesAutostartAndStopsAsking()
+    {
+        writeIni("[Notiz1]\nSichtbar=0\n\n");
+        {
+            TStart main;
+            startUp(main);
+            QVERIFY(Autostart().exists()); // written at every start while the setting is on
+            TRueckfrageDialog &question = main.RueckfrageDialog();
+            onNextModal([&question](QDialog *) {
+                question.CbNichtMehrFragen()->setChecked(true);
+                question.BtNein()->click();
+            });
+            main.MerkflitzerBeenden();
+            main.MerkflitzerBeenden(); // a second exit command while the first runs does nothing
+        }
+        QVERIFY(!Autostart().exists());
+        QCOMPARE(iniValue(iniPath(), QStringLiteral("Grundeinstellungen"), QStringLiteral("ConfirmExit")),
+                 QStringLiteral("0"));
+        // The setting itself stays on, so the next start registers the entry again.
+        QCOMPARE(iniValue(iniPath(), QStringLiteral("Grundeinstellungen"), QStringLiteral("Autostart")),
+                 QString());
     }
 
     void newNoteTakesTheLowestFreeNumber()
@@ -124,10 +157,7 @@ private Q_SLOTS:
         writeIni("[Notiz1]\n\n");
         TStart main;
         startUp(main);
-        QTimer::singleShot(50, [] {
-            if (QWidget *modal = QApplication::activeModalWidget())
-                QTest::keyClick(modal, Qt::Key_Escape);
-        });
+        onNextModal([](QDialog *prompt) { prompt->reject(); });
         main.NeueNotizErstellen();
         QCOMPARE(main.noteWindows().size(), 1);
         QVERIFY(!main.isNumberUsed(2));
@@ -142,7 +172,7 @@ private Q_SLOTS:
         TStart main;
         startUp(main);
         const QByteArray before = TestSupport::readFile(iniPath());
-        acceptNextDialog(); // the German refusal
+        onNextModal([](QDialog *refusal) { refusal->accept(); }); // the German refusal
         main.NeueNotizErstellen();
         QVERIFY(main.noteWindows().isEmpty());
         QCOMPARE(TestSupport::readFile(iniPath()), before);
