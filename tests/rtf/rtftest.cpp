@@ -108,13 +108,6 @@ QVariant property(const QTextCharFormat &f, const QString &name)
     return getters.value(name)(f);
 }
 
-QByteArray roundTrip(const QByteArray &rtf)
-{
-    QTextDocument document;
-    Rtf::read(rtf, &document);
-    return Rtf::write(&document);
-}
-
 } // namespace
 
 // Reading and writing note bodies against small fixtures, the corpus of real files and
