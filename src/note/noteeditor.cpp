@@ -1,6 +1,7 @@
 #include "noteeditor.h"
 
 #include "rtf/rtf.h"
+#include "store/cp1252.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,8 @@ namespace {
 // Picture files larger than this are refused before they are read; the RTF reader drops
 // pictures beyond its own bounds, so a larger one would not come back at the next start.
 constexpr qint64 MaxPictureFileBytes = 32 << 20;
+// Import files larger than this are refused.
+constexpr qint64 MaxImportFileBytes = 64 << 20;
 // Clipboard RTF larger than this is pasted as plain text instead.
 constexpr qsizetype MaxClipboardRtfBytes = 64 << 20;
 
@@ -192,6 +195,29 @@ void NoteEditor::insertImage(const QImage &image, const QByteArray &originalJpeg
     format.setWidth(image.width());
     format.setHeight(image.height());
     textCursor().insertImage(format);
+}
+
+bool NoteEditor::importFile(const QString &path)
+{
+    QFile file(path);
+    if (file.size() > MaxImportFileBytes || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const bool text = QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+    if (!text && bytes.left(5).toLower() == "{\\rtf")
+        Rtf::read(bytes, document());
+    else
+        setPlainText(decodeCp1252(bytes));
+    return true;
+}
+
+QString NoteEditor::fileLink(const QString &path)
+{
+    // An absolute path here begins with "/", which supplies the third slash of "file:///".
+    QString link = path.startsWith(QLatin1Char('/')) ? QStringLiteral("file://") + path
+                                                     : QStringLiteral("file:///") + path;
+    link.replace(QLatin1Char(' '), QStringLiteral("%20"));
+    return link;
 }
 
 bool NoteEditor::swapWithNext(int blockNumber)

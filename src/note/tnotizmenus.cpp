@@ -5,7 +5,6 @@
 #include "core/tstart.h"
 #include "note/noteeditor.h"
 #include "rtf/rtf.h"
-#include "store/cp1252.h"
 #include "store/valueforms.h"
 
 #include <QAction>
@@ -29,9 +28,6 @@
 #include <QToolButton>
 
 namespace {
-
-// Import files larger than this are refused.
-constexpr qint64 MaxImportFileBytes = 64 << 20;
 
 // Icons of the desktop's theme; a theme without the name falls back to the symbolic variant,
 // which is all that newer themes such as Adwaita still carry.
@@ -645,11 +641,7 @@ void TNotiz::MnDateiLinkClick()
     runDialog([&] { path = QFileDialog::getOpenFileName(this, QStringLiteral("Datei-Link einfügen")); });
     if (path.isEmpty())
         return;
-    // An absolute path here begins with "/", which supplies the third slash of "file:///".
-    QString link = path.startsWith(QLatin1Char('/')) ? QStringLiteral("file://") + path
-                                                     : QStringLiteral("file:///") + path;
-    link.replace(QLatin1Char(' '), QStringLiteral("%20"));
-    Memo->insertPlainText(link);
+    Memo->insertPlainText(NoteEditor::fileLink(path));
 }
 
 void TNotiz::BildInNotizEinfuegen()
@@ -691,18 +683,9 @@ void TNotiz::RTFDateiImportieren()
     });
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (file.size() > MaxImportFileBytes || !file.open(QIODevice::ReadOnly)) {
+    if (!Memo->importFile(path))
         QMessageBox::warning(this, QStringLiteral("RTF-Datei importieren"),
             QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(path));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    const bool text = QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
-    if (!text && bytes.left(5).toLower() == "{\\rtf")
-        Rtf::read(bytes, Memo->document());
-    else
-        Memo->setPlainText(decodeCp1252(bytes));
 }
 
 // ---- Headline -------------------------------------------------------------------------------

@@ -52,6 +52,12 @@ private Q_SLOTS:
     void pictureByExtension_data();
     void pictureByExtension();
     void pictureSurvivesCopyToAnotherNote();
+    void pasteForms();
+    void undoTakesThreeSteps();
+    void headlineOnF2();
+    void importFile_data();
+    void importFile();
+    void fileLink();
     void loadFromRecord();
     void fitHeightShowsWholeText();
     void snapToWorkArea_data();
@@ -492,6 +498,111 @@ void TNotizTest::pictureSurvivesCopyToAnotherNote()
     target.paste();
     QVERIFY(target.toPlainText().contains(QChar::ObjectReplacementCharacter));
     QVERIFY(Rtf::write(target.document()).contains("\\pict"));
+}
+
+void TNotizTest::pasteForms()
+{
+    using Form = NoteEditor::PasteForm;
+    QMimeData data;
+    data.setText(QStringLiteral("nur Text"));
+    QCOMPARE(NoteEditor::pasteForms(&data), QList<Form> { Form::PlainText });
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    data.setImageData(image);
+    data.setHtml(QStringLiteral("<b>fett</b>"));
+    QCOMPARE(NoteEditor::pasteForms(&data),
+        (QList<Form> { Form::RichText, Form::RichTextWithoutPictures, Form::PlainText, Form::Picture }));
+
+    // Rich text without pictures keeps the formatted text and drops the pictures.
+    NoteEditor source;
+    source.insertPlainText(QStringLiteral("Bild:"));
+    source.insertImage(image);
+    source.selectAll();
+    source.copy();
+    NoteEditor target;
+    target.pasteAs(QApplication::clipboard()->mimeData(), Form::RichTextWithoutPictures);
+    QCOMPARE(target.toPlainText(), QStringLiteral("Bild:"));
+    target.pasteAs(QApplication::clipboard()->mimeData(), Form::RichText);
+    QVERIFY(target.toPlainText().contains(QChar::ObjectReplacementCharacter));
+}
+
+void TNotizTest::undoTakesThreeSteps()
+{
+    TNotiz *note = newNote(QStringLiteral("x"));
+    NoteEditor *body = note->body();
+    body->document()->clearUndoRedoStacks();
+    QTextCursor cursor(body->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("1"));
+    const QString afterFirst = body->toPlainText();
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(bold);
+    cursor.setPosition(0);
+    cursor.insertText(QStringLiteral("2"));
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(italic);
+    action(note, "MnRueckgaengig")->trigger();
+    QCOMPARE(body->toPlainText(), afterFirst);
+    QTextCursor at(body->document());
+    at.setPosition(1);
+    QVERIFY(at.charFormat().fontWeight() < QFont::Bold);
+}
+
+void TNotizTest::headlineOnF2()
+{
+    TNotiz *note = newNote(QStringLiteral("Titelzeile\nText"));
+    QVERIFY(note->NotizSpeichern());
+    note->show();
+    note->AllesfettFormatierenActionExecute();
+    QTextCursor at(note->body()->document());
+    at.setPosition(8);
+    QCOMPARE(at.charFormat().fontFamilies().toStringList(), QStringList { QStringLiteral("Arial Black") });
+    QCOMPARE(at.charFormat().fontPointSize(), 26.0);
+    QVERIFY(at.charFormat().fontWeight() >= QFont::Bold);
+    QCOMPARE(note->body()->textCursor().position(), 1);
+    QVERIFY(!note->body()->textCursor().hasSelection());
+    QCOMPARE(note->width(), 350);
+    QVERIFY(TestSupport::readFile(note->rtfPath()).contains("Arial Black"));
+}
+
+void TNotizTest::importFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rtf") << "a.rtf" << QByteArray("{\\rtf1\\ansi Fertig\\par}") << "Fertig";
+    QTest::newRow("RTF in capitals") << "b.wpq" << QByteArray("{\\RTF1\\ansi Alt\\par}") << "Alt";
+    QTest::newRow("txt is always text") << "c.txt" << QByteArray("{\\rtf1 roh}") << "{\\rtf1 roh}";
+    QTest::newRow("text in Windows-1252") << "d.rtf"
+                                          << QByteArray("Gr\xFC\xDF"
+                                                        "e")
+                                          << "Grüße";
+}
+
+void TNotizTest::importFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    const QString path = m_dir->filePath(name);
+    QVERIFY(TestSupport::writeFile(path, bytes));
+    NoteEditor editor;
+    editor.setPlainText(QStringLiteral("vorher"));
+    QVERIFY(editor.importFile(path));
+    QCOMPARE(editor.toPlainText().trimmed(), expected);
+    QVERIFY(!editor.importFile(m_dir->filePath(QStringLiteral("fehlt.rtf"))));
+}
+
+void TNotizTest::fileLink()
+{
+    QCOMPARE(NoteEditor::fileLink(QStringLiteral("/home/eva/Eigene Dateien/a b.txt")),
+        QStringLiteral("file:///home/eva/Eigene%20Dateien/a%20b.txt"));
+    QCOMPARE(NoteEditor::findLinks(QStringLiteral("siehe file:///tmp/a%20b.txt, oder www.example.org.")),
+        (QList<QPair<int, int>> { { 6, 21 }, { 34, 15 } }));
 }
 
 void TNotizTest::loadFromRecord()
