@@ -534,7 +534,7 @@ QColor RtfReader::Impl::color(int index) const
 
 void RtfReader::Impl::run()
 {
-    qsizetype start = 0;
+    qsizetype start = m_size >= 3 && QByteArrayView(m_data, 3) == "\xEF\xBB\xBF" ? 3 : 0; // UTF-8 mark
     while (start < m_size
         && (m_data[start] == ' ' || m_data[start] == '\r' || m_data[start] == '\n' || m_data[start] == '\t'))
         ++start;

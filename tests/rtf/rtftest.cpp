@@ -627,6 +627,7 @@ void RtfTest::hostileInput_data()
                                << "ab\n";
     QTest::newRow("font table only") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset999 X;}{\\f-5 Y") << "";
     QTest::newRow("NUL bytes") << QByteArray("{\\rtf1 a\0b}\0\0", 14) << "ab\n";
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF {\\rtf1 a}") << "a\n";
     QTest::newRow("binary junk") << QByteArray("\x00\xff{\\rtf", 7) << QString();
     // Inputs the fuzzer found: text or written bytes that changed in a round trip.
     const QStringList crashes = QDir(QStringLiteral(MERKOS_TEST_DATA "/rtf/fuzz")).entryList(QDir::Files);
