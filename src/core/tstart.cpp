@@ -442,9 +442,9 @@ bool TStart::askForTitle(QString &title)
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     m_dialogOpen = true;
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    // The hotkey is pressed while another program has the focus: once shown, the prompt asks
+    // to come forward so that the user can type the title at once.
+    QTimer::singleShot(0, &dialog, [&dialog] { Foreground::bringToFront(dialog.windowHandle()); });
     const bool accepted = dialog.exec() == QDialog::Accepted;
     m_dialogOpen = false;
     if (accepted)
