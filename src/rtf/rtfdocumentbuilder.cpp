@@ -172,15 +172,14 @@ void RtfDocumentBuilder::addToList(const ParaState &para)
         m_previousInList = false;
         return;
     }
-    const ListKey key { para.list, para.listId };
-    if (m_previousInList && m_list && key == m_listKey) {
+    if (m_previousInList && m_list && para.list == m_listKind) {
         m_list->add(m_cursor.block());
     } else {
         QTextListFormat lf;
         lf.setStyle(listStyle(para.list));
         lf.setIndent(0);
         m_list = m_cursor.createList(lf);
-        m_listKey = key;
+        m_listKind = para.list;
     }
     m_previousInList = true;
 }

@@ -27,14 +27,6 @@ public:
     void finish(const ParaState &para, const CharState &chars) override;
 
 private:
-    // Consecutive paragraphs of one kind of list form one list, whatever their indents.
-    struct ListKey
-    {
-        ListKind kind = ListKind::None;
-        int id = 0;
-        bool operator==(const ListKey &o) const { return kind == o.kind && id == o.id; }
-    };
-
     // Content waits until its paragraph ends: the block is then inserted once, with its
     // formats, instead of being formatted afterwards.
     struct Pending
@@ -57,7 +49,9 @@ private:
     int m_pictureCount = 0;
 
     QTextList *m_list = nullptr;
-    ListKey m_listKey;
+    // Consecutive paragraphs of one kind of list form one list, whatever their indents or
+    // list numbers: that is what the writer can say again.
+    ListKind m_listKind = ListKind::None;
     bool m_previousInList = false;
 
     bool m_formatValid = false;
