@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -107,6 +108,22 @@ TStart::TStart(const StartOptions &options, QWidget *parent)
     m_mainMenu = new MainMenu(this);
     m_hotkey = GlobalHotkey::create(this);
     connect(m_hotkey.get(), &GlobalHotkey::activated, this, &TStart::HotKeyAufgerufen);
+    // The focus passes through "no window" also when it moves between two of our windows, so
+    // the program counts as left only when no window of it has the focus a moment later.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (!focus)
+            QTimer::singleShot(100, this, &TStart::checkDeactivated);
+    });
+}
+
+void TStart::checkDeactivated()
+{
+    // When the user turns to another program, notes in edit mode reach the disk: a crash or a
+    // power cut later loses at most what is typed after returning.
+    if (QGuiApplication::focusWindow() || !m_notesLoaded || m_exiting)
+        return;
+    ReassertAlwaysOnTop();
+    SaveNotesInEditMode();
 }
 
 TStart::~TStart()

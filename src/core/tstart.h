@@ -114,6 +114,7 @@ private:
     void createNote();
     bool askForTitle(QString &title);
     void buildTray();
+    void checkDeactivated();
     void bringWindowsToFront();
     void askAboutAutostart();
 

@@ -2,6 +2,8 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
@@ -50,6 +52,47 @@ private Q_SLOTS:
         QCOMPARE(merkos.terminate(), 0);
         const QByteArray ini = TestSupport::readFile(data + QStringLiteral("merki.ini"));
         QVERIFY2(ini.contains("Notizen=2\r\n"), ini.constData());
+    }
+
+    void killedWhileEditingKeepsWhatWasTypedBeforeTheFocusLeft()
+    {
+        const QString data = MerkosProcess::dataFolder();
+        QDir(data).removeRecursively();
+        QVERIFY(TestSupport::writeFile(
+            data + QStringLiteral("merki.ini"),
+            TestSupport::crlf("[Grundeinstellungen]\nAutostart=0\n\n[Notiz1]\nlbNotizTitel_Caption=Erste\n\n")));
+
+        MerkosProcess merkos;
+        QVERIFY(merkos.start());
+        const QStringList note = MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1);
+        QCOMPARE(note.size(), 1);
+        MerkosProcess::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), note[0]});
+        MerkosProcess::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+b")}); // "Bearbeiten"
+        QThread::msleep(200);
+        MerkosProcess::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                QStringLiteral("Nicht verlieren")});
+        QThread::msleep(200);
+
+        // The user turns to another program: the note in edit mode is written.
+        QProcess xwininfo;
+        xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+        QVERIFY(xwininfo.waitForFinished(5000));
+        const QString root = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)"))
+                                 .match(QString::fromLatin1(xwininfo.readAllStandardOutput()))
+                                 .captured(1);
+        QVERIFY(!root.isEmpty());
+        MerkosProcess::xdotool({QStringLiteral("windowfocus"), root});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains("Nicht verlieren"), 5000);
+
+        merkos.process().kill();
+        QVERIFY(merkos.process().waitForFinished(5000));
+        const QByteArray rtf = TestSupport::readFile(data + QStringLiteral("Notiz1.rtf"));
+        QVERIFY(rtf.startsWith("{\\rtf1") && rtf.trimmed().endsWith('}'));
+        const QByteArray ini = TestSupport::readFile(data + QStringLiteral("merki.ini"));
+        QVERIFY(ini.contains("[Notiz1]\r\n") && ini.endsWith("\r\n"));
+        // No temporary file is left beside the data.
+        QCOMPARE(QDir(data).entryList(QDir::Files).size(), 2);
     }
 };
 
