@@ -96,6 +96,38 @@ private Q_SLOTS:
         Q_UNUSED(before);
     }
 
+    void damagedFilesNeverStopTheStartAndAreKept()
+    {
+        QByteArray garbage;
+        for (int i = 0; i < 4096; ++i) {
+            const char byte = char((i * 7919) % 256);
+            if (byte != '\n' && byte != '\r') // line ends are the one thing a rewrite may change
+                garbage += byte;
+        }
+        const QByteArray ini = "\x00\xff\xfe binary before any section\r\n" + garbage + "\r\n"
+            + "[Notiz1]\r\nohne Gleichheitszeichen\r\nwidth=abc\r\nheight=999999999999\r\n"
+              "Color=-\r\n\r\n[Notiz1]\r\nlbNotizTitel_Caption=zweite Kopie\r\n\r\n"
+            + "[Notiz2]\r\nlang=" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n\r\n";
+        QVERIFY(TestSupport::writeFile(iniPath(), ini));
+        QVERIFY(TestSupport::writeFile(dataFolder() + QStringLiteral("Notiz1.rtf"), "kein RTF \x01\x02"));
+        QVERIFY(TestSupport::writeFile(dataFolder() + QStringLiteral("Notiz2.rtf"),
+                                       "{\\rtf1\\ansi abgeschnit"));
+        {
+            TStart main;
+            startUp(main);
+            QCOMPARE(main.noteWindows().size(), 2);
+            main.EndSession();
+        }
+        const QByteArray after = TestSupport::readFile(iniPath());
+        // Everything the program did not understand is still there, byte for byte.
+        QVERIFY(after.contains(garbage));
+        QVERIFY(after.contains("ohne Gleichheitszeichen\r\n"));
+        QVERIFY(after.contains("lbNotizTitel_Caption=zweite Kopie\r\n"));
+        QVERIFY(after.contains("lang=" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n"));
+        // Bodies are only written by saving a note: the damaged ones stay as they are.
+        QCOMPARE(TestSupport::readFile(dataFolder() + QStringLiteral("Notiz1.rtf")), QByteArray("kein RTF \x01\x02"));
+    }
+
     void exitStoresTheNoteCount()
     {
         writeIni("[Grundeinstellungen]\nConfirmExit=0\n\n"
