@@ -27,11 +27,16 @@ void read(const QByteArray &rtf, QTextDocument *document);
 void read(const QByteArray &rtf, QTextDocument *document, const Limits &limits);
 
 // The body's text without building a document (for searching many notes quickly).
-// Paragraphs end with "\n"; pictures, bullets and list numbers give no text.
+// Paragraphs and line breaks end with "\n"; pictures, bullets, list numbers and hidden text
+// give no text; a body of one empty paragraph gives an empty string.
 QString plainText(const QByteArray &rtf);
 QString plainText(const QByteArray &rtf, const Limits &limits);
 
-// The document as the rich-text control writes it.
+// The document as the rich-text control writes it. Blocks of a QTextList are written as the
+// control's bullets (disc, circle, square) or numbering; list blocks without indents of their
+// own get the indents of the note's list command (first line 10 pt in, the rest 10 pt more).
+// Links are character formats with an anchor href. A picture is written from its original
+// bytes (see below, or an image resource that holds PNG or JPEG bytes) or else as PNG.
 QByteArray write(const QTextDocument *document);
 
 // Names of the image resources the reader adds: "rtfpict:N.png" or "rtfpict:N.jpg" (a
