@@ -30,6 +30,7 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -546,10 +547,13 @@ void TStart::SaveNotesInEditMode()
 {
     const QList<TNotiz *> notes = noteWindows();
     for (TNotiz *note : notes) {
-        if (note && note->isEditMode()) {
-            note->WriteBody();
-            note->SaveStoredProperties();
-        }
+        if (!note || !note->isEditMode())
+            continue;
+        // A body unchanged since it was last written needs no second trip to the disk.
+        QTextDocument *body = note->body()->document();
+        if (body->isModified() && note->WriteBody())
+            body->setModified(false);
+        note->SaveStoredProperties();
     }
     FlushIniStorage();
 }

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,44 +81,9 @@ TNotiz::TNotiz(TStart &mainForm, int number)
 
     buildTitleBar();
     buildToolBars();
-
-    LbAlarmZeitAnzeige = new QLabel(this);
-    LbAlarmZeitAnzeige->setObjectName(QStringLiteral("LbAlarmZeitAnzeige"));
-    LbAlarmZeitAnzeige->setAlignment(Qt::AlignCenter);
-    LbAlarmZeitAnzeige->setStyleSheet(
-        QStringLiteral("QLabel { background: #d01010; color: white; font-weight: bold; font-size: 10px; }"));
-    LbAlarmZeitAnzeige->hide();
-
-    Memo = new NoteEditor(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->document()->setDocumentMargin(2);
-    QFont bodyFont(QStringLiteral("Arial"));
-    bodyFont.setPointSize(10);
-    Memo->document()->setDefaultFont(bodyFont);
-    Memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    Memo->viewport()->installEventFilter(this);
-    Memo->setShortcutOwnerCheck([this](const QKeySequence &key) { return ownsShortcut(key); });
-    connect(Memo, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        (m_editMode ? bearbeiten_menu : view_menu)->popup(Memo->viewport()->mapToGlobal(pos));
-    });
-    connect(Memo, &NoteEditor::linkClicked, this, &TNotiz::openLink);
-    connect(Memo, &NoteEditor::doubleClicked, this, &TNotiz::memoDblClick);
-    connect(Memo, &QTextEdit::cursorPositionChanged, this, &TNotiz::memoSelectionChange);
-    connect(Memo, &QTextEdit::selectionChanged, this, &TNotiz::memoSelectionChange);
-
-    LbBearbeitenModus = new QLabel(QStringLiteral("Bearbeiten-Modus"), this);
-    LbBearbeitenModus->setObjectName(QStringLiteral("LbBearbeitenModus"));
-    LbBearbeitenModus->setAlignment(Qt::AlignCenter);
-    LbBearbeitenModus->setAutoFillBackground(true);
-    QPalette editPalette = LbBearbeitenModus->palette();
-    editPalette.setColor(QPalette::Window, EditLabelColor);
-    LbBearbeitenModus->setPalette(editPalette);
-    QFont editFont = LbBearbeitenModus->font();
-    editFont.setBold(true);
-    editFont.setPixelSize(10);
-    LbBearbeitenModus->setFont(editFont);
-
+    buildBody();
     buildMenus();
+    connectBody();
 
     m_noteColor = 0x00FFFF; // clYellow, the look as designed
     m_translucent = m_main.settings().transparenz;
@@ -152,6 +118,50 @@ QString TNotiz::rtfPath() const
 QString TNotiz::title() const
 {
     return lbNotizTitel->text();
+}
+
+void TNotiz::buildBody()
+{
+    LbAlarmZeitAnzeige = new QLabel(this);
+    LbAlarmZeitAnzeige->setObjectName(QStringLiteral("LbAlarmZeitAnzeige"));
+    LbAlarmZeitAnzeige->setAlignment(Qt::AlignCenter);
+    LbAlarmZeitAnzeige->setStyleSheet(
+        QStringLiteral("QLabel { background: #d01010; color: white; font-weight: bold; font-size: 10px; }"));
+    LbAlarmZeitAnzeige->hide();
+
+    Memo = new NoteEditor(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->document()->setDocumentMargin(2);
+    QFont bodyFont(QStringLiteral("Arial"));
+    bodyFont.setPointSize(10);
+    Memo->document()->setDefaultFont(bodyFont);
+    Memo->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    LbBearbeitenModus = new QLabel(QStringLiteral("Bearbeiten-Modus"), this);
+    LbBearbeitenModus->setObjectName(QStringLiteral("LbBearbeitenModus"));
+    LbBearbeitenModus->setAlignment(Qt::AlignCenter);
+    LbBearbeitenModus->setAutoFillBackground(true);
+    QPalette editPalette = LbBearbeitenModus->palette();
+    editPalette.setColor(QPalette::Window, EditLabelColor);
+    LbBearbeitenModus->setPalette(editPalette);
+    QFont editFont = LbBearbeitenModus->font();
+    editFont.setBold(true);
+    editFont.setPixelSize(10);
+    LbBearbeitenModus->setFont(editFont);
+}
+
+// The body's events reach the window only once the menus whose checks they update exist.
+void TNotiz::connectBody()
+{
+    Memo->viewport()->installEventFilter(this);
+    Memo->setShortcutOwnerCheck([this](const QKeySequence &key) { return ownsShortcut(key); });
+    connect(Memo, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        (m_editMode ? bearbeiten_menu : view_menu)->popup(Memo->viewport()->mapToGlobal(pos));
+    });
+    connect(Memo, &NoteEditor::linkClicked, this, &TNotiz::openLink);
+    connect(Memo, &NoteEditor::doubleClicked, this, &TNotiz::memoDblClick);
+    connect(Memo, &QTextEdit::cursorPositionChanged, this, &TNotiz::memoSelectionChange);
+    connect(Memo, &QTextEdit::selectionChanged, this, &TNotiz::memoSelectionChange);
 }
 
 void TNotiz::buildTitleBar()
@@ -347,9 +357,18 @@ bool TNotiz::eventFilter(QObject *watched, QEvent *event)
         || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
     if (watched == Memo->viewport()) {
         // Mouse contact with the body brings the note forward, past the window manager's
-        // focus-stealing prevention, unless one of the program's dialogs is open.
-        if (type == QEvent::Enter && m_main.settings().mouseSensitive && !m_main.dialogOpen())
-            Foreground::bringToFront(windowHandle());
+        // focus-stealing prevention, unless one of the program's dialogs is open. Only a
+        // pointer that moved counts: raising a note under a resting pointer sends crossing
+        // events too, and answering those would toss overlapping notes to and fro for ever.
+        if (type == QEvent::Enter && m_main.settings().mouseSensitive && !m_main.dialogOpen()
+            && !isActiveWindow()) {
+            static QPoint lastContact(-1, -1);
+            const QPoint pointer = QCursor::pos();
+            if (pointer != lastContact) {
+                lastContact = pointer;
+                Foreground::bringToFront(windowHandle());
+            }
+        }
         return false;
     }
     if (watched == lbNotizTitel && type == QEvent::Leave && !m_creating && !m_hiding)
