@@ -112,6 +112,8 @@ int main(int argc, char *argv[])
 
     std::printf("start-up of merkos, median of %d runs (%s)\n", runs,
                 qEnvironmentVariableIsSet("DISPLAY") ? "X11" : "offscreen");
+    double firstRss = -1;
+    int firstNotes = 0;
     for (int notes : {50, 400}) {
         QVector<double> times, memory;
         for (int i = 0; i < runs; ++i) {
@@ -124,8 +126,14 @@ int main(int argc, char *argv[])
             memory << s.rssMb;
         }
         const double rss = median(memory);
-        std::printf("  %3d notes of 2 KB: %8.1f ms to the last window, %7.1f MB resident, %6.1f KB per note\n",
-                    notes, median(times), rss, rss * 1024.0 / notes);
+        std::printf("  %3d notes of 2 KB: %8.1f ms to the last window, %7.1f MB resident\n", notes,
+                    median(times), rss);
+        if (firstRss > 0) {
+            std::printf("  memory per further note: %.1f KB\n",
+                        (rss - firstRss) * 1024.0 / (notes - firstNotes));
+        }
+        firstRss = rss;
+        firstNotes = notes;
     }
     return 0;
 }
