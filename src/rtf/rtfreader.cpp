@@ -1188,8 +1188,10 @@ void RtfReader::Impl::finishFont()
     if (m_fontNumber >= 0 && m_fonts.size() < 4096) {
         FontEntry entry;
         QString name;
-        for (char byte : std::as_const(m_fontNameBytes))
-            name.append(QChar(CodePages::decode(1252, uchar(byte))));
+        for (char byte : std::as_const(m_fontNameBytes)) {
+            if (uchar(byte) >= 0x20) // control characters are no part of a name
+                name.append(QChar(CodePages::decode(1252, uchar(byte))));
+        }
         entry.name = name.trimmed();
         entry.codePage = CodePages::isKnown(m_fontCodePage)
             ? m_fontCodePage
