@@ -101,6 +101,8 @@ private:
 
     void buildTitleBar();
     void buildToolBars();
+    void buildBody();
+    void connectBody();
     void buildMenus();
     void buildViewMenu();
     void buildEditMenu();
