@@ -35,7 +35,7 @@ QByteArray fixture(const QString &name)
 
 QString corpusDir()
 {
-    return QStringLiteral(MERKOS_SHARED_DIR "/rtf-corpus");
+    return QStringLiteral(MERKOS_TEST_DATA "/rtf/corpus");
 }
 
 // The document's text in the form of Rtf::plainText: every paragraph ending in "\n", line
