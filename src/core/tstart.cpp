@@ -441,6 +441,8 @@ void TStart::createNote()
     const QRect screenArea = QGuiApplication::primaryScreen()->availableGeometry();
     note->move(screenArea.center() - note->rect().center());
     note->show();
+    // The new note opens in edit mode: it takes the focus so that typing goes into it.
+    Foreground::bringToFront(note->windowHandle());
 
     const QString section = noteSection(number);
     m_ini.setInt(section, QStringLiteral("Color"), note->noteColor());

@@ -37,8 +37,9 @@ private Q_SLOTS:
                 created = id;
         }
 
-        MerkosProcess::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), created});
-        QThread::msleep(200);
+        // The new note takes the focus by itself: the person just types.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            MerkosProcess::xdotool({QStringLiteral("getwindowfocus")}).trimmed(), created, 5000);
         MerkosProcess::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                                 QStringLiteral("Hallo Welt")});
         MerkosProcess::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
