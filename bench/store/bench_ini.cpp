@@ -80,6 +80,10 @@ int main(int argc, char **argv)
 
     IniImage parsed;
     const double parse = medianMs(51, [&] { parsed.parse(bytes); });
+    // The same file with lone CR line ends (an old Mac editor): must parse as fast.
+    QByteArray crOnly = bytes;
+    crOnly.replace("\r\n", "\r");
+    const double parseCr = medianMs(11, [&] { parsed.parse(crOnly); });
     QByteArray out;
     const double serialise = medianMs(51, [&] { out = parsed.serialize(); });
     if (out != bytes) {
@@ -102,6 +106,7 @@ int main(int argc, char **argv)
     const double flushSync = medianMs(21, [&] { flush(IniImage::Sync::ToDisk); });
 
     std::printf("parse:                 %.2f ms (median)\n", parse);
+    std::printf("parse, CR line ends:   %.2f ms (median)\n", parseCr);
     std::printf("serialise:             %.2f ms (median)\n", serialise);
     std::printf("restore of 400 records: %.2f ms (median)\n", restore);
     std::printf("flush without sync:    %.2f ms (median)\n", flushNoSync);

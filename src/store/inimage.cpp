@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -238,14 +239,23 @@ void IniImage::parse(const QByteArray &bytes)
     const char *data = m_buffer.constData();
     const qsizetype size = m_buffer.size();
     bool firstContent = true;
+    // The next LF and the next CR at or after pos; each is searched again only once passed, so
+    // that a file with only one kind of line end is not scanned to its end for every line.
+    const auto next = [&](char c, qsizetype from) {
+        const void *found = std::memchr(data + from, c, size_t(size - from));
+        return found ? static_cast<const char *>(found) - data : size;
+    };
+    qsizetype nextLf = -1;
+    qsizetype nextCr = -1;
     qsizetype pos = 0;
     while (pos < size) {
         const qsizetype start = pos;
-        const char *lineEnd = static_cast<const char *>(std::memchr(data + pos, '\n', size_t(size - pos)));
-        qsizetype end = lineEnd ? lineEnd - data : size;
+        if (nextLf < pos)
+            nextLf = next('\n', pos);
+        if (nextCr < pos)
+            nextCr = next('\r', pos);
         // A lone CR ends a line too (files from old Macs, or damaged ones).
-        if (const void *cr = std::memchr(data + pos, '\r', size_t(end - pos)))
-            end = static_cast<const char *>(cr) - data;
+        const qsizetype end = std::min(nextLf, nextCr);
         pos = end;
         if (pos < size && data[pos] == '\r')
             ++pos;
