@@ -491,12 +491,17 @@ std::optional<double> timeFromText(const QString &text)
     if (negative || wholeText.startsWith(QLatin1Char('+')))
         wholeText = wholeText.mid(1);
     const QStringView fractionText = QStringView(trimmed).mid(dot + 1);
+    // Digits beyond the 17th cannot change a double; taking them would overflow to infinity
+    // for a few hundred of them.
+    const QStringView usedFraction = fractionText.left(17);
     const std::optional<double> whole = digitsValue(wholeText);
-    const std::optional<double> fraction = digitsValue(fractionText);
-    if (!whole || !fraction)
+    const std::optional<double> fraction = digitsValue(usedFraction);
+    if (!whole || !fraction || !digitsValue(fractionText))
         return std::nullopt;
     // The fraction carries the sign of the whole part: "-1.5" is minus one and a half.
-    const double value = *whole + *fraction * std::pow(10.0, -double(fractionText.size()));
+    const double value = *whole + *fraction * std::pow(10.0, -double(usedFraction.size()));
+    if (!std::isfinite(value))
+        return std::nullopt;
     return negative ? -value : value;
 }
 

@@ -314,6 +314,9 @@ void ValueFormsTest::textToTime_data()
     QTest::newRow("nothing after the point") << "5." << false << 0.0;
     QTest::newRow("text") << "morgen" << false << 0.0;
     QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("many fraction digits")
+        << "40616." + QString(400, QLatin1Char('5')) << true << 40616.0 + 5.0 / 9;
+    QTest::newRow("many whole digits") << QString(400, QLatin1Char('4')) + ".5" << false << 0.0;
 }
 
 void ValueFormsTest::textToTime()
