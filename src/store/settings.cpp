@@ -219,6 +219,10 @@ QVector<int> parseFontSizes(const QByteArray &bytes)
 
 QKeySequence hotkeyFromText(const QString &text)
 {
+    // The longest key names ("Bild ab", "Umsch+Druck") are a few characters; a damaged file
+    // may hold megabytes here, which the shortcut parser would take seconds over.
+    if (text.size() > 64)
+        return {};
     QString combination = QStringLiteral("Strg+Alt+") + text;
     combination.replace(QLatin1String("Strg+"), QLatin1String("Ctrl+"), Qt::CaseInsensitive);
     combination.replace(QLatin1String("Umsch+"), QLatin1String("Shift+"), Qt::CaseInsensitive);

@@ -79,6 +79,7 @@ void SettingsTest::hotkey_data()
     QTest::newRow("empty") << "" << QKeySequence();
     QTest::newRow("two letters") << "KK" << QKeySequence();
     QTest::newRow("modifier only") << "Umsch" << QKeySequence();
+    QTest::newRow("10 MB") << QString(10 * 1024 * 1024, QLatin1Char('K')) << QKeySequence();
 }
 
 void SettingsTest::hotkey()
