@@ -212,7 +212,12 @@ bool readPlacement(
     if (!norm)
         return false;
     const auto [left, top, right, bottom] = *norm;
-    placement.normal = QRect(left, top, right - left, bottom - top);
+    // The size must fit an int: "-2147483648,0,2147483647,0" is no rectangle.
+    const qint64 width = qint64(right) - left;
+    const qint64 height = qint64(bottom) - top;
+    if (width != int(width) || height != int(height))
+        return false;
+    placement.normal = QRect(left, top, int(width), int(height));
     placement.flags = image.intValue(section, QStringLiteral("Flags"), placement.flags);
     placement.pixelsPerInch = screen.pixelsPerInch;
     if (const auto minMax = splitInts(image.value(section, QStringLiteral("MinMaxPos")))) {

@@ -187,6 +187,8 @@ void NoteRecordTest::restorePlacement_data()
         << QByteArray("PixelsPerInch=120\nNormPos=10,20,110,120\n") << false << QPoint();
     QTest::newRow("malformed") << QByteArray("NormPos=10,20,x,120\n") << false << QPoint();
     QTest::newRow("missing") << QByteArray() << false << QPoint();
+    QTest::newRow("size beyond int") << QByteArray("NormPos=-2147483648,-2147483648,2147483647,2147483647\n")
+                                     << false << QPoint();
 }
 
 void NoteRecordTest::restorePlacement()
