@@ -1,6 +1,11 @@
 // libFuzzer target for the image of merki.ini: any bytes parse, no line with content is lost,
-// and a serialised image reads back to the same image and the same bytes.
+// and a serialised image reads back to the same image and the same bytes. The readers of the
+// note record and the settings then run over whatever the file holds.
+#include "store/cp1252.h"
 #include "store/inimage.h"
+#include "store/noterecord.h"
+#include "store/settings.h"
+#include "store/valueforms.h"
 
 #include <QByteArray>
 #include <QList>
@@ -54,6 +59,32 @@ bool sameLookups(const IniImage &a, const IniImage &b)
     return true;
 }
 
+// Every reader of the records must take any text: a damaged file never stops the start.
+void readEverything(const IniImage &image)
+{
+    const SettingsEnvironment env { QStringLiteral("/nonexistent/"), QStringLiteral("user") };
+    ReadSettings(image, image, env);
+    int values = 0;
+    for (const QString &section : image.sections()) {
+        const int number = noteNumberFromSection(section);
+        check(number >= 0 && number <= MaxNoteNumber);
+        NoteRecordState state;
+        restoreNoteRecord(image, section, state, ScreenInfo { QSize(1920, 1080), 96 }, 400, 400);
+        for (const QString &key : image.keys(section)) {
+            if (++values > 64)
+                return;
+            const QString text = image.value(section, key);
+            if (const auto time = timeFromText(text))
+                dateTimeFromDayCount(*time);
+            if (const auto number = decimalFromText(text))
+                check(decimalFromText(decimalText(*number)).has_value());
+            colorFromText(text);
+            wordFlagFromText(text, false);
+            unquoteStoredText(text);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -68,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     again.parse(written);
     check(again.serialize() == written);
     check(sameLookups(image, again));
+    readEverything(image);
 
     // An edit with text taken from the input stays one key of one section.
     const QString text = QString::fromLatin1(input.left(64));
@@ -76,5 +108,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     edited.parse(image.serialize());
     check(edited.value(QStringLiteral("Notiz1"), QStringLiteral("lbNotizTitel_Caption"))
         == image.value(QStringLiteral("Notiz1"), QStringLiteral("lbNotizTitel_Caption")));
+
+    // A record saved into whatever the file holds comes back as saved, and a removed section
+    // stays removed, duplicates and all.
+    const ScreenInfo screen { QSize(1920, 1080), 96 };
+    // A title the code page can hold, on one line: it must come back to the letter.
+    QString title = decodeCp1252(encodeCp1252(text));
+    title.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    NoteRecordState saved;
+    saved.properties.title = title;
+    saved.properties.startColor = ColorRef(size);
+    saved.writeWeekdays = true;
+    saved.properties.jvAlarms1Active = true;
+    saved.weekdays = quint8(size & 0x7F);
+    saveNoteRecord(image, QStringLiteral("Notiz2"), saved, screen);
+    const QStringList sections = image.sections();
+    const bool removeFirst
+        = !sections.isEmpty() && !sections.front().startsWith(QLatin1String("Notiz2"), Qt::CaseInsensitive);
+    if (removeFirst)
+        image.removeSection(sections.front());
+    IniImage reread;
+    reread.parse(image.serialize());
+    NoteRecordState restored;
+    restoreNoteRecord(reread, QStringLiteral("Notiz2"), restored, screen, 400, 400);
+    check(restored.properties.title == title);
+    check(restored.properties.startColor == saved.properties.startColor);
+    check(restored.weekdays == saved.weekdays);
+    if (removeFirst)
+        check(!reread.hasSection(sections.front()));
     return 0;
 }
