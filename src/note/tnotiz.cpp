@@ -12,8 +12,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -505,7 +505,8 @@ void TNotiz::updateToolBars()
 
 void TNotiz::NotizBearbeiten()
 {
-    if (m_minimised)
+    // A note on its way out stays in view mode, so that its close finds nothing unwritten.
+    if (m_minimised || m_hiding)
         return;
     setMode(true);
     flushIni();
@@ -537,7 +538,16 @@ void TNotiz::AenderungenVerwerfen()
         Memo->clear();
         return;
     }
-    loadBody();
+    if (!loadBody()) {
+        // The file is there but cannot be read: the edited text is all there is, so it stays.
+        m_main.setDialogOpen(true);
+        QMessageBox::warning(this, QStringLiteral("Änderungen verwerfen"),
+            QStringLiteral("Die gespeicherte Notiz konnte nicht gelesen werden:\n%1\n\n"
+                           "Der bearbeitete Text bleibt in der Notiz.")
+                .arg(QDir::toNativeSeparators(rtfPath())));
+        m_main.setDialogOpen(false);
+        return;
+    }
     setMode(false);
 }
 
@@ -857,17 +867,11 @@ void TNotiz::ApplyAlwaysOnTop()
 
 void TNotiz::closeEvent(QCloseEvent *event)
 {
-    if (m_editMode && !WriteBody()) {
-        const auto answer = QMessageBox::warning(this, QStringLiteral("Notiz speichern"),
-            QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n"
-                           "Soll die Notiz trotzdem geschlossen werden? Die Änderungen gehen dann verloren.")
-                .arg(QDir::toNativeSeparators(rtfPath())),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes) {
-            event->ignore();
-            m_hiding = false;
-            return;
-        }
+    // A text that cannot be written keeps its window, in edit mode; "Änderungen verwerfen" lets
+    // the user give it up.
+    if (m_editMode && !writeBodyOrReport()) {
+        event->ignore();
+        return;
     }
     // A note being hidden saved its record before it shrank away.
     if (!m_hiding)
@@ -877,15 +881,17 @@ void TNotiz::closeEvent(QCloseEvent *event)
 
 void TNotiz::MnNotizHoeheAnpassenClick()
 {
-    if (m_minimised)
+    if (!writeBodyOrReport())
         return;
-    layoutComponents();
-    QTextDocument *document = Memo->document();
-    document->setTextWidth(Memo->viewport()->width());
-    // Everything around the body stays as it is; the body gets exactly the height of the text.
-    const int chrome = height() - Memo->height();
-    resize(width(), chrome + qCeil(document->size().height()) + 1);
-    writeBodyOrReport();
+    // A minimised note keeps its title-bar height; only its text is written.
+    if (!m_minimised) {
+        layoutComponents();
+        QTextDocument *document = Memo->document();
+        document->setTextWidth(Memo->viewport()->width());
+        // Everything around the body stays as it is; the body gets exactly the height of the text.
+        const int chrome = height() - Memo->height();
+        resize(width(), chrome + qCeil(document->size().height()) + 1);
+    }
     SaveStoredProperties();
 }
 

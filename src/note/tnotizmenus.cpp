@@ -705,7 +705,6 @@ void TNotiz::AllesfettFormatierenActionExecute()
     QTextCursor caret(Memo->document());
     caret.setPosition(qMin(1, Memo->document()->characterCount() - 1));
     Memo->setTextCursor(caret);
-    if (!m_minimised)
-        resize(350, height());
+    resize(350, height());
     MnNotizHoeheAnpassenClick();
 }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void hideWritesSichtbar();
     void translucentWhileThePointerIsOutside();
     void alwaysOnTopKeepsGeometry();
+    void failedWriteKeepsEditMode_data();
     void failedWriteKeepsEditMode();
     void formattingOnSelection_data();
     void formattingOnSelection();
@@ -300,18 +302,60 @@ void TNotizTest::alwaysOnTopKeepsGeometry()
     }
 }
 
+void TNotizTest::failedWriteKeepsEditMode_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *path : { "Speichern", "Doppelklick", "Minimieren", "Verstecken", "Schliessen",
+             "Hoehe anpassen", "Ueberschrift" })
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+// Every way out of edit mode, off the screen or into a new size writes the text first; when it
+// cannot, the note says so and stays as it was, text and all.
 void TNotizTest::failedWriteKeepsEditMode()
 {
-    TNotiz *note = newNote(QStringLiteral("nicht verlieren"));
+    QFETCH(QString, path);
+    QPointer<TNotiz> note = newNote(QStringLiteral("nicht verlieren"));
+    note->show();
+    note->resize(300, 250);
     // A folder in the file's place makes every write fail.
     QVERIFY(QDir().mkdir(QStringLiteral("Notiz1.rtf")));
-    QTimer::singleShot(0, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
+    QStringList messages;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&messages] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            messages << box->text();
             box->close();
+        }
     });
-    QVERIFY(!note->NotizSpeichern());
+    closer.start(10);
+
+    if (path == QLatin1String("Speichern"))
+        QVERIFY(!note->NotizSpeichern());
+    else if (path == QLatin1String("Doppelklick"))
+        QTest::mouseDClick(note->body()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    else if (path == QLatin1String("Minimieren"))
+        note->NotizMinimieren();
+    else if (path == QLatin1String("Verstecken"))
+        note->NotizVerstecken();
+    else if (path == QLatin1String("Schliessen"))
+        QVERIFY(!note->close());
+    else if (path == QLatin1String("Hoehe anpassen"))
+        note->MnNotizHoeheAnpassenClick();
+    else
+        note->AllesfettFormatierenActionExecute();
+    QApplication::processEvents();
+
+    QVERIFY(!note.isNull());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("konnte nicht gespeichert werden")),
+        qPrintable(messages.first()));
+    QVERIFY(note->isVisible());
     QVERIFY(note->isEditMode());
+    QVERIFY(!note->isMinimised());
     QCOMPARE(note->body()->toPlainText(), QStringLiteral("nicht verlieren"));
+    QVERIFY(m_start->IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar"))
+        != QLatin1String("0"));
 }
 
 void TNotizTest::formattingOnSelection_data()
