@@ -431,6 +431,7 @@ public:
     QColor color(int index) const;
 
 private:
+    const FontEntry *fontEntry(int font) const;
     void parseRtf();
     void parsePlainText();
     void openGroup();
@@ -521,10 +522,20 @@ QColor RtfReader::color(int index) const
     return d->color(index);
 }
 
+// A font number missing from the table stands for the default font, as it does for the
+// control and the word processors.
+const FontEntry *RtfReader::Impl::fontEntry(int font) const
+{
+    auto it = m_fonts.constFind(font < 0 ? m_defaultFont : font);
+    if (it == m_fonts.cend())
+        it = m_fonts.constFind(m_defaultFont);
+    return it == m_fonts.cend() ? nullptr : &*it;
+}
+
 QString RtfReader::Impl::fontName(int font) const
 {
-    const auto it = m_fonts.constFind(font < 0 ? m_defaultFont : font);
-    return it == m_fonts.cend() ? QString() : it->name;
+    const FontEntry *entry = fontEntry(font);
+    return entry ? entry->name : QString();
 }
 
 QColor RtfReader::Impl::color(int index) const
@@ -1179,8 +1190,8 @@ void RtfReader::Impl::setFont(int font)
 
 int RtfReader::Impl::codePageOf(int font) const
 {
-    const auto it = m_fonts.constFind(font < 0 ? m_defaultFont : font);
-    return it == m_fonts.cend() ? m_ansiCodePage : it->codePage;
+    const FontEntry *entry = fontEntry(font);
+    return entry ? entry->codePage : m_ansiCodePage;
 }
 
 void RtfReader::Impl::finishFont()

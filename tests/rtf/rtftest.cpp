@@ -15,7 +15,9 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <cctype>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,163 @@ QList<QTextImageFormat> images(const QTextDocument &document)
         }
     }
     return result;
+}
+
+// A block's paragraph format in RTF's words, lengths in twips ("qc li400 fi-200 ri100 sb120
+// sa240 disc"); empty for a plain paragraph.
+QString blockSummary(const QTextBlock &block)
+{
+    const QTextBlockFormat f = block.blockFormat();
+    QStringList words;
+    switch (int(f.alignment() & Qt::AlignHorizontal_Mask)) {
+    case Qt::AlignHCenter:
+        words << QStringLiteral("qc");
+        break;
+    case Qt::AlignRight:
+        words << QStringLiteral("qr");
+        break;
+    case Qt::AlignJustify:
+        words << QStringLiteral("qj");
+        break;
+    default:
+        break;
+    }
+    const auto length = [&](const char *word, qreal pixels) {
+        if (const int twips = qRound(pixels * 15))
+            words << QLatin1String(word) + QString::number(twips);
+    };
+    length("li", f.leftMargin());
+    length("fi", f.textIndent());
+    length("ri", f.rightMargin());
+    length("sb", f.topMargin());
+    length("sa", f.bottomMargin());
+    if (const QTextList *list = block.textList()) {
+        static const QHash<int, QString> styles = {
+            { QTextListFormat::ListDisc, QStringLiteral("disc") },
+            { QTextListFormat::ListCircle, QStringLiteral("circle") },
+            { QTextListFormat::ListSquare, QStringLiteral("square") },
+            { QTextListFormat::ListDecimal, QStringLiteral("decimal") },
+            { QTextListFormat::ListLowerAlpha, QStringLiteral("lower-alpha") },
+            { QTextListFormat::ListUpperAlpha, QStringLiteral("upper-alpha") },
+            { QTextListFormat::ListLowerRoman, QStringLiteral("lower-roman") },
+            { QTextListFormat::ListUpperRoman, QStringLiteral("upper-roman") },
+        };
+        words << styles.value(list->format().style(), QStringLiteral("other-list"));
+    }
+    return words.join(u' ');
+}
+
+// The character format of a run as far as a note shows it.
+QString charSummary(const QTextCharFormat &f)
+{
+    QStringList words;
+    if (f.fontWeight() >= QFont::Bold)
+        words << QStringLiteral("b");
+    if (f.fontItalic())
+        words << QStringLiteral("i");
+    if (f.fontUnderline())
+        words << QStringLiteral("ul");
+    if (f.fontStrikeOut())
+        words << QStringLiteral("strike");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        words << QStringLiteral("super");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        words << QStringLiteral("sub");
+    if (f.hasProperty(QTextFormat::FontPointSize))
+        words << QString::number(f.fontPointSize()) + QStringLiteral("pt");
+    if (!f.fontFamilies().toStringList().isEmpty())
+        words << f.fontFamilies().toStringList().first();
+    if (f.hasProperty(QTextFormat::ForegroundBrush))
+        words << QStringLiteral("fg") + f.foreground().color().name();
+    if (f.hasProperty(QTextFormat::BackgroundBrush))
+        words << QStringLiteral("bg") + f.background().color().name();
+    if (f.isAnchor())
+        words << QStringLiteral("href=") + f.anchorHref();
+    return words.join(u' ');
+}
+
+// All that a round trip must keep, one line per paragraph, run and picture: text, character
+// formats, paragraph formats, list membership, links and pictures with their sizes.
+QStringList contentSummary(const QTextDocument &document)
+{
+    QStringList lines;
+    const QTextList *previousList = nullptr;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        QString paragraph = QStringLiteral("paragraph ") + blockSummary(b);
+        if (b.textList() && b.textList() == previousList)
+            paragraph += QStringLiteral(" (same list)");
+        previousList = b.textList();
+        lines << paragraph;
+        QString runFormat;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                const QTextImageFormat image = f.toImageFormat();
+                const QSize pixels = document.resource(QTextDocument::ImageResource, QUrl(image.name()))
+                                         .value<QImage>()
+                                         .size();
+                lines << QStringLiteral("picture %1x%2 shown %3x%4 %5")
+                             .arg(pixels.width())
+                             .arg(pixels.height())
+                             .arg(image.width())
+                             .arg(image.height())
+                             .arg(charSummary(f));
+                runFormat.clear();
+                continue;
+            }
+            const QString format = charSummary(f);
+            if (format == runFormat && !lines.isEmpty() && lines.last().startsWith(QLatin1String("run ")))
+                lines.last() += it.fragment().text();
+            else
+                lines << QStringLiteral("run [%1] ").arg(format) + it.fragment().text();
+            runFormat = format;
+        }
+    }
+    return lines;
+}
+
+// The body without its hidden text ("\v" up to "\v0", "\plain" or the end of its group), for
+// converters that show hidden text. Control words stay, so that the rest reads the same.
+QByteArray withoutHiddenText(const QByteArray &rtf)
+{
+    QByteArray out;
+    std::vector<bool> hidden { false };
+    for (qsizetype i = 0; i < rtf.size();) {
+        const char c = rtf.at(i);
+        qsizetype end = i + 1;
+        bool text = true;
+        if (c == '{') {
+            hidden.push_back(hidden.back());
+            text = false;
+        } else if (c == '}') {
+            if (hidden.size() > 1)
+                hidden.pop_back();
+            text = false;
+        } else if (c == '\\' && end < rtf.size() && std::isalpha(uchar(rtf.at(end)))) {
+            while (end < rtf.size() && std::isalpha(uchar(rtf.at(end))))
+                ++end;
+            const QByteArray name = rtf.mid(i + 1, end - i - 1);
+            const qsizetype number = end;
+            if (end < rtf.size() && rtf.at(end) == '-')
+                ++end;
+            while (end < rtf.size() && std::isdigit(uchar(rtf.at(end))))
+                ++end;
+            const QByteArray parameter = rtf.mid(number, end - number);
+            if (end < rtf.size() && rtf.at(end) == ' ')
+                ++end;
+            if (name == "v")
+                hidden.back() = parameter != "0";
+            else if (name == "plain")
+                hidden.back() = false;
+            text = name == "u";
+        } else if (c == '\\') {
+            end = qMin(rtf.size(), end + (end < rtf.size() && rtf.at(end) == '\'' ? 3 : 1));
+        }
+        if (!text || !hidden.back())
+            out += rtf.mid(i, end - i);
+        i = end;
+    }
+    return out;
 }
 
 QVariant property(const QTextCharFormat &f, const QString &name)
@@ -261,6 +420,38 @@ void RtfTest::charFormats_data()
                                  << "href" << QVariant(QString());
     QTest::newRow("text after link") << l << " C "
                                      << "href" << QVariant(QString());
+    const QString w = QStringLiteral("corpus/word-style-sample.rtf");
+    QTest::newRow("Word bold") << w << "Word"
+                               << "bold" << QVariant(true);
+    QTest::newRow("Word size") << w << "Notiz"
+                               << "points" << QVariant(14.0);
+    QTest::newRow("Word theme font") << w << "Notiz"
+                                     << "family" << QVariant(QStringLiteral("Calibri"));
+    QTest::newRow("Word group ends bold") << w << "Ein Absatz"
+                                          << "bold" << QVariant(false);
+    QTest::newRow("Word italic") << w << "kursiv"
+                                 << "italic" << QVariant(true);
+    QTest::newRow("Word underline") << w << "unterstrichen"
+                                    << "underline" << QVariant(true);
+    QTest::newRow("Word colour") << w << "rot"
+                                 << "foreground" << QVariant(QStringLiteral("#ff0000"));
+    QTest::newRow("Word link") << w << "die Seite"
+                               << "href" << QVariant(QStringLiteral("https://example.com/word"));
+    QTest::newRow("Word link colour") << w << "die Seite"
+                                      << "foreground" << QVariant(QStringLiteral("#0000ff"));
+    const QString d = QStringLiteral("corpus/pandoc-style-sample.rtf");
+    QTest::newRow("pandoc heading") << d << "bersicht"
+                                    << "points" << QVariant(18.0);
+    QTest::newRow("pandoc bold") << d << "fett"
+                                 << "bold" << QVariant(true);
+    QTest::newRow("pandoc group ends bold") << d << "Ein Absatz"
+                                            << "bold" << QVariant(false);
+    QTest::newRow("pandoc strike") << d << "durch"
+                                   << "strike" << QVariant(true);
+    QTest::newRow("pandoc code") << d << "code"
+                                 << "family" << QVariant(QStringLiteral("Courier"));
+    QTest::newRow("pandoc link") << d << "Verweis"
+                                 << "href" << QVariant(QStringLiteral("https://pandoc.example/"));
 }
 
 void RtfTest::charFormats()
@@ -279,53 +470,70 @@ void RtfTest::paragraphs_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("needle");
-    QTest::addColumn<int>("alignment");
-    QTest::addColumn<int>("leftTwips");
-    QTest::addColumn<int>("firstTwips");
-    QTest::addColumn<int>("listStyle"); // 0: not in a list
-    const int left = int(Qt::AlignLeft);
+    QTest::addColumn<QString>("expected"); // see blockSummary()
     const QString p = QStringLiteral("paragraphs.rtf");
-    QTest::newRow("centre") << p << "mitte" << int(Qt::AlignHCenter) << 0 << 0 << 0;
-    QTest::newRow("right") << p << "rechts" << int(Qt::AlignRight) << 0 << 0 << 0;
-    QTest::newRow("justify") << p << "block" << int(Qt::AlignJustify) << 0 << 0 << 0;
-    QTest::newRow("indents") << p << "eingezogen" << left << 400 << -200 << 0;
-    QTest::newRow("kept until pard") << p << "weiter" << left << 400 << -200 << 0;
-    QTest::newRow("pard resets") << p << "Zeile eins" << left << 0 << 0 << 0;
+    QTest::newRow("centre") << p << "mitte"
+                            << "qc";
+    QTest::newRow("right") << p << "rechts"
+                           << "qr";
+    QTest::newRow("justify") << p << "block"
+                             << "qj";
+    QTest::newRow("indents and spacing") << p << "eingezogen"
+                                         << "li400 fi-200 ri100 sb120 sa240";
+    QTest::newRow("kept until pard") << p << "weiter"
+                                     << "li400 fi-200 ri100 sb120 sa240";
+    QTest::newRow("pard resets") << p << "Zeile eins"
+                                 << "";
     const QString b = QStringLiteral("bullets.rtf");
-    QTest::newRow("before list") << b << "Vorher" << left << 0 << 0 << 0;
-    QTest::newRow("bullet") << b << "Punkt eins" << left << 400 << -200 << int(QTextListFormat::ListDisc);
-    QTest::newRow("bullet continues")
-        << b << "Punkt zwei" << left << 400 << -200 << int(QTextListFormat::ListDisc);
-    QTest::newRow("numbered") << b << "Eins" << left << 720 << -360 << int(QTextListFormat::ListDecimal);
-    QTest::newRow("numbered continues")
-        << b << "Zwei" << left << 720 << -360 << int(QTextListFormat::ListDecimal);
-    QTest::newRow("letters") << b << "Alpha" << left << 720 << -360 << int(QTextListFormat::ListLowerAlpha);
-    QTest::newRow("after list") << b << "Nachher" << left << 0 << 0 << 0;
+    QTest::newRow("before list") << b << "Vorher"
+                                 << "";
+    QTest::newRow("bullet") << b << "Punkt eins"
+                            << "li400 fi-200 disc";
+    QTest::newRow("bullet continues") << b << "Punkt zwei"
+                                      << "li400 fi-200 disc";
+    QTest::newRow("numbered") << b << "Eins"
+                              << "li720 fi-360 decimal";
+    QTest::newRow("numbered continues") << b << "Zwei"
+                                        << "li720 fi-360 decimal";
+    QTest::newRow("letters") << b << "Alpha"
+                             << "li720 fi-360 lower-alpha";
+    QTest::newRow("after list") << b << "Nachher"
+                                << "";
     const QString t = QStringLiteral("listtable.rtf");
-    QTest::newRow("list table bullet")
-        << t << "Zweitens" << left << 720 << -360 << int(QTextListFormat::ListDisc);
-    QTest::newRow("list table number")
-        << t << "Nummer" << left << 720 << -360 << int(QTextListFormat::ListDecimal);
-    QTest::newRow("list table end") << t << "Ohne" << left << 0 << 0 << 0;
+    QTest::newRow("list table bullet") << t << "Zweitens"
+                                       << "li720 fi-360 disc";
+    QTest::newRow("list table number") << t << "Nummer"
+                                       << "li720 fi-360 decimal";
+    QTest::newRow("list table end") << t << "Ohne"
+                                    << "";
+    const QString w = QStringLiteral("corpus/word-style-sample.rtf");
+    QTest::newRow("Word centred title") << w << "Notiz aus Word"
+                                        << "qc sa160";
+    QTest::newRow("Word bullet") << w << "Zweiter Punkt"
+                                 << "li720 fi-360 sa160 disc";
+    QTest::newRow("Word numbering") << w << "Nummer eins"
+                                    << "li720 fi-360 sa160 decimal";
+    QTest::newRow("Word after list") << w << "Siehe"
+                                     << "sa160";
+    const QString d = QStringLiteral("corpus/pandoc-style-sample.rtf");
+    QTest::newRow("spacing set just before par") << d << "Nummer zwei"
+                                                 << "li360 fi-360 sa180";
+    QTest::newRow("paragraph of its own") << d << "Verweis"
+                                          << "sa180";
+    QTest::newRow("left indent") << d << "Eingezogenes"
+                                 << "li720 sa180";
 }
 
 void RtfTest::paragraphs()
 {
     QFETCH(QString, file);
     QFETCH(QString, needle);
-    QFETCH(int, alignment);
-    QFETCH(int, leftTwips);
-    QFETCH(int, firstTwips);
-    QFETCH(int, listStyle);
+    QFETCH(QString, expected);
     QTextDocument document;
     Rtf::read(fixture(file), &document);
     const QTextBlock block = blockWith(document, needle);
     QVERIFY2(block.isValid(), qPrintable(needle));
-    const QTextBlockFormat f = block.blockFormat();
-    QCOMPARE(int(f.alignment() & Qt::AlignHorizontal_Mask), alignment);
-    QCOMPARE(qRound(f.leftMargin() * 15), leftTwips);
-    QCOMPARE(qRound(f.textIndent() * 15), firstTwips);
-    QCOMPARE(block.textList() ? int(block.textList()->format().style()) : 0, listStyle);
+    QCOMPARE(blockSummary(block), expected);
 }
 
 void RtfTest::listMembership()
@@ -430,7 +638,9 @@ void RtfTest::roundTrip()
     QTextDocument second;
     Rtf::read(written, &second);
     QCOMPARE(documentText(second), documentText(first));
-    QCOMPARE(images(second).size(), images(first).size());
+    // Text that came without formats gets the document's font when written.
+    if (rtf.trimmed().startsWith("{\\rtf"))
+        QCOMPARE(contentSummary(second), contentSummary(first));
     QCOMPARE(Rtf::write(&second), written);
 }
 
@@ -460,6 +670,21 @@ void RtfTest::corpus_data()
     QTest::newRow("lists") << "rtfpipe-List.rtf"
                            << "Paragraph\nBullet\nBullet 2\nParagraph 2\nList 1\nList 2\n"
                            << 0;
+    QTest::newRow("Word") << "word-style-sample.rtf"
+                          << QString::fromUtf8(
+                                 "Notiz aus Word\nEin Absatz mit kursiv, unterstrichen und rot. "
+                                 "\u201EGr\u00FC\u00DFe\u201C an \u010C\u0161 und \u0416 \u2013 "
+                                 "Ende mit\nUmbruch\tTab.\nErster Punkt\nZweiter Punkt\n"
+                                 "Nummer eins\nSiehe die Seite.\n")
+                          << 0;
+    QTest::newRow("pandoc") << "pandoc-style-sample.rtf"
+                            << QString::fromUtf8("\u00DCbersicht\nEin Absatz mit kursiv, fett, durch und "
+                                                 "\u201EZitat\u201C. Weiter\u2026\n\u2022\tErster Punkt\n")
+                            << 0;
+    QTest::newRow("pandoc end") << "pandoc-style-sample.rtf"
+                                << QString::fromUtf8("Ein Verweis und Schluss.\nEingezogenes Zitat mit Emoji "
+                                                     "\U0001F600.\nZeile eins\nZeile zwei\n")
+                                << 0;
     QTest::newRow("czech") << "tika-czech-excerpt.rtf"
                            << QString::fromUtf8("p\u0159.\u2009n.\u2009l. \u017Eidovsk\u00E9\n") << 0;
 }
@@ -479,31 +704,40 @@ void RtfTest::corpus()
     QCOMPARE(images(document).size(), pictures);
 }
 
-// LibreOffice's text conversion as an independent reader; it writes bullets as "•" and
-// keeps hidden text, so bullets are stripped before comparing.
+// LibreOffice's text conversion as an independent reader. It shows hidden text, which is
+// taken out of its copy of the file, and writes list markers as text ("•", "1."), which are
+// taken out of both texts along with any written by hand.
 void RtfTest::againstLibreOffice()
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         QSKIP("LibreOffice is not installed");
+    const auto words = [](QString text) {
+        text.remove(QChar(0xFEFF));
+        text.remove(QRegularExpression(
+            QStringLiteral("^\\s*([•·]|\\d+\\.)\\s"), QRegularExpression::MultilineOption));
+        return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    };
     QTemporaryDir out;
     const QStringList files = QDir(corpusDir()).entryList({ QStringLiteral("*.rtf") }, QDir::Files);
+    QStringList arguments = { QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+        QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out.path() };
     for (const QString &name : files) {
-        QProcess p;
-        p.start(soffice,
-            { QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out.path(),
-                corpusDir() + u'/' + name });
-        QVERIFY(p.waitForFinished(120000));
-        QString theirs
-            = QString::fromUtf8(readBytes(out.path() + u'/' + QFileInfo(name).completeBaseName() + ".txt"));
-        theirs.remove(QChar(0xFEFF));
-        theirs.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        theirs.remove(QRegularExpression(QStringLiteral("^[•·]\\s*"), QRegularExpression::MultilineOption));
-        theirs.remove(
-            QRegularExpression(QStringLiteral("^\\d+\\.\\s*"), QRegularExpression::MultilineOption));
-        const QString ours = Rtf::plainText(readBytes(corpusDir() + u'/' + name));
-        QCOMPARE(ours.simplified(), theirs.simplified());
+        QFile copy(out.filePath(name));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(withoutHiddenText(readBytes(corpusDir() + u'/' + name)));
+        arguments << copy.fileName();
+    }
+    QProcess p;
+    p.start(soffice, arguments); // one start for all files: each start takes seconds
+    QVERIFY(p.waitForFinished(300000));
+    for (const QString &name : files) {
+        const QByteArray theirs = readBytes(out.filePath(QFileInfo(name).completeBaseName() + ".txt"));
+        QVERIFY2(!theirs.isEmpty(), qPrintable(name));
+        const QStringList ours = words(Rtf::plainText(readBytes(corpusDir() + u'/' + name)));
+        if (ours != words(QString::fromUtf8(theirs)))
+            qWarning("%s reads differently", qPrintable(name));
+        QCOMPARE(ours, words(QString::fromUtf8(theirs)));
     }
 }
 
