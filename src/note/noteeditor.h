@@ -27,7 +27,8 @@ public:
     void insertImage(const QImage &image, const QByteArray &originalJpeg = {});
 
     // Replaces the whole body with a file: ".txt" files and files that do not begin with "{\rtf"
-    // are plain text (Windows-1252), the rest RTF. False when the file cannot be read.
+    // are plain text (UTF-8 where valid, else Windows-1252), the rest RTF. False when the file
+    // cannot be read.
     bool importFile(const QString &path);
     // The text of a link to a local file, blanks written as "%20".
     static QString fileLink(const QString &path);

@@ -625,6 +625,12 @@ void TNotizTest::importFile_data()
                                           << QByteArray("Gr\xFC\xDF"
                                                         "e")
                                           << "Grüße";
+    QTest::newRow("text in UTF-8") << "e.txt"
+                                   << QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                                 "e")
+                                   << "Grüße";
+    QTest::newRow("RTF after a byte order mark")
+        << "f.rtf" << QByteArray("\xEF\xBB\xBF{\\rtf1\\ansi BOM\\par}") << "BOM";
 }
 
 void TNotizTest::importFile()
@@ -636,8 +642,11 @@ void TNotizTest::importFile()
     QVERIFY(TestSupport::writeFile(path, bytes));
     NoteEditor editor;
     editor.setPlainText(QStringLiteral("vorher"));
+    editor.document()->setModified(false);
     QVERIFY(editor.importFile(path));
     QCOMPARE(editor.toPlainText().trimmed(), expected);
+    // The imported text still has to reach the body file.
+    QVERIFY(editor.document()->isModified());
     QVERIFY(!editor.importFile(m_dir->filePath(QStringLiteral("fehlt.rtf"))));
 }
 
