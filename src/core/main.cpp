@@ -22,11 +22,15 @@ int main(int argc, char *argv[])
         return 0;
 
     TStart mainForm;
-    QObject::connect(&instance, &SingleInstance::secondInstanceStarted, &mainForm,
-                     &TStart::ZweiteInstanzEntdeckt);
+    QObject::connect(
+        &instance, &SingleInstance::secondInstanceStarted, &mainForm, &TStart::ZweiteInstanzEntdeckt);
     TerminationSignals signals;
     QObject::connect(&signals, &TerminationSignals::terminationRequested, &mainForm, &TStart::EndSession);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, &TStart::EndSession);
     mainForm.StartUp();
+    // Ended already while starting (a logout, a signal, the exit command of a note): the
+    // message loop would never be told to stop.
+    if (mainForm.exiting())
+        return 0;
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -10,6 +11,8 @@
 namespace {
 
 const QString DefaultCaption = QStringLiteral("Frage");
+// The result code of "&nein"; a dialog that is merely closed reports QDialog::Rejected.
+constexpr int NeinResult = 2;
 
 } // namespace
 
@@ -40,7 +43,7 @@ TRueckfrageDialog::TRueckfrageDialog(QWidget *parent)
 
     m_ja->setDefault(true);
     connect(m_ja, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_nein, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_nein, &QPushButton::clicked, this, [this] { done(NeinResult); });
 
     auto *message = new QHBoxLayout;
     message->addWidget(icon);
@@ -62,10 +65,27 @@ void TRueckfrageDialog::Vorbereiten(const QString &text, const QString &caption)
     m_text->setText(text);
 }
 
-bool TRueckfrageDialog::Fragen()
+TRueckfrageDialog::Antwort TRueckfrageDialog::Fragen()
 {
     m_ja->setFocus();
-    return exec() == QDialog::Accepted;
+    switch (exec()) {
+    case QDialog::Accepted:
+        return Antwort::Ja;
+    case NeinResult:
+        return Antwort::Nein;
+    default:
+        return Antwort::Keine;
+    }
+}
+
+void TRueckfrageDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Esc is the key of "&nein"; only the close box leaves the question unanswered.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_nein->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TRueckfrageDialog::nichtMehrFragen() const

@@ -17,8 +17,14 @@ public:
 
     // Caption and message of the next question; an empty caption gives "Frage".
     void Vorbereiten(const QString &text, const QString &caption = {});
-    // Shows the prepared question modally; true for "&Ja", false for "&nein", Esc or close.
-    bool Fragen();
+    enum class Antwort {
+        Ja, // "&Ja" or Enter
+        Nein, // "&nein" or Esc
+        Keine, // closed without an answer (close box, end of the program)
+    };
+
+    // Shows the prepared question modally and returns the answer.
+    Antwort Fragen();
 
     bool nichtMehrFragen() const;
 
@@ -26,6 +32,9 @@ public:
     QPushButton *BtJa() const { return m_ja; }
     QPushButton *BtNein() const { return m_nein; }
     QCheckBox *CbNichtMehrFragen() const { return m_nichtMehrFragen; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLabel *m_text;

@@ -200,8 +200,7 @@ void TStart::StartUp()
     // 3. The image of merki.ini.
     m_ini.setPath(m_folder.dataFolder + QStringLiteral("merki.ini"));
     if (m_ini.load() == IniImage::LoadResult::Unreadable) {
-        QMessageBox::warning(
-            this, kProgramTitle,
+        QMessageBox::warning(this, kProgramTitle,
             QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.\n\n"
                            "Merkflitzer startet ohne Notizen und verändert die Datei nicht, "
                            "damit nichts verloren geht.")
@@ -228,6 +227,9 @@ void TStart::StartUp()
     move(screen()->availableGeometry().center() - rect().center());
     show();
     QCoreApplication::processEvents();
+    // A logout or a termination signal may already have ended the program.
+    if (m_exiting)
+        return;
 
     // 10. Migration of data from earlier versions comes here.
 
@@ -245,6 +247,8 @@ void TStart::StartUp()
 
     // 14. Notes.
     LoadNotes(onDisk);
+    if (m_exiting)
+        return;
     if (qEnvironmentVariableIsSet("MERKOS_STARTUP_REPORT"))
         reportStartup();
 
@@ -270,8 +274,7 @@ void TStart::buildTray()
 
 void TStart::applySettings()
 {
-    m_hotkeyTaken = !applyHotkey() && !m_settings.hotkey.isEmpty()
-        && QGuiApplication::platformName() == QLatin1String("xcb");
+    applyHotkey();
     m_progress->setMaximum(qMax(0, m_settings.notizen));
     if (m_settings.autostart)
         RegisterAutostart();
@@ -282,7 +285,26 @@ void TStart::applySettings()
 
 bool TStart::applyHotkey()
 {
-    return m_hotkey->setShortcut(m_settings.hotkey);
+    if (m_hotkey->setShortcut(m_settings.hotkey))
+        return true;
+    // Without a system-wide hotkey service there is nothing another program could hold.
+    if (m_settings.hotkey.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    // Once the tray icon is on, say it at once; during start-up the start timer says it.
+    m_hotkeyTaken = true;
+    if (m_tray && m_tray->isVisible())
+        reportHotkeyTaken();
+    return false;
+}
+
+void TStart::reportHotkeyTaken()
+{
+    m_hotkeyTaken = false;
+    m_tray->showMessage(windowTitle(),
+        QStringLiteral("Die Tastenkombination Strg+Alt+%1 wird schon von einem anderen Programm "
+                       "benutzt. Neue Notizen erstellen Sie über das Symbol im Infobereich.")
+            .arg(m_settings.hotkeyText.toUpper()),
+        QSystemTrayIcon::Information);
 }
 
 bool TStart::eventFilter(QObject *watched, QEvent *event)
@@ -304,6 +326,10 @@ void TStart::LoadNotes(const IniImage &onDisk)
         m_progress->setValue(qMin(count, m_progress->maximum()));
         m_progressText->setText(kLadeNotizText + QString::number(count));
         QCoreApplication::processEvents();
+        // The program was ended meanwhile (exit command of a note, logout, signal): the
+        // remaining notes stay on disk as they are.
+        if (m_exiting)
+            return;
 
         markNumberUsed(n);
         if (onDisk.intValue(section, QStringLiteral("sichtbar"), 1) != 0)
@@ -336,7 +362,7 @@ void TStart::reportStartup()
 {
     QCoreApplication::processEvents();
     std::fprintf(stderr, "startup-report notes=%d rss-kb=%lld\n", int(noteWindows().size()),
-                 static_cast<long long>(residentKilobytes()));
+        static_cast<long long>(residentKilobytes()));
     std::fflush(stderr);
 }
 
@@ -345,14 +371,8 @@ void TStart::StartTimerFired()
     hide();
     // The silent update check comes here.
     m_tray->show();
-    if (m_hotkeyTaken) {
-        m_tray->showMessage(
-            windowTitle(),
-            QStringLiteral("Die Tastenkombination Strg+Alt+%1 wird schon von einem anderen Programm "
-                           "benutzt. Neue Notizen erstellen Sie über das Symbol im Infobereich.")
-                .arg(m_settings.hotkeyText.toUpper()),
-            QSystemTrayIcon::Information);
-    }
+    if (m_hotkeyTaken)
+        reportHotkeyTaken();
     // The hidden-alarm timer is switched on here with the alarms.
     HideTaskbarButton();
     QTimer::singleShot(20000, this, &TStart::HideTaskbarButton);
@@ -422,8 +442,7 @@ void TStart::createNote()
 {
     const int number = NextFreeNoteNumber();
     if (number == 0) {
-        QMessageBox::information(
-            nullptr, kProgramTitle,
+        QMessageBox::information(nullptr, kProgramTitle,
             QStringLiteral("Es kann keine neue Notiz erstellt werden: alle %1 Notizplätze sind "
                            "belegt.\n\nLöschen Sie eine Notiz, die Sie nicht mehr brauchen, "
                            "und versuchen Sie es dann noch einmal.")
@@ -431,12 +450,16 @@ void TStart::createNote()
         return;
     }
     QString title = expandTitlePattern(m_settings.titelFuerNeueNotiz, number);
-    if (m_settings.titelabfrage && !askForTitle(title))
+    // The prompt runs the message loop, where a received note or the test notes could take
+    // the lowest free number too: the number is held until the prompt has been answered.
+    markNumberUsed(number);
+    if (m_settings.titelabfrage && !askForTitle(title)) {
+        markNumberUsed(number, false);
         return;
+    }
 
     auto *note = new TNotiz(*this, number);
     m_notes.append(note);
-    markNumberUsed(number);
     note->SetUpAsNewNote(title);
     const QRect screenArea = QGuiApplication::primaryScreen()->availableGeometry();
     note->move(screenArea.center() - note->rect().center());
@@ -446,8 +469,7 @@ void TStart::createNote()
 
     const QString section = noteSection(number);
     m_ini.setInt(section, QStringLiteral("Color"), note->noteColor());
-    m_ini.setValue(section, QStringLiteral("Erstelldatum"),
-                   dateTimeText(QDateTime::currentDateTime()));
+    m_ini.setValue(section, QStringLiteral("Erstelldatum"), dateTimeText(QDateTime::currentDateTime()));
     note->SaveStoredProperties();
     FlushIniStorage();
 }
@@ -494,7 +516,7 @@ void TStart::askAboutAutostart()
             QStringLiteral("Soll Merkflitzer beim nächsten Windows-Start automatisch starten?"),
             QStringLiteral("Merkflitzer NG neu starten?"));
         // The setting stays on: the next start writes the entry again.
-        if (!m_rueckfrage->Fragen())
+        if (m_rueckfrage->Fragen() == TRueckfrageDialog::Antwort::Nein)
             Autostart().remove();
     }
     if (m_rueckfrage->nichtMehrFragen())
@@ -512,7 +534,9 @@ void TStart::EndSession()
 
 bool TStart::CloseQuery()
 {
-    m_ini.setInt(kGrundeinstellungen, QStringLiteral("Notizen"), usedNumberCount());
+    // Ended while loading, the table knows only part of the notes; the stored count stays.
+    if (m_notesLoaded)
+        m_ini.setInt(kGrundeinstellungen, QStringLiteral("Notizen"), usedNumberCount());
     FlushIniStorage();
     m_closeQueryDone = true;
     return true;
@@ -537,7 +561,8 @@ void TStart::closeEvent(QCloseEvent *event)
 
 void TStart::ReassertAlwaysOnTop()
 {
-    const QList<TNotiz *> notes = noteWindows();
+    // Guarded copies: a note closed while messages run is gone at the next step.
+    const QList<QPointer<TNotiz>> notes = m_notes;
     for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
         QCoreApplication::processEvents();
         if (*it && (*it)->isAlwaysOnTop())
@@ -616,9 +641,11 @@ void TStart::HotKeyAufgerufen()
 void TStart::AlleNotizenAusblenden()
 {
     if (!m_mainMenu->notesHiddenByCommand()) {
-        for (TNotiz *note : noteWindows()) {
+        // Guarded copies: a note closed while messages run is gone at the next step.
+        const QList<QPointer<TNotiz>> notes = m_notes;
+        for (const QPointer<TNotiz> &note : notes) {
             QCoreApplication::processEvents();
-            if (note->isVisible()) {
+            if (note && note->isVisible()) {
                 note->hide();
                 m_hiddenByCommand.append(note);
             }
@@ -671,19 +698,21 @@ void TStart::ZweiteInstanzEntdeckt()
     ForceForeground();
     if (m_ini.intValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"), 0) != 0 || m_doppelterStart)
         return;
-    auto *window = new TdoppelterStartInfoFenster(m_ini, m_folder.programFolder,
-                                                   [this] { NeueNotizErstellen(); });
+    auto *window
+        = new TdoppelterStartInfoFenster(m_ini, m_folder.programFolder, [this] { NeueNotizErstellen(); });
     m_doppelterStart = window;
     connect(window, &TdoppelterStartInfoFenster::helpRequested, this, &TStart::ShowHelp);
     window->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The user started the program from elsewhere: once shown, the window takes the focus.
+    QTimer::singleShot(0, window, [window] { Foreground::bringToFront(window->windowHandle()); });
     window->exec();
     delete window;
 }
 
 void TStart::ErzeugeTestNotizen()
 {
-    static const QString characters =
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXYZ1234567890abcdefghijklmnopqrstuvwxyz");
+    static const QString characters
+        = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXYZ1234567890abcdefghijklmnopqrstuvwxyz");
     QList<QPointer<TNotiz>> created;
     for (int i = 0; i < 40; ++i) {
         const int number = NextFreeNoteNumber();
@@ -721,7 +750,8 @@ void TStart::VrmSleep(int milliseconds)
 {
     QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMax<qint64>(1, deadline.remainingTime())));
+        QCoreApplication::processEvents(
+            QEventLoop::AllEvents, int(qMax<qint64>(1, deadline.remainingTime())));
         QThread::msleep(5);
     }
 }

@@ -24,7 +24,7 @@ class TRueckfrageDialog;
 // Where a run keeps its files; tests point this at a scratch folder.
 struct StartOptions
 {
-    QString programFolder;      // ending with "/"; default: the executable's folder
+    QString programFolder; // ending with "/"; default: the executable's folder
 };
 
 // The main form: start window with the progress bar, and the owner of everything that lives
@@ -46,13 +46,13 @@ public:
     Settings &settings() { return m_settings; }
     IniImage &IniStorage() { return m_ini; }
     const QVector<int> &fontSizes() const { return m_fontSizes; }
-    QString notePath(int number) const;         // data folder + "NotizN.rtf"
+    QString notePath(int number) const; // data folder + "NotizN.rtf"
 
     // Flushes the image; a failure is ignored (the changes stay for the next flush).
     void FlushIniStorage();
 
     // Note numbers.
-    int NextFreeNoteNumber() const;             // 0 when all 400 are taken
+    int NextFreeNoteNumber() const; // 0 when all 400 are taken
     void markNumberUsed(int number, bool used = true);
     bool isNumberUsed(int number) const;
     int usedNumberCount() const;
@@ -90,6 +90,7 @@ public:
     void ZweiteInstanzEntdeckt();
     void ErzeugeTestNotizen();
     // Registers the hotkey of the settings at once; false when it could not be registered.
+    // A combination that another program holds is reported once in the tray.
     bool applyHotkey();
     TRueckfrageDialog &RueckfrageDialog() { return *m_rueckfrage; }
     MainMenu *mainMenu() const { return m_mainMenu; }
@@ -117,13 +118,14 @@ private:
     void checkDeactivated();
     void bringWindowsToFront();
     void askAboutAutostart();
+    void reportHotkeyTaken();
 
     StartOptions m_options;
     DataFolder m_folder;
     IniImage m_ini;
     Settings m_settings;
     QVector<int> m_fontSizes;
-    QBitArray m_used{MaxNoteNumber + 1};
+    QBitArray m_used { MaxNoteNumber + 1 };
     QList<QPointer<TNotiz>> m_notes;
 
     QLabel *m_progressText = nullptr;

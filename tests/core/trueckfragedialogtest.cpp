@@ -8,6 +8,8 @@
 
 #include <functional>
 
+Q_DECLARE_METATYPE(TRueckfrageDialog::Antwort)
+
 // The shared yes/no question: its texts, its answers and the tick that outlives a question.
 class TRueckfrageDialogTest final : public QObject
 {
@@ -21,10 +23,11 @@ private Q_SLOTS:
 
 private:
     // Runs one question and answers it with action while it is shown.
-    static bool ask(TRueckfrageDialog &dialog, const std::function<void()> &action);
+    static TRueckfrageDialog::Antwort ask(TRueckfrageDialog &dialog, const std::function<void()> &action);
 };
 
-bool TRueckfrageDialogTest::ask(TRueckfrageDialog &dialog, const std::function<void()> &action)
+TRueckfrageDialog::Antwort TRueckfrageDialogTest::ask(
+    TRueckfrageDialog &dialog, const std::function<void()> &action)
 {
     QTimer::singleShot(0, &dialog, action);
     return dialog.Fragen();
@@ -52,23 +55,26 @@ void TRueckfrageDialogTest::textsAndCaption()
 
 void TRueckfrageDialogTest::answers_data()
 {
+    using Antwort = TRueckfrageDialog::Antwort;
     QTest::addColumn<int>("way");
-    QTest::addColumn<bool>("yes");
+    QTest::addColumn<Antwort>("expected");
     enum Way { ClickJa, ClickNein, Escape, Enter, CloseBox };
-    QTest::newRow("click Ja") << int(ClickJa) << true;
-    QTest::newRow("click nein") << int(ClickNein) << false;
-    QTest::newRow("Esc") << int(Escape) << false;
-    QTest::newRow("Enter") << int(Enter) << true;
-    QTest::newRow("close box") << int(CloseBox) << false;
+    QTest::newRow("click Ja") << int(ClickJa) << Antwort::Ja;
+    QTest::newRow("click nein") << int(ClickNein) << Antwort::Nein;
+    QTest::newRow("Esc") << int(Escape) << Antwort::Nein;
+    QTest::newRow("Enter") << int(Enter) << Antwort::Ja;
+    // Closing without an answer must not count as "nein": the exit question deletes the
+    // autostart entry only on a real "nein".
+    QTest::newRow("close box") << int(CloseBox) << Antwort::Keine;
 }
 
 void TRueckfrageDialogTest::answers()
 {
     QFETCH(int, way);
-    QFETCH(bool, yes);
+    QFETCH(TRueckfrageDialog::Antwort, expected);
     TRueckfrageDialog dialog;
     dialog.Vorbereiten(QStringLiteral("Wollen Sie?"));
-    const bool answer = ask(dialog, [&] {
+    const TRueckfrageDialog::Antwort answer = ask(dialog, [&] {
         switch (way) {
         case 0:
             QTest::mouseClick(dialog.BtJa(), Qt::LeftButton);
@@ -86,20 +92,23 @@ void TRueckfrageDialogTest::answers()
             dialog.close();
         }
     });
-    QCOMPARE(answer, yes);
+    QCOMPARE(answer, expected);
 }
 
 void TRueckfrageDialogTest::tickOutlivesTheQuestion()
 {
     TRueckfrageDialog dialog;
     dialog.Vorbereiten(QStringLiteral("Notiz löschen?"));
-    QVERIFY(!ask(dialog, [&] {
-        QTest::mouseClick(dialog.CbNichtMehrFragen(), Qt::LeftButton);
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-    }));
+    QCOMPARE(ask(dialog,
+                 [&] {
+                     QTest::mouseClick(dialog.CbNichtMehrFragen(), Qt::LeftButton);
+                     QTest::keyClick(&dialog, Qt::Key_Escape);
+                 }),
+        TRueckfrageDialog::Antwort::Nein);
     dialog.Vorbereiten(QStringLiteral("Neu starten?"), QStringLiteral("Merkflitzer NG neu starten?"));
     QVERIFY(dialog.nichtMehrFragen());
-    QVERIFY(ask(dialog, [&] { QTest::mouseClick(dialog.BtJa(), Qt::LeftButton); }));
+    QCOMPARE(ask(dialog, [&] { QTest::mouseClick(dialog.BtJa(), Qt::LeftButton); }),
+        TRueckfrageDialog::Antwort::Ja);
     QVERIFY(dialog.nichtMehrFragen());
 }
 

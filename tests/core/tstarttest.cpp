@@ -1,21 +1,57 @@
-#include "core/titlepattern.h"
-#include "core/trueckfragedialog.h"
 #include "core/tstart.h"
+#include "core/titlepattern.h"
+#include "core/trayicon.h"
+#include "core/trueckfragedialog.h"
+#include "note/noteeditor.h"
 #include "note/tnotiz.h"
 #include "platform/autostart.h"
+#include "store/valueforms.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
+#include <functional>
+
 using TestSupport::crlf;
+
+Q_DECLARE_METATYPE(StoredProperties)
+
+namespace {
+
+// Calls back when the first note window is shown.
+class FirstNoteShown final : public QObject
+{
+public:
+    explicit FirstNoteShown(std::function<void()> call)
+        : m_call(std::move(call))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_call && event->type() == QEvent::Show && qobject_cast<TNotiz *>(watched))
+            std::exchange(m_call, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_call;
+};
+
+} // namespace
 
 // Start-up, note loading, note creation and exit of the main form, against a scratch data
 // folder in the test's own home.
@@ -31,10 +67,7 @@ private:
     }
     QString iniPath() const { return dataFolder() + QStringLiteral("merki.ini"); }
 
-    void writeIni(const QByteArray &text)
-    {
-        QVERIFY(TestSupport::writeFile(iniPath(), crlf(text)));
-    }
+    void writeIni(const QByteArray &text) { QVERIFY(TestSupport::writeFile(iniPath(), crlf(text))); }
 
     static QString iniValue(const QString &path, const QString &section, const QString &key)
     {
@@ -65,10 +98,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QDir(dataFolder()).removeRecursively();
-    }
+    void init() { QDir(dataFolder()).removeRecursively(); }
 
     void loaderShowsVisibleNotesAndReservesAllNumbers()
     {
@@ -84,7 +114,7 @@ private Q_SLOTS:
         QList<int> shown;
         for (TNotiz *note : main.noteWindows())
             shown << note->number();
-        QCOMPARE(shown, (QList<int>{1, 9}));
+        QCOMPARE(shown, (QList<int> { 1, 9 }));
         QVERIFY(main.isNumberUsed(1) && main.isNumberUsed(5) && main.isNumberUsed(9));
         QCOMPARE(main.usedNumberCount(), 3);
         QCOMPARE(main.NextFreeNoteNumber(), 2);
@@ -110,8 +140,8 @@ private Q_SLOTS:
             + "[Notiz2]\r\nlang=" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n\r\n";
         QVERIFY(TestSupport::writeFile(iniPath(), ini));
         QVERIFY(TestSupport::writeFile(dataFolder() + QStringLiteral("Notiz1.rtf"), "kein RTF \x01\x02"));
-        QVERIFY(TestSupport::writeFile(dataFolder() + QStringLiteral("Notiz2.rtf"),
-                                       "{\\rtf1\\ansi abgeschnit"));
+        QVERIFY(
+            TestSupport::writeFile(dataFolder() + QStringLiteral("Notiz2.rtf"), "{\\rtf1\\ansi abgeschnit"));
         {
             TStart main;
             startUp(main);
@@ -125,7 +155,8 @@ private Q_SLOTS:
         QVERIFY(after.contains("lbNotizTitel_Caption=zweite Kopie\r\n"));
         QVERIFY(after.contains("lang=" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n"));
         // Bodies are only written by saving a note: the damaged ones stay as they are.
-        QCOMPARE(TestSupport::readFile(dataFolder() + QStringLiteral("Notiz1.rtf")), QByteArray("kein RTF \x01\x02"));
+        QCOMPARE(TestSupport::readFile(dataFolder() + QStringLiteral("Notiz1.rtf")),
+            QByteArray("kein RTF \x01\x02"));
     }
 
     void exitStoresTheNoteCount()
@@ -138,9 +169,9 @@ private Q_SLOTS:
             main.MerkflitzerBeenden();
         }
         QCOMPARE(iniValue(iniPath(), QStringLiteral("Grundeinstellungen"), QStringLiteral("Notizen")),
-                 QStringLiteral("3"));
-        QCOMPARE(iniValue(iniPath(), QStringLiteral("Unbekannt"), QStringLiteral("Bleibt")),
-                 QStringLiteral("ja"));
+            QStringLiteral("3"));
+        QCOMPARE(
+            iniValue(iniPath(), QStringLiteral("Unbekannt"), QStringLiteral("Bleibt")), QStringLiteral("ja"));
         QVERIFY(QDir(dataFolder() + QStringLiteral("Papierkorb")).exists());
     }
 
@@ -152,19 +183,23 @@ private Q_SLOTS:
             startUp(main);
             QVERIFY(Autostart().exists()); // written at every start while the setting is on
             TRueckfrageDialog &question = main.RueckfrageDialog();
-            onNextModal([&question](QDialog *) {
+            bool stillAsking = false;
+            onNextModal([&](QDialog *) {
+                // A second exit command while the question is open does nothing.
+                main.MerkflitzerBeenden();
+                stillAsking = question.isVisible() && Autostart().exists();
                 question.CbNichtMehrFragen()->setChecked(true);
                 question.BtNein()->click();
             });
             main.MerkflitzerBeenden();
-            main.MerkflitzerBeenden(); // a second exit command while the first runs does nothing
+            QVERIFY(stillAsking);
         }
         QVERIFY(!Autostart().exists());
         QCOMPARE(iniValue(iniPath(), QStringLiteral("Grundeinstellungen"), QStringLiteral("ConfirmExit")),
-                 QStringLiteral("0"));
+            QStringLiteral("0"));
         // The setting itself stays on, so the next start registers the entry again.
         QCOMPARE(iniValue(iniPath(), QStringLiteral("Grundeinstellungen"), QStringLiteral("Autostart")),
-                 QString());
+            QString());
     }
 
     void newNoteTakesTheLowestFreeNumber()
@@ -178,9 +213,9 @@ private Q_SLOTS:
         QCOMPARE(main.noteWindows().size(), 5);
         // The record reaches the disk at once.
         QCOMPARE(iniValue(iniPath(), QStringLiteral("Notiz3"), QStringLiteral("lbNotizTitel_Caption")),
-                 QStringLiteral("Notiz 3"));
-        QCOMPARE(iniValue(iniPath(), QStringLiteral("Notiz3"), QStringLiteral("Color")),
-                 QStringLiteral("65535"));
+            QStringLiteral("Notiz 3"));
+        QCOMPARE(
+            iniValue(iniPath(), QStringLiteral("Notiz3"), QStringLiteral("Color")), QStringLiteral("65535"));
         QVERIFY(!iniValue(iniPath(), QStringLiteral("Notiz3"), QStringLiteral("Erstelldatum")).isEmpty());
     }
 
@@ -189,10 +224,136 @@ private Q_SLOTS:
         writeIni("[Notiz1]\n\n");
         TStart main;
         startUp(main);
-        onNextModal([](QDialog *prompt) { prompt->reject(); });
+        int freeWhileAsking = 0;
+        QString caption, prompt;
+        onNextModal([&](QDialog *dialog) {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            caption = dialog->windowTitle();
+            prompt = input ? input->labelText() : QString();
+            // Whatever else runs meanwhile (a received note, the test notes) must not take
+            // the number the prompt is about.
+            freeWhileAsking = main.NextFreeNoteNumber();
+            dialog->reject();
+        });
         main.NeueNotizErstellen();
+        QCOMPARE(caption, QStringLiteral("Notiz-Titel"));
+        QCOMPARE(prompt, QStringLiteral("Geben Sie der neuen Notiz einen aussagekräftigen Titel!"));
+        QCOMPARE(freeWhileAsking, 3);
         QCOMPARE(main.noteWindows().size(), 1);
         QVERIFY(!main.isNumberUsed(2));
+        QCOMPARE(main.NextFreeNoteNumber(), 2);
+    }
+
+    void newNoteTakesTheDefaultsOfTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<StoredProperties>("look");
+        QTest::addColumn<ColorRef>("noteColor");
+        QTest::addColumn<QString>("bodyFont");
+        QTest::addColumn<int>("bodySize");
+        QTest::addColumn<ColorRef>("bodyColor");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("translucent");
+
+        StoredProperties standard;
+        standard.startColor = 33023;
+        standard.titleColor = 33023;
+        standard.endColor = 65535;
+        standard.titleTransparent = true;
+        standard.style = GradientStyle::CornerBottomRight;
+        standard.titleFont.color = 0;
+        standard.titleFont.name = QStringLiteral("Arial");
+        standard.mnButtonsSichtbarChecked = true;
+        standard.mnButtonsSichtbar2Checked = true;
+        QTest::newRow("defaults") << QByteArray() << standard << ColorRef(65535) << "Arial" << 10
+                                  << ColorRef(0) << QSize(400, 400) << false;
+
+        StoredProperties chosen = standard;
+        chosen.startColor = 255;
+        chosen.titleColor = 255;
+        chosen.endColor = 16711680;
+        chosen.titleTransparent = false;
+        chosen.style = GradientStyle::CornerTopLeft; // Farbverlauf 0 keeps the first style
+        chosen.titleFont.color = 32768;
+        chosen.titleFont.name = QStringLiteral("Courier New");
+        chosen.mnButtonsSichtbarChecked = false;
+        chosen.mnButtonsSichtbar2Checked = false;
+        QTest::newRow("chosen") << QByteArray("Notizfarbe=12632256\nTitelfarbe=255\nTitelfarbe2=16711680\n"
+                                              "Titelschrift=32768\nStdTitelSchriftart=Courier New\n"
+                                              "Stschriftname=Times New Roman\nStschriftgroesse=14\n"
+                                              "stschriftfarbe=128\nStandardnotizbreite=300\n"
+                                              "Standardnotizhoehe=220\nStandardbuttons=0\n"
+                                              "Bearbeitenbuttons=0\nTransparenz=1\nFarbverlauf=0\n")
+                                << chosen << ColorRef(12632256) << "Times New Roman" << 14 << ColorRef(128)
+                                << QSize(300, 220) << true;
+    }
+
+    void newNoteTakesTheDefaultsOfTheSettings()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(StoredProperties, look);
+        writeIni("[Grundeinstellungen]\nTitelabfrage=0\n" + settings + "\n");
+        TStart main;
+        startUp(main);
+        main.NeueNotizErstellen();
+        QCOMPARE(main.noteWindows().size(), 1);
+        TNotiz *note = main.noteWindows().first();
+        QCOMPARE(note->title(), QStringLiteral("Neue Notiz"));
+        QVERIFY(note->isEditMode());
+        QTEST(note->noteColor(), "noteColor");
+        QTEST(note->size(), "size");
+        QTEST(note->windowOpacity() < 1.0, "translucent");
+        const QRect screenArea = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(qAbs(note->geometry().center().x() - screenArea.center().x()) <= 1);
+        QVERIFY(qAbs(note->geometry().center().y() - screenArea.center().y()) <= 1);
+
+        const StoredProperties p = note->storedProperties();
+        QCOMPARE(p.startColor, look.startColor);
+        QCOMPARE(p.titleColor, look.titleColor);
+        QCOMPARE(p.endColor, look.endColor);
+        QCOMPARE(p.titleTransparent, look.titleTransparent);
+        QCOMPARE(int(p.style), int(look.style));
+        QCOMPARE(p.titleFont.color, look.titleFont.color);
+        QCOMPARE(p.titleFont.name, look.titleFont.name);
+        QCOMPARE(p.mnButtonsSichtbarChecked, look.mnButtonsSichtbarChecked);
+        QCOMPARE(p.mnButtonsSichtbar2Checked, look.mnButtonsSichtbar2Checked);
+        QCOMPARE(note->findChild<QToolBar *>(QStringLiteral("BearbeitenButtons"))->isVisible(),
+            look.mnButtonsSichtbar2Checked);
+
+        // Typing goes in with the body defaults.
+        const QTextCharFormat typing = note->body()->currentCharFormat();
+        QTEST(typing.fontFamilies().toStringList().value(0), "bodyFont");
+        QTEST(qRound(typing.fontPointSize()), "bodySize");
+        QTEST(colorRefFromQColor(typing.foreground().color()), "bodyColor");
+    }
+
+    void endedWhileStarting_data()
+    {
+        QTest::addColumn<bool>("afterFirstNote");
+        QTest::newRow("start window") << false;
+        QTest::newRow("loading the notes") << true;
+    }
+
+    void endedWhileStarting()
+    {
+        // A logout or a signal while the notes load: the start ends where it is, and the
+        // stored count of notes is not replaced by a partial one.
+        QFETCH(bool, afterFirstNote);
+        writeIni("[Grundeinstellungen]\nNotizen=3\n\n[Notiz1]\n\n[Notiz2]\n\n[Notiz3]\n\n");
+        {
+            TStart main;
+            const auto end = [&main] { QTimer::singleShot(0, &main, &TStart::EndSession); };
+            FirstNoteShown watcher(afterFirstNote ? std::function<void()>(end) : std::function<void()>());
+            if (!afterFirstNote)
+                end();
+            main.StartUp();
+            QVERIFY(main.exiting());
+            QCOMPARE(main.noteWindows().size(), afterFirstNote ? 1 : 0);
+            QTest::qWait(1300);
+            QVERIFY(!main.trayIcon()->isVisible());
+        }
+        QCOMPARE(iniValue(iniPath(), QStringLiteral("Grundeinstellungen"), QStringLiteral("Notizen")),
+            QStringLiteral("3"));
     }
 
     void fullNumberTableRefusesANewNote()
@@ -226,11 +387,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("expected"); // regular expression
-        QTest::newRow("plain") << "Neue Notiz" << "^Neue Notiz$";
-        QTest::newRow("number") << "Notiz %N" << "^Notiz 7$";
-        QTest::newRow("date") << "Notiz %n vom %d" << R"(^Notiz 7 vom \d\d\.\d\d\.\d{4}$)";
-        QTest::newRow("date and time first") << "%Dt" << R"(^\d\d\.\d\d\.\d{4}( \d\d:\d\d:\d\d)?$)";
-        QTest::newRow("date then time") << "%d%T" << R"(^\d\d\.\d\d\.\d{4}\d\d:\d\d:\d\d$)";
+        QTest::newRow("plain") << "Neue Notiz"
+                               << "^Neue Notiz$";
+        QTest::newRow("number") << "Notiz %N"
+                                << "^Notiz 7$";
+        QTest::newRow("date") << "Notiz %n vom %d"
+                              << R"(^Notiz 7 vom \d\d\.\d\d\.\d{4}$)";
+        QTest::newRow("date and time first") << "%Dt"
+                                             << R"(^\d\d\.\d\d\.\d{4}( \d\d:\d\d:\d\d)?$)";
+        QTest::newRow("date then time") << "%d%T"
+                                        << R"(^\d\d\.\d\d\.\d{4}\d\d:\d\d:\d\d$)";
     }
 
     void titlePattern()

@@ -1,4 +1,5 @@
 #include "merkosprocess.h"
+#include "store/inimage.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -25,13 +26,14 @@ QString autostartFile()
 // Presses the keys named, separated by blanks, one after the other.
 void key(const QString &keys)
 {
-    MerkosProcess::xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")}
-                           + keys.split(QLatin1Char(' ')));
+    MerkosProcess::xdotool(
+        QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60") }
+        + keys.split(QLatin1Char(' ')));
 }
 
 void focus(const QString &window)
 {
-    MerkosProcess::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    MerkosProcess::xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
     QThread::msleep(100);
 }
 
@@ -41,13 +43,13 @@ QString trayIcon()
     QElapsedTimer clock;
     clock.start();
     do {
-        const QStringList ids = MerkosProcess::xdotool({QStringLiteral("search"), QStringLiteral("--classname"),
-                                                        QStringLiteral("^merkos$")})
+        const QStringList ids = MerkosProcess::xdotool(
+            { QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^merkos$") })
                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString &id : ids) {
-            const QString geometry =
-                MerkosProcess::xdotool({QStringLiteral("getwindowgeometry"), id});
-            if (geometry.contains(QLatin1String("Geometry: 22x22")) || geometry.contains(QLatin1String("Geometry: 24x24")))
+            const QString geometry = MerkosProcess::xdotool({ QStringLiteral("getwindowgeometry"), id });
+            if (geometry.contains(QLatin1String("Geometry: 22x22"))
+                || geometry.contains(QLatin1String("Geometry: 24x24")))
                 return id;
         }
         QThread::msleep(100);
@@ -58,8 +60,8 @@ QString trayIcon()
 // Opens the tray menu with a right click and picks the n-th item that can be chosen.
 void chooseFromTrayMenu(const QString &icon, int enabledItem)
 {
-    MerkosProcess::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("10"),
-                            QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("3")});
+    MerkosProcess::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), icon,
+        QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("3") });
     QThread::msleep(400);
     for (int i = 0; i < enabledItem; ++i)
         key(QStringLiteral("Down"));
@@ -78,10 +80,10 @@ private Q_SLOTS:
     void init()
     {
         QFile::remove(autostartFile());
-        QVERIFY(TestSupport::writeFile(
-            iniPath(), TestSupport::crlf("[Notiz1]\nlbNotizTitel_Caption=Eins\n\n"
-                                         "[Notiz2]\nlbNotizTitel_Caption=Zwei\n\n"
-                                         "[Notiz3]\nSichtbar=0\n\n")));
+        QVERIFY(TestSupport::writeFile(iniPath(),
+            TestSupport::crlf("[Notiz1]\nlbNotizTitel_Caption=Eins\n\n"
+                              "[Notiz2]\nlbNotizTitel_Caption=Zwei\n\n"
+                              "[Notiz3]\nSichtbar=0\n\n")));
     }
 
     void hotkeyCreatesANoteWithTheTypedTitle()
@@ -96,13 +98,12 @@ private Q_SLOTS:
         QCOMPARE(prompt.size(), 1);
         focus(prompt[0]);
         key(QStringLiteral("ctrl+a"));
-        MerkosProcess::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
-                                QStringLiteral("Einkauf")});
+        MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+            QStringLiteral("Einkauf") });
         key(QStringLiteral("Return"));
         QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 3).size(), 3);
         // Number 3 belongs to the hidden note: the new one is number 4.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            TestSupport::readFile(iniPath()).contains("[Notiz4]\r\n"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(iniPath()).contains("[Notiz4]\r\n"), 5000);
         QVERIFY(TestSupport::readFile(iniPath()).contains("lbNotizTitel_Caption=Einkauf\r\n"));
         QCOMPARE(merkos.terminate(), 0);
     }
@@ -122,8 +123,8 @@ private Q_SLOTS:
             QCOMPARE(again.exitStatus(), QProcess::NormalExit);
             QCOMPARE(again.exitCode(), 0);
             QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-            const QStringList info =
-                MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG - Information"), 1);
+            const QStringList info
+                = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG - Information"), 1);
             QCOMPARE(info.size(), 1);
         }
         QThread::msleep(300);
@@ -150,12 +151,14 @@ private Q_SLOTS:
         QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 0);
         chooseFromTrayMenu(icon, 2);
         QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 2);
-        // Hiding all leaves the records alone.
-        QVERIFY(!TestSupport::readFile(iniPath()).contains("[Notiz1]\r\nSichtbar=0"));
+        // Hidden once more, the notes stay hidden through the exit: their records still say
+        // they are shown, so the next start shows them.
+        chooseFromTrayMenu(icon, 2);
+        QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 0);
 
         chooseFromTrayMenu(icon, 3);
-        const QStringList question =
-            MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG neu starten\\?"), 1);
+        const QStringList question
+            = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG neu starten\\?"), 1);
         QCOMPARE(question.size(), 1);
         focus(question[0]);
         key(QStringLiteral("Tab Tab space alt+n"));
@@ -165,6 +168,27 @@ private Q_SLOTS:
         const QByteArray ini = TestSupport::readFile(iniPath());
         QVERIFY2(ini.contains("ConfirmExit=0\r\n"), ini.constData());
         QVERIFY(ini.contains("Notizen=3\r\n"));
+        IniImage record(iniPath());
+        record.load();
+        for (const QString &section : { QStringLiteral("Notiz1"), QStringLiteral("Notiz2") })
+            QCOMPARE(
+                record.value(section, QStringLiteral("Sichtbar"), QStringLiteral("1")), QStringLiteral("1"));
+    }
+
+    void terminatedWhileStartingEndsAtOnce()
+    {
+        // Many notes keep the start window up for a while; a logout or a kill in that time
+        // must end the program, not leave it running without a way out.
+        QByteArray ini = "[Grundeinstellungen]\nNotizen=150\n\n";
+        for (int n = 1; n <= 150; ++n)
+            ini += "[Notiz" + QByteArray::number(n) + "]\nlbNotizTitel_Caption=N" + QByteArray::number(n)
+                + "\n\n";
+        QVERIFY(TestSupport::writeFile(iniPath(), TestSupport::crlf(ini)));
+        MerkosProcess merkos;
+        QVERIFY(merkos.start());
+        QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG$"), 1).size(), 1);
+        QCOMPARE(merkos.terminate(), 0);
+        QVERIFY(TestSupport::readFile(iniPath()).contains("[Notiz150]\r\nlbNotizTitel_Caption=N150\r\n"));
     }
 };
 
