@@ -356,6 +356,27 @@ bool NoteEditor::stepFontSize(const QVector<int> &sizes, int step)
     return true;
 }
 
+QTextCharFormat NoteEditor::fontChange(
+    const QFont &shown, const QColor &shownColor, const QFont &chosen, const QColor &chosenColor)
+{
+    QTextCharFormat change;
+    if (chosen.bold() != shown.bold())
+        change.setFontWeight(chosen.bold() ? QFont::Bold : QFont::Normal);
+    if (chosen.italic() != shown.italic())
+        change.setFontItalic(chosen.italic());
+    if (chosen.underline() != shown.underline())
+        change.setFontUnderline(chosen.underline());
+    if (chosen.strikeOut() != shown.strikeOut())
+        change.setFontStrikeOut(chosen.strikeOut());
+    if (chosen.family() != shown.family())
+        change.setFontFamilies({ chosen.family() });
+    if (chosen.pointSizeF() != shown.pointSizeF())
+        change.setFontPointSize(chosen.pointSizeF());
+    if (chosenColor.isValid() && chosenColor != shownColor)
+        change.setForeground(chosenColor);
+    return change;
+}
+
 void NoteEditor::clearCharBackground()
 {
     const QTextCursor selection = textCursor();

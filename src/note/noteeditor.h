@@ -46,6 +46,10 @@ public:
     // Steps the selection's font size through sizes; false when the size is not in the list or
     // the step would leave it.
     bool stepFontSize(const QVector<int> &sizes, int step);
+    // The change of character format a font dialog asks for: only the attributes the user
+    // changed from what the dialog showed, so that a selection of mixed fonts keeps the rest.
+    static QTextCharFormat fontChange(
+        const QFont &shown, const QColor &shownColor, const QFont &chosen, const QColor &chosenColor);
     // Removes the selection's own character background.
     void clearCharBackground();
     // The editor's undo, steps times in a row.

@@ -12,20 +12,26 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPixmap>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextList>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -51,6 +57,49 @@ QIcon themeIcon(const char *name)
     const QString plain = QString::fromLatin1(name);
     QIcon icon = QIcon::fromTheme(plain);
     return icon.isNull() ? QIcon::fromTheme(plain + QStringLiteral("-symbolic")) : icon;
+}
+
+// The font dialog of the body: font, style and size, and the colour of the text.
+bool askFont(QWidget *parent, QFont &font, QColor &color)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Schrift ändern"));
+    auto *fonts = new QFontDialog(&dialog);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    fonts->setCurrentFont(font);
+    auto *colorButton = new QPushButton(QStringLiteral("&Farbe..."), &dialog);
+    QColor picked = color;
+    const auto showColor = [colorButton, &picked] {
+        QPixmap swatch(16, 16);
+        swatch.fill(picked);
+        colorButton->setIcon(swatch);
+    };
+    showColor();
+    QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor next = QColorDialog::getColor(picked, &dialog, QStringLiteral("Schriftfarbe"));
+        if (next.isValid()) {
+            picked = next;
+            showColor();
+        }
+    });
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addWidget(colorButton);
+    row->addStretch();
+    row->addWidget(buttons);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    layout->addLayout(row);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    font = fonts->currentFont();
+    color = picked;
+    return true;
 }
 
 } // namespace
@@ -420,27 +469,17 @@ void TNotiz::NotizFarbeAendern()
 void TNotiz::SchriftartAendern()
 {
     runDialog([this] {
+        // The dialog shows what the caret's text looks like, with the body's own defaults for
+        // whatever the text does not set itself.
         const QTextCharFormat before = Memo->currentCharFormat();
-        const QFont old = before.font();
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, old, this, QStringLiteral("Schrift ändern"));
-        if (!ok)
-            return;
-        // Only what the user changed is applied, so a selection of mixed fonts keeps the rest.
-        QTextCharFormat change;
-        if (chosen.bold() != old.bold())
-            change.setFontWeight(chosen.bold() ? QFont::Bold : QFont::Normal);
-        if (chosen.italic() != old.italic())
-            change.setFontItalic(chosen.italic());
-        if (chosen.underline() != old.underline())
-            change.setFontUnderline(chosen.underline());
-        if (chosen.strikeOut() != old.strikeOut())
-            change.setFontStrikeOut(chosen.strikeOut());
-        if (chosen.family() != old.family())
-            change.setFontFamilies({ chosen.family() });
-        if (chosen.pointSizeF() != old.pointSizeF())
-            change.setFontPointSize(chosen.pointSizeF());
-        Memo->mergeCurrentCharFormat(change);
+        const QFont shown = before.font().resolve(Memo->document()->defaultFont());
+        const QColor shownColor = before.foreground().style() == Qt::NoBrush
+            ? Memo->palette().color(QPalette::Text)
+            : before.foreground().color();
+        QFont chosen = shown;
+        QColor chosenColor = shownColor;
+        if (askFont(this, chosen, chosenColor))
+            Memo->mergeCurrentCharFormat(NoteEditor::fontChange(shown, shownColor, chosen, chosenColor));
     });
 }
 

@@ -14,11 +14,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -46,6 +48,9 @@ private Q_SLOTS:
     void failedWriteKeepsEditMode();
     void formattingOnSelection_data();
     void formattingOnSelection();
+    void fontDialogAppliesOnlyChanges_data();
+    void fontDialogAppliesOnlyChanges();
+    void fontDialogOffersTheColour();
     void fontSizeSteps_data();
     void fontSizeSteps();
     void lineMoves_data();
@@ -395,6 +400,94 @@ void TNotizTest::formattingOnSelection()
     toggle->trigger();
     QVERIFY(!toggle->isChecked());
     QVERIFY(!styled(formatAt(3)));
+}
+
+void TNotizTest::fontDialogAppliesOnlyChanges_data()
+{
+    QTest::addColumn<QString>("family"); // empty: as shown
+    QTest::addColumn<int>("size"); // 0: as shown
+    QTest::addColumn<QColor>("color"); // invalid: as shown
+    QTest::newRow("colour only") << QString() << 0 << QColor(Qt::red);
+    QTest::newRow("size only") << QString() << 14 << QColor();
+    QTest::newRow("family only") << QStringLiteral("Times New Roman") << 0 << QColor();
+    QTest::newRow("nothing") << QString() << 0 << QColor();
+}
+
+// A selection of two fonts keeps both where the user changed only something else.
+void TNotizTest::fontDialogAppliesOnlyChanges()
+{
+    QFETCH(QString, family);
+    QFETCH(int, size);
+    QFETCH(QColor, color);
+    NoteEditor editor;
+    editor.setPlainText(QStringLiteral("Arial Courier"));
+    const auto setFont = [&editor](int from, int to, const QString &name, int points) {
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontFamilies({ name });
+        format.setFontPointSize(points);
+        cursor.mergeCharFormat(format);
+    };
+    setFont(0, 5, QStringLiteral("Arial"), 10);
+    setFont(6, 13, QStringLiteral("Courier New"), 12);
+    editor.selectAll();
+    const QFont shown = editor.currentCharFormat().font().resolve(editor.document()->defaultFont());
+    const QColor shownColor(Qt::black);
+    QFont chosen = shown;
+    if (!family.isEmpty())
+        chosen.setFamily(family);
+    if (size)
+        chosen.setPointSize(size);
+    editor.mergeCurrentCharFormat(
+        NoteEditor::fontChange(shown, shownColor, chosen, color.isValid() ? color : shownColor));
+
+    const struct
+    {
+        int position;
+        const char *family;
+        int size;
+    } words[] = { { 2, "Arial", 10 }, { 10, "Courier New", 12 } };
+    for (const auto &word : words) {
+        QTextCursor at(editor.document());
+        at.setPosition(word.position);
+        const QTextCharFormat format = at.charFormat();
+        QCOMPARE(format.fontFamilies().toStringList().value(0),
+            family.isEmpty() ? QString::fromLatin1(word.family) : family);
+        QCOMPARE(qRound(format.fontPointSize()), size ? size : word.size);
+        QCOMPARE(format.hasProperty(QTextFormat::ForegroundBrush), color.isValid());
+        if (color.isValid())
+            QCOMPARE(format.foreground().color(), color);
+    }
+}
+
+void TNotizTest::fontDialogOffersTheColour()
+{
+    TNotiz *note = newNote(QStringLiteral("Schrift"));
+    note->show();
+    note->body()->selectAll();
+    bool seen = false;
+    QTimer::singleShot(0, this, [&seen] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        auto *fonts = dialog->findChild<QFontDialog *>();
+        QVERIFY(fonts && fonts->isVisible());
+        QFont font = fonts->currentFont();
+        font.setPointSize(20);
+        fonts->setCurrentFont(font);
+        const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+        QVERIFY(std::any_of(buttons.cbegin(), buttons.cend(),
+            [](const QPushButton *b) { return b->text() == QLatin1String("&Farbe..."); }));
+        seen = true;
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    action(note, "MnZeichen")->trigger();
+    QVERIFY(seen);
+    QVERIFY(!m_start->dialogOpen());
+    QTextCursor at(note->body()->document());
+    at.setPosition(3);
+    QCOMPARE(qRound(at.charFormat().fontPointSize()), 20);
 }
 
 void TNotizTest::fontSizeSteps_data()
