@@ -302,6 +302,7 @@ private Q_SLOTS:
     void cutOffInput();
     void plainInputTakesDocumentFont();
     void limits();
+    void converterTool();
 };
 
 void RtfTest::initTestCase()
@@ -616,6 +617,15 @@ void RtfTest::jpegKeptAsJpeg()
     QByteArray hex = written;
     hex.replace("\r\n", "");
     QVERIFY(hex.contains(jpeg.toHex()));
+    // In lines of 128 hex digits, as the control writes them.
+    int hexLines = 0;
+    for (const QByteArray &line : written.split('\n')) {
+        if (!line.isEmpty() && !line.contains('\\') && !line.contains('}')) {
+            QVERIFY2(line.size() <= 129 && line.endsWith('\r'), line.constData());
+            ++hexLines;
+        }
+    }
+    QCOMPARE(hexLines, (jpeg.size() * 2 + 127) / 128);
 }
 
 void RtfTest::roundTrip_data()
@@ -920,6 +930,11 @@ void RtfTest::limits()
     Rtf::read(fixture(QStringLiteral("picture-png.rtf")), &document, limits);
     QCOMPARE(images(document).size(), 0);
     QCOMPARE(documentText(document), QStringLiteral("Vor  nach\n"));
+    limits = Rtf::Limits();
+    limits.maxPictureBytes = 16;
+    Rtf::read(fixture(QStringLiteral("picture-png.rtf")), &document, limits);
+    QCOMPARE(images(document).size(), 0);
+    QCOMPARE(documentText(document), QStringLiteral("Vor  nach\n"));
     // Pictures together stay within their budget, whatever each one claims.
     const QByteArray png = fixture(QStringLiteral("picture-dib.rtf"));
     const QByteArray pict = png.mid(
@@ -932,6 +947,40 @@ void RtfTest::limits()
     limits = Rtf::Limits();
     limits.maxControlWords = 3;
     QCOMPARE(Rtf::plainText("{\\rtf1 a\\b b\\b0 c\\i d}", limits), QStringLiteral("abc\n"));
+}
+
+// rtfconv: RTF to text and HTML, and HTML back to RTF.
+void RtfTest::converterTool()
+{
+    const QString tool = QStringLiteral(MERKOS_BIN_DIR "/rtfconv");
+    if (!QFileInfo::exists(tool))
+        QSKIP("rtfconv is not built");
+    QTemporaryDir out;
+    const auto run = [&](const char *mode, const QString &input, const QString &output) {
+        QProcess p;
+        p.start(tool, { QLatin1String(mode), input, out.filePath(output) });
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    const QString sample = corpusDir() + QStringLiteral("/feature-sample.rtf");
+    const QString text = Rtf::plainText(readBytes(sample));
+    QVERIFY(run("--text", sample, QStringLiteral("sample.txt")));
+    QCOMPARE(QString::fromUtf8(readBytes(out.filePath(QStringLiteral("sample.txt")))), text);
+
+    QVERIFY(run("--html", sample, QStringLiteral("sample.html")));
+    const QByteArray html = readBytes(out.filePath(QStringLiteral("sample.html")));
+    QVERIFY(html.contains("href=\"https://example.com\""));
+    QVERIFY(run("--rtf", out.filePath(QStringLiteral("sample.html")), QStringLiteral("back.rtf")));
+    const QByteArray back = readBytes(out.filePath(QStringLiteral("back.rtf")));
+    QVERIFY2(back.startsWith("{\\rtf1\\ansi\\ansicpg1252"), back.constData());
+    QCOMPARE(Rtf::plainText(back), text);
+    QVERIFY(back.contains("{\\field{\\*\\fldinst{HYPERLINK \"https://example.com\" }}"));
+    QVERIFY(back.contains("\\pnlvlblt"));
+    QVERIFY(back.contains("\\pndec"));
+
+    QProcess bad;
+    bad.start(tool, { QStringLiteral("--pdf"), sample });
+    QVERIFY(bad.waitForFinished(60000));
+    QCOMPARE(bad.exitCode(), 2);
 }
 
 QTEST_MAIN(RtfTest)
