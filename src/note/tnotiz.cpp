@@ -186,12 +186,12 @@ void TNotiz::buildTitleBar()
     PnImmerSichtbar->setToolTip(QStringLiteral("Notiz immer sichtbar"));
     connect(PnImmerSichtbar, &TitleButton::clicked, this, &TNotiz::NotizImmerSichtbar);
 
-    PnMinimieren = new TitleButton(QColor(0, 0, 200), TitleButton::Glyph::Minimise, GrNotizTitel);
+    PnMinimieren = new TitleButton(QColor(0, 0, 255), TitleButton::Glyph::Minimise, GrNotizTitel);
     PnMinimieren->setObjectName(QStringLiteral("PnMinimieren"));
     PnMinimieren->setToolTip(QStringLiteral("Notiz minimieren"));
     connect(PnMinimieren, &TitleButton::clicked, this, &TNotiz::NotizMinimieren);
 
-    PnVerstecken = new TitleButton(QColor(210, 0, 0), TitleButton::Glyph::Close, GrNotizTitel);
+    PnVerstecken = new TitleButton(QColor(255, 0, 0), TitleButton::Glyph::Close, GrNotizTitel);
     PnVerstecken->setObjectName(QStringLiteral("PnVerstecken"));
     PnVerstecken->setToolTip(QStringLiteral("Notiz verstecken"));
     connect(PnVerstecken, &TitleButton::clicked, this, &TNotiz::NotizVerstecken);

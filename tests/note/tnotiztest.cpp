@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFontDialog>
@@ -28,6 +29,18 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+
+// Stands in for the desktop's handler of a kind of link.
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
+};
 
 class TNotizTest final : public QObject
 {
@@ -65,6 +78,9 @@ private Q_SLOTS:
     void importFile_data();
     void importFile();
     void fileLink();
+    void linkOpensWithTheDesktop_data();
+    void linkOpensWithTheDesktop();
+    void selectionSetsTheChecks();
     void loadFromRecord();
     void fitHeightShowsWholeText();
     void snapToWorkArea_data();
@@ -749,6 +765,78 @@ void TNotizTest::fileLink()
         QStringLiteral("file:///home/eva/Eigene%20Dateien/a%20b.txt"));
     QCOMPARE(NoteEditor::findLinks(QStringLiteral("siehe file:///tmp/a%20b.txt, oder www.example.org.")),
         (QList<QPair<int, int>> { { 6, 21 }, { 34, 15 } }));
+}
+
+void TNotizTest::linkOpensWithTheDesktop_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QUrl>("expected");
+    QTest::newRow("web") << "siehe www.example.org/a hier"
+                         << QUrl(QStringLiteral("http://www.example.org/a"));
+    QTest::newRow("file") << "siehe file:///tmp/a%20b.txt hier"
+                          << QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt"));
+}
+
+// A click on a detected link hands it to the desktop's handler for its kind; in both modes.
+void TNotizTest::linkOpensWithTheDesktop()
+{
+    QFETCH(QString, text);
+    QFETCH(QUrl, expected);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(expected.scheme(), &catcher, "open");
+    TNotiz *note = newNote(text);
+    note->show();
+    QVERIFY(QTest::qWaitForWindowExposed(note));
+    NoteEditor *body = note->body();
+    QTextCursor inLink(body->document());
+    inLink.setPosition(10);
+    const QPoint point = body->cursorRect(inLink).center();
+    QTRY_VERIFY(!body->linkAt(point).isEmpty());
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, point);
+    QVERIFY(note->NotizSpeichern());
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, point);
+    // Past the word, beside the text, nothing opens.
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(body->viewport()->width() - 3, 60));
+    QDesktopServices::unsetUrlHandler(expected.scheme());
+    QCOMPARE(catcher.urls, (QList<QUrl> { expected, expected }));
+}
+
+// Moving the caret sets the checks of the style items and of the alignment.
+void TNotizTest::selectionSetsTheChecks()
+{
+    TNotiz *note = newNote(QStringLiteral("fett\nmitte\nrechts"));
+    NoteEditor *body = note->body();
+    const auto block = [body](int n) { return QTextCursor(body->document()->findBlockByNumber(n)); };
+    QTextCursor bold = block(0);
+    bold.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Bold);
+    format.setFontItalic(true);
+    bold.mergeCharFormat(format);
+    QTextBlockFormat centre;
+    centre.setAlignment(Qt::AlignHCenter);
+    block(1).mergeBlockFormat(centre);
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    block(2).mergeBlockFormat(right);
+
+    const struct
+    {
+        int block;
+        bool bold;
+        const char *menuItem, *button;
+    } rows[] = { { 0, true, "MnLinksbuendig", "SbLinksBuendig" }, { 1, false, "MnZentriert", "SbZentriert" },
+        { 2, false, "MnRechtsbuendig", "SbRechts" }, { 0, true, "MnLinksbuendig", "SbLinksBuendig" } };
+    for (const auto &row : rows) {
+        QTextCursor caret = block(row.block);
+        caret.movePosition(QTextCursor::Right);
+        body->setTextCursor(caret);
+        QCOMPARE(action(note, "MnFett")->isChecked(), row.bold);
+        QCOMPARE(action(note, "MnKursiv")->isChecked(), row.bold);
+        QVERIFY(!action(note, "MnUnterstrichen")->isChecked());
+        QVERIFY(action(note, row.menuItem)->isChecked());
+        QVERIFY(action(note, row.button)->isChecked());
+    }
 }
 
 void TNotizTest::loadFromRecord()
