@@ -456,6 +456,8 @@ private:
     void lineBreak();
     void finishPicture();
     void finishFont();
+    void fontNameByte(unsigned char byte);
+    void fontNameChar(char16_t ch);
     void finishColor();
     void setFont(int font);
     int codePageOf(int font) const;
@@ -480,7 +482,7 @@ private:
     int m_fontNumber = -1; // the font table entry being read
     int m_fontCharset = -1;
     int m_fontCodePage = 0;
-    QByteArray m_fontNameBytes;
+    QString m_fontName;
     QVector<QColor> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
 
@@ -1198,12 +1200,7 @@ void RtfReader::Impl::finishFont()
 {
     if (m_fontNumber >= 0 && m_fonts.size() < 4096) {
         FontEntry entry;
-        QString name;
-        for (char byte : std::as_const(m_fontNameBytes)) {
-            if (uchar(byte) >= 0x20) // control characters are no part of a name
-                name.append(QChar(CodePages::decode(1252, uchar(byte))));
-        }
-        entry.name = name.trimmed();
+        entry.name = m_fontName.trimmed();
         entry.codePage = CodePages::isKnown(m_fontCodePage)
             ? m_fontCodePage
             : CodePages::forCharset(m_fontCharset, m_ansiCodePage);
@@ -1214,7 +1211,23 @@ void RtfReader::Impl::finishFont()
     m_fontNumber = -1;
     m_fontCharset = -1;
     m_fontCodePage = 0;
-    m_fontNameBytes.clear();
+    m_fontName.clear();
+}
+
+// Bytes of a font name are in the font's own code page; the symbol font's name is not in its
+// symbols. Control characters are no part of a name.
+void RtfReader::Impl::fontNameByte(unsigned char byte)
+{
+    int codePage = CodePages::forCharset(m_fontCharset, m_ansiCodePage);
+    if (codePage == CodePages::kSymbol || !CodePages::isKnown(codePage))
+        codePage = 1252;
+    fontNameChar(CodePages::decode(codePage, byte));
+}
+
+void RtfReader::Impl::fontNameChar(char16_t ch)
+{
+    if (m_fontNumber >= 0 && m_fontName.size() < 256 && ch >= 0x20)
+        m_fontName.append(QChar(ch));
 }
 
 void RtfReader::Impl::finishColor()
@@ -1254,10 +1267,12 @@ void RtfReader::Impl::textBytes()
     if (b < 0x20 && b != '\t')
         return;
     if (g.dest == Dest::FontTable) {
-        if (b == ';')
+        if (m_skip > 0)
+            --m_skip; // the stand-in of a "\u" in a font name
+        else if (b == ';')
             finishFont();
-        else if (m_fontNumber >= 0 && m_fontNameBytes.size() < 256)
-            m_fontNameBytes.append(char(b));
+        else
+            fontNameByte(b);
         return;
     }
     if (g.dest == Dest::ColorTable) {
@@ -1314,8 +1329,7 @@ void RtfReader::Impl::byteChar(unsigned char byte)
     }
     Group &g = top();
     if (g.dest == Dest::FontTable) {
-        if (m_fontNumber >= 0 && m_fontNameBytes.size() < 256)
-            m_fontNameBytes.append(char(byte));
+        fontNameByte(byte);
         return;
     }
     appendChar(CodePages::decode(g.codePage, byte));
@@ -1324,6 +1338,10 @@ void RtfReader::Impl::byteChar(unsigned char byte)
 void RtfReader::Impl::unicodeChar(int value)
 {
     const char16_t ch = char16_t(value < 0 ? value + 65536 : value);
+    if (top().dest == Dest::FontTable) {
+        fontNameChar(ch);
+        return;
+    }
     if (QChar::isHighSurrogate(ch)) {
         if (m_highSurrogate)
             appendChar(0xFFFD);

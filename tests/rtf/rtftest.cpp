@@ -297,6 +297,7 @@ private Q_SLOTS:
     void writerText();
     void writerBullets();
     void writerLinkAndFormats();
+    void fontNames();
     void hostileInput_data();
     void hostileInput();
     void cutOffInput();
@@ -835,6 +836,32 @@ void RtfTest::writerLinkAndFormats()
     QCOMPARE(formatAt(back, QStringLiteral("Seite")).anchorHref(),
         QStringLiteral("https://example.com/?a=%22b%22"));
     QCOMPARE(formatAt(back, QStringLiteral("nach")).anchorHref(), QString());
+}
+
+// Font names outside Windows-1252: written as "\\uN?", read back the same; bytes of a name
+// are in the code page of its charset.
+void RtfTest::fontNames()
+{
+    const QStringList families = { QString::fromUtf8("\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"),
+        QString::fromUtf8("\u010Ce\u0161tina Sans") };
+    QTextDocument document;
+    QTextCursor c(&document);
+    for (const QString &family : families) {
+        QTextCharFormat f;
+        f.setFontFamilies({ family });
+        c.insertText(family, f);
+    }
+    QTextDocument back;
+    Rtf::read(Rtf::write(&document), &back);
+    for (const QString &family : families)
+        QCOMPARE(formatAt(back, family).fontFamilies().toStringList().value(0), family);
+
+    Rtf::read(
+        "{\\rtf1{\\fonttbl{\\f0\\fcharset238 Arial \\'8aK;}{\\f1\\fcharset2 Symbol;}}\\f0 a{\\f1 b}}", &back);
+    QCOMPARE(formatAt(back, QStringLiteral("a")).fontFamilies().toStringList().value(0),
+        QString::fromUtf8("Arial \u0160K"));
+    QCOMPARE(back.find(QString::fromUtf8("\u03B2")).charFormat().fontFamilies().toStringList().value(0),
+        QStringLiteral("Symbol"));
 }
 
 void RtfTest::hostileInput_data()
