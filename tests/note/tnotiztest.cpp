@@ -18,6 +18,7 @@
 #include <QFontDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void cleanup();
 
     void modeTable();
+    void eachShownKeyHasOneOwner_data();
+    void eachShownKeyHasOneOwner();
     void shortcutOwnership_data();
     void shortcutOwnership();
     void minimiseAndRestore();
@@ -176,6 +179,63 @@ void TNotizTest::modeTable()
     action(note, "MnAenderungenVerwerfen")->trigger();
     QVERIFY(!note->isEditMode());
     QCOMPARE(note->body()->toPlainText(), QStringLiteral("Text"));
+}
+
+void TNotizTest::eachShownKeyHasOneOwner_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("view") << false;
+    QTest::newRow("edit") << true;
+}
+
+// Every key the menu of a mode shows acts on the first item that shows it (depth first), and on
+// nothing else: Qt would fire no action at all for a key with two owners.
+void TNotizTest::eachShownKeyHasOneOwner()
+{
+    QFETCH(bool, edit);
+    TNotiz *note = newNote();
+    if (!edit)
+        QVERIFY(note->NotizSpeichern());
+    auto *menu = note->findChild<QMenu *>(QLatin1String(edit ? "bearbeiten_menu" : "view_menu"));
+    QVERIFY(menu);
+    QList<QPair<QAction *, QKeySequence>> shown;
+    std::function<void(QMenu *)> walk = [&](QMenu *m) {
+        for (QAction *item : m->actions()) {
+            if (item->menu()) {
+                walk(item->menu());
+            } else if (!item->isSeparator()) {
+                const QString afterTab = item->text().section(QLatin1Char('\t'), 1);
+                const QKeySequence key
+                    = item->shortcut().isEmpty() ? QKeySequence(afterTab) : item->shortcut();
+                if (!key.isEmpty())
+                    shown.append({ item, key });
+            }
+        }
+    };
+    walk(menu);
+    QVERIFY(shown.size() > 10);
+    const QList<QAction *> all = note->actions();
+    QList<QKeySequence> seen;
+    for (const auto &[item, key] : std::as_const(shown)) {
+        QStringList owners;
+        for (const QAction *a : all) {
+            if (a->isEnabled() && a->shortcut() == key)
+                owners << a->objectName();
+        }
+        if (seen.contains(key)) {
+            QVERIFY2(!owners.contains(item->objectName()), qPrintable(item->objectName()));
+            continue;
+        }
+        seen << key;
+        // A disabled first item (a command still to come) leaves its key to nobody.
+        const QStringList expected = item->isEnabled() ? QStringList { item->objectName() } : QStringList();
+        QCOMPARE(owners, expected);
+    }
+    // No key acts that the menu does not show, except the window's own F2.
+    for (const QAction *a : all) {
+        if (a->isEnabled() && !a->shortcut().isEmpty() && !seen.contains(a->shortcut()))
+            QCOMPARE(a->objectName(), QStringLiteral("AllesfettFormatierenAction"));
+    }
 }
 
 void TNotizTest::shortcutOwnership_data()
