@@ -387,7 +387,9 @@ QString hyperlinkTarget(const QString &instruction)
 // The list kind a list-table paragraph's marker text suggests ("1." "a)" "•" ...).
 ListKind kindFromMarker(const QString &marker)
 {
-    const QString m = marker.trimmed();
+    QString m = marker.trimmed();
+    if (m.startsWith(u'(') || m.startsWith(u'['))
+        m.remove(0, 1); // "(1)", "(a)"
     if (m.isEmpty())
         return ListKind::Bullet;
     const QChar first = m.at(0);

@@ -330,7 +330,7 @@ void RtfTest::text_data()
     QTest::newRow("bullets") << "bullets.rtf"
                              << "Vorher\nPunkt eins\nPunkt zwei\nEins\nZwei\nAlpha\nNachher\n";
     QTest::newRow("list table") << "listtable.rtf"
-                                << "Erstens\nZweitens\nNummer\nOhne\n";
+                                << "Erstens\nZweitens\nNummer\nKlammer\nOhne\n";
     QTest::newRow("links") << "links.rtf"
                            << "A quoted B https://example.org/a?b=1 C single D anker E 7\n";
     QTest::newRow("skipped destinations") << "destinations.rtf"
@@ -506,6 +506,8 @@ void RtfTest::paragraphs_data()
                                        << "li720 fi-360 disc";
     QTest::newRow("list table number") << t << "Nummer"
                                        << "li720 fi-360 decimal";
+    QTest::newRow("list table letter in brackets") << t << "Klammer"
+                                                   << "li720 fi-360 lower-alpha";
     QTest::newRow("list table end") << t << "Ohne"
                                     << "";
     const QString w = QStringLiteral("corpus/word-style-sample.rtf");
