@@ -56,6 +56,7 @@ private Q_SLOTS:
     void eachShownKeyHasOneOwner();
     void shortcutOwnership_data();
     void shortcutOwnership();
+    void minimiseAndRestore_data();
     void minimiseAndRestore();
     void hideWritesSichtbar();
     void translucentWhileThePointerIsOutside();
@@ -307,12 +308,28 @@ void TNotizTest::shortcutOwnership()
     QCOMPARE(spy.count(), 1);
 }
 
+void TNotizTest::minimiseAndRestore_data()
+{
+    QTest::addColumn<bool>("titleButtons");
+    QTest::newRow("with the title buttons") << true;
+    QTest::newRow("without them") << false;
+}
+
 void TNotizTest::minimiseAndRestore()
 {
+    QFETCH(bool, titleButtons);
+    m_start->settings().titelLeistenButtonsAnzeigen = titleButtons;
     TNotiz *note = newNote(QStringLiteral("Text"));
     note->show();
     note->resize(300, 250);
-    note->NotizMinimieren();
+    auto *title = note->findChild<QLabel *>(QStringLiteral("lbNotizTitel"));
+    for (const char *name : { "PnImmerSichtbar", "PnMinimieren", "PnVerstecken" })
+        QCOMPARE(note->findChild<TitleButton *>(QLatin1String(name))->isVisible(), titleButtons);
+    // The title leaves room for the buttons, or takes the whole width.
+    QCOMPARE(title->width(), note->width() - 2 * TNotiz::FrameWidth - (titleButtons ? 37 : 0));
+
+    // A double-click on the title minimises, with or without the buttons.
+    QTest::mouseDClick(title, Qt::LeftButton, {}, title->rect().center());
     QVERIFY(note->isMinimised());
     QVERIFY(!note->isEditMode());
     QCOMPARE(note->height(), TNotiz::MinimisedHeight);
@@ -325,7 +342,7 @@ void TNotizTest::minimiseAndRestore()
     note->NotizBearbeiten();
     QVERIFY(!note->isEditMode());
 
-    note->NotizMinimieren();
+    QTest::mouseDClick(title, Qt::LeftButton, {}, title->rect().center());
     QVERIFY(!note->isMinimised());
     QCOMPARE(note->height(), 250);
     QCOMPARE(note->minimumHeight(), 0);
