@@ -15,6 +15,10 @@ namespace {
 const QString General = QStringLiteral("Grundeinstellungen");
 const QString PrintArea = QStringLiteral("Druckbereich");
 
+// The largest font size in points that the text engine draws; the size of a new note's body
+// and the entries of the font size list stay within 1 … this.
+constexpr int MaxFontSize = 1638;
+
 enum class Form { Flag, Integer, Colour, Text };
 enum class Source { File, Image };
 // Defaults that depend on the machine rather than on the table.
@@ -55,6 +59,10 @@ Option byte(const char *key, quint8 Settings::*m, int value)
 {
     return { General, key, Form::Integer, m, value, "", 0, 255 };
 }
+Option fontSize(const char *key, int Settings::*m, int value)
+{
+    return { General, key, Form::Integer, m, value, "", 1, MaxFontSize };
+}
 Option colour(const char *key, ColorRef Settings::*m, ColorRef value)
 {
     return { General, key, Form::Colour, m, value };
@@ -81,7 +89,7 @@ const std::vector<Option> &options()
         colour("Titelfarbe2", &Settings::titelfarbe2, 65535),
         colour("Titelschrift", &Settings::titelschrift, 0),
         text("Stschriftname", &Settings::stSchriftname, "Arial"),
-        integer("Stschriftgroesse", &Settings::stSchriftgroesse, 10),
+        fontSize("Stschriftgroesse", &Settings::stSchriftgroesse, 10),
         colour("stschriftfarbe", &Settings::stSchriftfarbe, 0),
         text("StdTitelSchriftart", &Settings::stdTitelSchriftart, "Arial"),
         text("TitelFuerNeueNotiz", &Settings::titelFuerNeueNotiz, "Neue Notiz"),
@@ -197,7 +205,6 @@ const QVector<int> BuiltInFontSizes = { 6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22,
 // A real list has a few dozen lines; anything beyond these bounds is not read.
 constexpr qint64 MaxFontListBytes = 64 * 1024;
 constexpr int MaxFontSizes = 256;
-constexpr int MaxFontSize = 1638;
 
 QVector<int> parseFontSizes(const QByteArray &bytes)
 {

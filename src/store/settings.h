@@ -13,7 +13,7 @@ class IniImage;
 struct Settings
 {
     QString hotkeyText = QStringLiteral("K");
-    QKeySequence hotkey;            // Ctrl+Alt+<hotkeyText>; empty when it names no key
+    QKeySequence hotkey; // Ctrl+Alt+<hotkeyText>; empty when it names no key
     bool transparenz = false;
     quint16 animation = 400;
     int onlineInfo = 0;
@@ -43,7 +43,7 @@ struct Settings
     quint8 doppelKlickAufNotiz = 0;
     bool autoUpdate = true;
     bool autostart = true;
-    QString alarmsound;             // empty when the file does not exist
+    QString alarmsound; // empty when the file does not exist
     bool showHints = true;
     bool titelabfrage = true;
     int notizen = 20;
@@ -56,14 +56,14 @@ struct Settings
 
 struct SettingsEnvironment
 {
-    QString programFolder;  // ending with "/"
-    QString userName;       // the logon name, default of Netzwerkbenutzername
+    QString programFolder; // ending with "/"
+    QString userName; // the logon name, default of Netzwerkbenutzername
 };
 
 // Reads every start-up key of Grundeinstellungen (and Druckbereich) in order, with defaults.
 // A missing key, a value that is no number, and a number outside the range of its setting
-// (0 … 65535 for Animation and the default note size, 0 … 255 for the tray click actions)
-// give the default.
+// (0 … 65535 for Animation and the default note size, 0 … 255 for the tray click actions,
+// 1 … 1638 for the body font size) give the default.
 // file: the direct view of merki.ini on disk (profile rules: enclosing quotes dropped);
 // image: the in-memory image, for the keys read from it.
 Settings ReadSettings(const IniImage &file, const IniImage &image, const SettingsEnvironment &env);

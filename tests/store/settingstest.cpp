@@ -97,17 +97,22 @@ void SettingsTest::numbersOutOfRangeOrUnreadableGiveDefaults_data()
     QTest::addColumn<int>("animation");
     QTest::addColumn<int>("breite");
     QTest::addColumn<int>("klick");
-    QTest::newRow("in range") << QByteArray("Animation=0\nStandardnotizbreite=65535\nKlickaufNotiz=255") << 0
-                              << 65535 << 255;
+    QTest::addColumn<int>("schrift");
+    QTest::newRow("in range") << QByteArray(
+        "Animation=0\nStandardnotizbreite=65535\nKlickaufNotiz=255\nStschriftgroesse=1638")
+                              << 0 << 65535 << 255 << 1638;
     QTest::newRow("too large") << QByteArray(
-        "Animation=65536\nStandardnotizbreite=99999999999\nKlickaufNotiz=256")
-                               << 400 << 400 << 0;
-    QTest::newRow("negative") << QByteArray("Animation=-1\nStandardnotizbreite=-400\nKlickaufNotiz=-1") << 400
-                              << 400 << 0;
-    QTest::newRow("not numbers") << QByteArray("Animation=schnell\nStandardnotizbreite=\nKlickaufNotiz=1x")
-                                 << 400 << 400 << 0;
+        "Animation=65536\nStandardnotizbreite=99999999999\nKlickaufNotiz=256\nStschriftgroesse=1639")
+                               << 400 << 400 << 0 << 10;
+    QTest::newRow("negative") << QByteArray(
+        "Animation=-1\nStandardnotizbreite=-400\nKlickaufNotiz=-1\nStschriftgroesse=0")
+                              << 400 << 400 << 0 << 10;
+    QTest::newRow("not numbers") << QByteArray(
+        "Animation=schnell\nStandardnotizbreite=\nKlickaufNotiz=1x\nStschriftgroesse=gross")
+                                 << 400 << 400 << 0 << 10;
     QTest::newRow("other capitals, quoted")
-        << QByteArray("animation=\"250\"\nStandardNotizBreite=300\nklickaufnotiz=2") << 250 << 300 << 2;
+        << QByteArray("animation=\"250\"\nStandardNotizBreite=300\nklickaufnotiz=2\nstschriftgroesse=12")
+        << 250 << 300 << 2 << 12;
 }
 
 void SettingsTest::numbersOutOfRangeOrUnreadableGiveDefaults()
@@ -116,10 +121,12 @@ void SettingsTest::numbersOutOfRangeOrUnreadableGiveDefaults()
     QFETCH(int, animation);
     QFETCH(int, breite);
     QFETCH(int, klick);
+    QFETCH(int, schrift);
     const Settings s = readFrom("[Grundeinstellungen]\n" + line + "\n");
     QCOMPARE(int(s.animation), animation);
     QCOMPARE(int(s.standardNotizBreite), breite);
     QCOMPARE(int(s.klickAufNotiz), klick);
+    QCOMPARE(s.stSchriftgroesse, schrift);
 }
 
 void SettingsTest::farbverlauf_data()
