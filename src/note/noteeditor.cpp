@@ -148,6 +148,7 @@ NoteEditor::NoteEditor(QWidget *parent)
     setTabChangesFocus(false);
     setAutoFormatting(QTextEdit::AutoNone);
     viewport()->setMouseTracking(true);
+    setViewportMargins(SelectionBarWidth, 0, 0, 0);
     connect(document(), &QTextDocument::contentsChanged, this, &NoteEditor::scheduleLinkScan);
 }
 
@@ -584,8 +585,27 @@ QString NoteEditor::linkAt(const QPoint &viewportPos) const
     return {};
 }
 
+void NoteEditor::selectLineAt(int viewportY)
+{
+    QTextCursor line = cursorForPosition(QPoint(0, viewportY));
+    line.movePosition(QTextCursor::StartOfLine);
+    line.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    // The end of the paragraph goes with its last line, so that deleting removes the line.
+    if (line.atBlockEnd())
+        line.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    setTextCursor(line);
+}
+
 bool NoteEditor::event(QEvent *event)
 {
+    // Mouse events outside the viewport come from the selection bar.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && mouse->position().x() < viewport()->x()) {
+            selectLineAt(qRound(mouse->position().y()) - viewport()->y());
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride && m_ownsShortcut) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (m_ownsShortcut(QKeySequence(key->keyCombination()))) {

@@ -71,6 +71,10 @@ public:
         m_ownsShortcut = std::move(check);
     }
 
+    // A click into this strip at the left edge selects the whole line beside it.
+    static constexpr int SelectionBarWidth = 6;
+    void selectLineAt(int viewportY);
+
     static constexpr qreal BulletIndentPt = 10.0;
     static qreal pointsToPixels(qreal points);
 

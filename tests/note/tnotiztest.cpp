@@ -70,6 +70,7 @@ private Q_SLOTS:
     void fontDialogOffersTheColour();
     void fontSizeSteps_data();
     void fontSizeSteps();
+    void selectionBarSelectsLines();
     void lineMoves_data();
     void lineMoves();
     void bulletsAndIndentRule();
@@ -609,6 +610,22 @@ void TNotizTest::fontSizeSteps()
     editor.mergeCurrentCharFormat(format);
     QCOMPARE(editor.stepFontSize(sizes, step), expected != size);
     QCOMPARE(qRound(editor.currentCharFormat().fontPointSize()), expected);
+}
+
+void TNotizTest::selectionBarSelectsLines()
+{
+    TNotiz *note = newNote(QStringLiteral("eins\nzwei\ndrei"));
+    note->show();
+    QVERIFY(note->NotizSpeichern()); // view mode selects lines too
+    NoteEditor *body = note->body();
+    const int y = body->viewport()->y()
+        + body->cursorRect(QTextCursor(body->document()->findBlockByNumber(1))).center().y();
+    QTest::mouseClick(body, Qt::LeftButton, {}, QPoint(2, y));
+    QCOMPARE(body->textCursor().selectedText(), QStringLiteral("zwei") + QChar(QChar::ParagraphSeparator));
+    const int last = body->viewport()->y()
+        + body->cursorRect(QTextCursor(body->document()->findBlockByNumber(2))).center().y();
+    QTest::mouseClick(body, Qt::LeftButton, {}, QPoint(2, last));
+    QCOMPARE(body->textCursor().selectedText(), QStringLiteral("drei"));
 }
 
 void TNotizTest::lineMoves_data()
