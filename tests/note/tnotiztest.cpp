@@ -60,6 +60,8 @@ private Q_SLOTS:
     void minimiseAndRestore();
     void hideWritesSichtbar();
     void translucentWhileThePointerIsOutside();
+    void mouseContactBringsForward_data();
+    void mouseContactBringsForward();
     void alwaysOnTopKeepsGeometry();
     void failedWriteKeepsEditMode_data();
     void failedWriteKeepsEditMode();
@@ -380,6 +382,53 @@ void TNotizTest::translucentWhileThePointerIsOutside()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(note, &leave);
     QCOMPARE(qRound(note->windowOpacity() * 255), 150);
+}
+
+void TNotizTest::mouseContactBringsForward_data()
+{
+    QTest::addColumn<bool>("mouseSensitive");
+    QTest::addColumn<bool>("dialogOpen");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("body") << true << false << "Memo" << true;
+    QTest::newRow("MouseSensitive off") << false << false << "Memo" << false;
+    QTest::newRow("a dialog is open") << true << true << "Memo" << false;
+    QTest::newRow("title bar") << true << false << "lbNotizTitel" << false;
+    QTest::newRow("tool bar") << true << false << "StandardButtons" << false;
+}
+
+void TNotizTest::mouseContactBringsForward()
+{
+    QFETCH(bool, mouseSensitive);
+    QFETCH(bool, dialogOpen);
+    QFETCH(QString, entered);
+    QFETCH(bool, forward);
+    m_start->settings().mouseSensitive = mouseSensitive;
+    TNotiz *back = newNote(QStringLiteral("hinten"));
+    QVERIFY(back->NotizSpeichern());
+    back->show();
+    auto *front = new TNotiz(*m_start, 2);
+    front->SetUpAsNewNote(QStringLiteral("vorne"));
+    front->show();
+    front->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(front));
+    m_start->setDialogOpen(dialogOpen);
+
+    QWidget *target = back->findChild<QWidget *>(entered);
+    QVERIFY(target);
+    if (auto *body = qobject_cast<NoteEditor *>(target))
+        target = body->viewport();
+    // A pointer that really moved onto that part of the note.
+    static int step = 0;
+    QCursor::setPos(target->mapToGlobal(QPoint(3 + ++step % 2, 3)));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(target, &enter);
+    QApplication::processEvents();
+    if (forward)
+        QTRY_VERIFY(back->isActiveWindow());
+    else
+        QVERIFY(!QTest::qWaitFor([back] { return back->isActiveWindow(); }, 200));
+    m_start->setDialogOpen(false);
 }
 
 void TNotizTest::alwaysOnTopKeepsGeometry()
