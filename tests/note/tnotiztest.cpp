@@ -7,6 +7,7 @@
 #include "note/titlebutton.h"
 #include "rtf/rtf.h"
 #include "store/inimage.h"
+#include "store/valueforms.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void pictureByExtension();
     void pictureSurvivesCopyToAnotherNote();
     void pasteForms();
+    void dateAndTimeReplaceTheSelection_data();
+    void dateAndTimeReplaceTheSelection();
     void undoTakesThreeSteps();
     void headlineOnF2();
     void importFile_data();
@@ -820,6 +823,41 @@ void TNotizTest::pasteForms()
     QCOMPARE(target.toPlainText(), QStringLiteral("Bild:"));
     target.pasteAs(QApplication::clipboard()->mimeData(), Form::RichText);
     QVERIFY(target.toPlainText().contains(QChar::ObjectReplacementCharacter));
+}
+
+void TNotizTest::dateAndTimeReplaceTheSelection_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Datum") << "MnDatumEinfuegen";
+    QTest::newRow("Zeit") << "MnZeitEinfuegen";
+    QTest::newRow("Datum und Zeit") << "MnDatumUndZeitEinfuegen";
+}
+
+void TNotizTest::dateAndTimeReplaceTheSelection()
+{
+    QFETCH(QString, item);
+    const auto now = [&item] {
+        const QDateTime at = QDateTime::currentDateTime();
+        if (item == QLatin1String("MnDatumEinfuegen"))
+            return shortDateText(at.date());
+        if (item == QLatin1String("MnZeitEinfuegen"))
+            return longTimeText(at.time());
+        return dateTimeText(at);
+    };
+    TNotiz *note = newNote(QStringLiteral("[alt]"));
+    QTextCursor selection(note->body()->document());
+    selection.setPosition(1);
+    selection.setPosition(4, QTextCursor::KeepAnchor);
+    note->body()->setTextCursor(selection);
+    const QString before = now();
+    action(note, item.toLatin1().constData())->trigger();
+    const QString after = now();
+    const QString text = note->body()->toPlainText();
+    QVERIFY2(text == QLatin1Char('[') + before + QLatin1Char(']')
+            || text == QLatin1Char('[') + after + QLatin1Char(']'),
+        qPrintable(text));
+    QCOMPARE(note->body()->textCursor().position(), text.size() - 1);
+    QVERIFY(!note->body()->textCursor().hasSelection());
 }
 
 void TNotizTest::undoTakesThreeSteps()
