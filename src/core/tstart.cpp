@@ -20,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -550,6 +551,13 @@ void TStart::closeEvent(QCloseEvent *event)
         hide();
         return;
     }
+    if (!noteTextsWritten()) {
+        // The program goes on with every window in place; the exit can be asked for again.
+        event->ignore();
+        m_exiting = false;
+        m_dialogOpen = false;
+        return;
+    }
     if (!CloseQuery()) {
         event->ignore();
         return;
@@ -557,6 +565,20 @@ void TStart::closeEvent(QCloseEvent *event)
     FlushIniStorage();
     event->accept();
     QCoreApplication::quit();
+}
+
+bool TStart::noteTextsWritten()
+{
+    // Leaving the message loop closes every window, and a note whose text cannot be written
+    // refuses that: the windows closed before it would be gone while the program went on. So
+    // a text that is still unwritten gets one more try here, and the note reports a failure.
+    const QList<QPointer<TNotiz>> notes = m_notes;
+    for (const QPointer<TNotiz> &note : notes) {
+        if (note && note->isVisible() && note->isEditMode() && note->body()->document()->isModified()
+            && !note->WriteBody() && !note->close())
+            return false;
+    }
+    return true;
 }
 
 void TStart::ReassertAlwaysOnTop()
@@ -634,8 +656,24 @@ void TStart::TrayIconBalloonClick()
 
 void TStart::HotKeyAufgerufen()
 {
+    QElapsedTimer clock;
+    clock.start();
+    const int notesBefore = int(noteWindows().size());
     bringWindowsToFront();
     NeueNotizErstellen();
+    if (qEnvironmentVariableIsSet("MERKOS_BENCH_REPORT") && noteWindows().size() > notesBefore)
+        reportNoteShown(noteWindows().constLast(), clock);
+}
+
+// For the hotkey benchmark: the time from the hotkey's event until the new note is on the
+// screen, without the time the benchmark's own tools take.
+void TStart::reportNoteShown(TNotiz *note, const QElapsedTimer &since)
+{
+    QDeadlineTimer deadline(1000);
+    while (!note->windowHandle()->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::fprintf(stderr, "hotkey-report ms=%.1f\n", since.nsecsElapsed() / 1e6);
+    std::fflush(stderr);
 }
 
 void TStart::AlleNotizenAusblenden()

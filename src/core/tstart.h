@@ -13,6 +13,7 @@
 
 class GlobalHotkey;
 class MainMenu;
+class QElapsedTimer;
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -111,7 +112,9 @@ private:
     void loadVisibleNote(int number, const IniImage &onDisk);
     void StartTimerFired();
     void reportStartup();
+    void reportNoteShown(TNotiz *note, const QElapsedTimer &since);
     bool CloseQuery();
+    bool noteTextsWritten();
     void createNote();
     bool askForTitle(QString &title);
     void buildTray();

@@ -202,6 +202,34 @@ private Q_SLOTS:
             QString());
     }
 
+    void unwritableTextStopsTheExitUntilItIsWritten()
+    {
+        // A data folder on a stick that was pulled out: the text of a note in edit mode cannot
+        // be written. The exit stops with every window in place and can be asked for again.
+        writeIni("[Grundeinstellungen]\nConfirmExit=0\nTitelabfrage=0\n\n[Notiz1]\n\n");
+        TStart main;
+        startUp(main);
+        main.NeueNotizErstellen();
+        TNotiz *note = main.noteWindows().constLast();
+        note->body()->insertPlainText(QStringLiteral("Wichtig"));
+        QVERIFY(QDir().mkpath(note->rtfPath())); // a folder where the file belongs
+        QString warning;
+        onNextModal([&warning](QDialog *box) {
+            warning = box->windowTitle();
+            box->accept();
+        });
+        main.MerkflitzerBeenden();
+        QCOMPARE(warning, QStringLiteral("Notiz speichern"));
+        QVERIFY(!main.exiting());
+        QCOMPARE(main.noteWindows().size(), 2);
+        QVERIFY(note->isVisible());
+
+        QVERIFY(QDir(note->rtfPath()).removeRecursively());
+        main.MerkflitzerBeenden();
+        QVERIFY(main.exiting());
+        QVERIFY(TestSupport::readFile(note->rtfPath()).contains("Wichtig"));
+    }
+
     void newNoteTakesTheLowestFreeNumber()
     {
         writeIni("[Grundeinstellungen]\nTitelabfrage=0\nTitelFuerNeueNotiz=Notiz %n\n\n"
