@@ -101,7 +101,9 @@ TNotiz::TNotiz(TStart &mainForm, int number)
 
 TNotiz::~TNotiz()
 {
-    if (!m_recordSaved && !m_hiding)
+    // Whatever changed since the last save (a tool bar switched off, say) goes into the record;
+    // a note being hidden saved its record before it shrank away.
+    if (!m_hiding && !m_creating)
         SaveStoredProperties();
 }
 
@@ -126,7 +128,7 @@ void TNotiz::buildBody()
     LbAlarmZeitAnzeige->setObjectName(QStringLiteral("LbAlarmZeitAnzeige"));
     LbAlarmZeitAnzeige->setAlignment(Qt::AlignCenter);
     LbAlarmZeitAnzeige->setStyleSheet(
-        QStringLiteral("QLabel { background: #d01010; color: white; font-weight: bold; font-size: 10px; }"));
+        QStringLiteral("QLabel { background: #ff0000; color: white; font-weight: bold; font-size: 10px; }"));
     LbAlarmZeitAnzeige->hide();
 
     Memo = new NoteEditor(this);
@@ -642,7 +644,6 @@ NoteRecordState TNotiz::currentRecordState() const
 void TNotiz::SaveStoredProperties()
 {
     saveNoteRecord(m_main.IniStorage(), sectionName(), currentRecordState(), screenInfo());
-    m_recordSaved = true;
 }
 
 void TNotiz::flushIni()

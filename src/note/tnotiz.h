@@ -203,7 +203,6 @@ private:
     bool m_translucent = false;
     bool m_creating = true;
     bool m_hiding = false;
-    bool m_recordSaved = false;
     bool m_bodyUnreadable = false;
     bool m_updatingChecks = false;
     bool m_moving = false;

@@ -167,8 +167,9 @@ void TNotizTest::modeTable()
     QVERIFY(QFile::exists(note->rtfPath()));
 
     // Without the view bar's check, view mode shows no tool bar.
-    note->StandardButtonsSichtbar();
+    action(note, "MnButtonsSichtbar")->trigger();
     QVERIFY(!viewBar->isVisible());
+    QVERIFY(!action(note, "MnButtonsSichtbar")->isChecked());
     note->NotizBearbeiten();
     QVERIFY(editBar->isVisible());
 
@@ -186,6 +187,17 @@ void TNotizTest::modeTable()
     action(note, "MnAenderungenVerwerfen")->trigger();
     QVERIFY(!note->isEditMode());
     QCOMPARE(note->body()->toPlainText(), QStringLiteral("Text"));
+
+    // The window saves its record when it goes, with what changed since the last save.
+    const auto stored = [this] {
+        return m_start->IniStorage().value(
+            QStringLiteral("Notiz1"), QStringLiteral("MnButtonsSichtbar_Checked"));
+    };
+    QCOMPARE(stored(), QStringLiteral("FALSE"));
+    action(note, "MnButtonsSichtbar")->trigger();
+    QVERIFY(viewBar->isVisible());
+    delete note;
+    QCOMPARE(stored(), QStringLiteral("TRUE"));
 }
 
 void TNotizTest::eachShownKeyHasOneOwner_data()
