@@ -1,4 +1,5 @@
 #include "core/tstart.h"
+#include "core/mainmenu.h"
 #include "core/titlepattern.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
@@ -353,6 +354,53 @@ private Q_SLOTS:
         QTEST(typing.fontFamilies().toStringList().value(0), "bodyFont");
         QTEST(qRound(typing.fontPointSize()), "bodySize");
         QTEST(colorRefFromQColor(typing.foreground().color()), "bodyColor");
+    }
+
+    void trayClickActions_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<int>("shownAfter"); // note windows shown after one click
+        QTest::addColumn<bool>("hidesAll");
+        QTest::newRow("click 0: forward") << QByteArray("KlickaufNotiz=0") << false << 2 << false;
+        QTest::newRow("click 1: hide all") << QByteArray("KlickaufNotiz=1") << false << 0 << true;
+        QTest::newRow("click 7: nothing") << QByteArray("KlickaufNotiz=7") << false << 2 << false;
+        QTest::newRow("double 0: new note") << QByteArray("DoppelKlickaufNotiz=0") << true << 3 << false;
+        QTest::newRow("double 1: hide all") << QByteArray("DoppelKlickaufNotiz=1") << true << 0 << true;
+        QTest::newRow("double 9: nothing") << QByteArray("DoppelKlickaufNotiz=9") << true << 2 << false;
+    }
+
+    void trayClickActions()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, doubleClick);
+        QFETCH(bool, hidesAll);
+        writeIni("[Grundeinstellungen]\nTitelabfrage=0\n" + settings
+            + "\n\n[Notiz1]\n\n[Notiz2]\n\n[Notiz3]\nSichtbar=0\n\n");
+        TStart main;
+        startUp(main);
+        const auto click = [&] { doubleClick ? main.DoppelKlickAufTrayIcon() : main.KlickAufTrayIcon(); };
+        const auto shown = [&main] {
+            int count = 0;
+            for (TNotiz *note : main.noteWindows())
+                count += note->isVisible() ? 1 : 0;
+            return count;
+        };
+        click();
+        QTEST(shown(), "shownAfter");
+        QCOMPARE(main.mainMenu()->NbAlleNotizenAusblenden->text(),
+            hidesAll ? QStringLiteral("Ausgeblendete Notizen anzeigen")
+                     : QStringLiteral("Alle Notizen ausblenden"));
+        if (!hidesAll)
+            return;
+        // Hiding all leaves the records alone; the next click shows exactly those notes again.
+        for (const QString &section : { QStringLiteral("Notiz1"), QStringLiteral("Notiz2") })
+            QCOMPARE(main.IniStorage().value(section, QStringLiteral("Sichtbar"), QStringLiteral("1")),
+                QStringLiteral("1"));
+        click();
+        QCOMPARE(shown(), 2);
+        QCOMPARE(main.noteWindows().size(), 2);
+        QCOMPARE(main.mainMenu()->NbAlleNotizenAusblenden->text(), QStringLiteral("Alle Notizen ausblenden"));
     }
 
     void endedWhileStarting_data()
