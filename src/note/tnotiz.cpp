@@ -542,12 +542,9 @@ void TNotiz::AenderungenVerwerfen()
     }
     if (!loadBody()) {
         // The file is there but cannot be read: the edited text is all there is, so it stays.
-        m_main.setDialogOpen(true);
-        QMessageBox::warning(this, QStringLiteral("Änderungen verwerfen"),
+        reportBodyFile(QStringLiteral("Änderungen verwerfen"),
             QStringLiteral("Die gespeicherte Notiz konnte nicht gelesen werden:\n%1\n\n"
-                           "Der bearbeitete Text bleibt in der Notiz.")
-                .arg(QDir::toNativeSeparators(rtfPath())));
-        m_main.setDialogOpen(false);
+                           "Der bearbeitete Text bleibt in der Notiz."));
         return;
     }
     setMode(false);
@@ -605,13 +602,17 @@ bool TNotiz::writeBodyOrReport()
 {
     if (WriteBody())
         return true;
-    m_main.setDialogOpen(true);
-    QMessageBox::warning(this, QStringLiteral("Notiz speichern"),
+    reportBodyFile(QStringLiteral("Notiz speichern"),
         QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n"
-                       "Der Text bleibt in der Notiz; bitte versuchen Sie es erneut.")
-            .arg(QDir::toNativeSeparators(rtfPath())));
-    m_main.setDialogOpen(false);
+                       "Der Text bleibt in der Notiz; bitte versuchen Sie es erneut."));
     return false;
+}
+
+void TNotiz::reportBodyFile(const QString &caption, const QString &text)
+{
+    m_main.setDialogOpen(true);
+    QMessageBox::warning(this, caption, text.arg(QDir::toNativeSeparators(rtfPath())));
+    m_main.setDialogOpen(false);
 }
 
 // ---- Record ---------------------------------------------------------------------------------

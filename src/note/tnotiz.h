@@ -123,6 +123,8 @@ private:
     void setStaysOnTop(bool on);
     void firstShow();
     bool writeBodyOrReport();
+    // Tells the user about a problem with the body file; text names the file as %1.
+    void reportBodyFile(const QString &caption, const QString &text);
     bool loadBody();
     void finishHide();
     void flushIni();
