@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void fontDialogAppliesOnlyChanges_data();
     void fontDialogAppliesOnlyChanges();
     void fontDialogOffersTheColour();
+    void colourDialogs_data();
+    void colourDialogs();
     void fontSizeSteps_data();
     void fontSizeSteps();
     void selectionBarSelectsLines();
@@ -646,6 +649,53 @@ void TNotizTest::fontDialogOffersTheColour()
     QTextCursor at(note->body()->document());
     at.setPosition(3);
     QCOMPARE(qRound(at.charFormat().fontPointSize()), 20);
+}
+
+void TNotizTest::colourDialogs_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Notizhintergrund") << "MnNotizHintergrund";
+    QTest::newRow("Zeichenhintergrund") << "MnZeichenHintergrund";
+}
+
+// The colour commands open the colour dialog with the dialog-open flag set, and apply its colour.
+void TNotizTest::colourDialogs()
+{
+    QFETCH(QString, item);
+    TNotiz *note = newNote(QStringLiteral("Hallo Welt"));
+    note->show();
+    QTextCursor hallo(note->body()->document());
+    hallo.setPosition(5, QTextCursor::KeepAnchor);
+    note->body()->setTextCursor(hallo);
+    const QColor chosen(10, 120, 230);
+    bool flagWhileOpen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        flagWhileOpen = m_start->dialogOpen();
+        dialog->setCurrentColor(chosen);
+        dialog->accept();
+    });
+    action(note, item.toLatin1().constData())->trigger();
+    QVERIFY(flagWhileOpen);
+    QVERIFY(!m_start->dialogOpen());
+    const auto backgroundAt = [note](int position) {
+        QTextCursor at(note->body()->document());
+        at.setPosition(position);
+        return at.charFormat().background();
+    };
+    if (item == QLatin1String("MnNotizHintergrund")) {
+        QCOMPARE(colorRefToQColor(note->noteColor()), chosen);
+        QCOMPARE(note->body()->palette().color(QPalette::Base), chosen);
+        QCOMPARE(m_start->IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("Color")),
+            QString::number(colorRefFromQColor(chosen)));
+        return;
+    }
+    QCOMPARE(backgroundAt(3).color(), chosen);
+    QCOMPARE(backgroundAt(8).style(), Qt::NoBrush);
+    // "zurücksetzen" lets the note colour show through again.
+    action(note, "MnZeichenHintergrundZuruecksetzen")->trigger();
+    QCOMPARE(backgroundAt(3).style(), Qt::NoBrush);
 }
 
 void TNotizTest::fontSizeSteps_data()
