@@ -325,7 +325,7 @@ void RtfTest::text_data()
         << "escapes.rtf"
         << QString::fromUtf8("{a} b\\c \u201Cd\u201D \u2018e\u2019 f\u2014g\u2013h\u2022i\u00A0j\n");
     QTest::newRow("unicode and uc") << "unicode.rtf" << QString::fromUtf8("€\U0001F600—xäyüz\n");
-    QTest::newRow("charsets") << "codepages.rtf" << QString::fromUtf8("Aü čš Жд αβ ğı ąž α•\n");
+    QTest::newRow("charsets") << "codepages.rtf" << QString::fromUtf8("Aü čš Жд αβ ğı ąž α• שלום سلام Đơ ไทย\n");
     QTest::newRow("ansicpg") << "ansicpg.rtf" << QString::fromUtf8("čš\n");
     QTest::newRow("bullets") << "bullets.rtf"
                              << "Vorher\nPunkt eins\nPunkt zwei\nEins\nZwei\nAlpha\nNachher\n";
