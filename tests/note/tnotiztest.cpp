@@ -844,6 +844,10 @@ void TNotizTest::pictureByExtension()
     QCOMPARE(embedded, result == int(NoteEditor::PictureResult::Inserted));
     if (embedded)
         QVERIFY(Rtf::write(editor.document()).contains("\\pict"));
+    // An embedded object is any picture file, whatever its extension.
+    NoteEditor object;
+    QCOMPARE(object.insertImageFile(path), !format.isEmpty());
+    QCOMPARE(object.toPlainText().contains(QChar::ObjectReplacementCharacter), !format.isEmpty());
 }
 
 void TNotizTest::pictureSurvivesCopyToAnotherNote()
