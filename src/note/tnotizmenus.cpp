@@ -68,6 +68,8 @@ bool askFont(QWidget *parent, QFont &font, QColor &color)
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setCurrentFont(font);
+    // Escape reaches the embedded dialog first: it ends the whole dialog, not just that part.
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
     auto *colorButton = new QPushButton(QStringLiteral("&Farbe..."), &dialog);
     QColor picked = color;
     const auto showColor = [colorButton, &picked] {

@@ -20,6 +20,7 @@
 #include <QFontDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -645,6 +646,14 @@ void TNotizTest::fontDialogOffersTheColour()
     });
     action(note, "MnZeichen")->trigger();
     QVERIFY(seen);
+    // Escape anywhere in it ends the dialog and changes nothing.
+    QTimer::singleShot(0, this, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::keyClick(dialog->findChild<QFontDialog *>()->findChild<QLineEdit *>(), Qt::Key_Escape);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    });
+    action(note, "MnZeichen")->trigger();
     QVERIFY(!m_start->dialogOpen());
     QTextCursor at(note->body()->document());
     at.setPosition(3);
