@@ -6,6 +6,7 @@
 #include "note/noteeditor.h"
 #include "note/tnotiz.h"
 #include "platform/autostart.h"
+#include "rtf/rtf.h"
 #include "store/valueforms.h"
 #include "testsupport.h"
 
@@ -401,6 +402,30 @@ private Q_SLOTS:
         QCOMPARE(shown(), 2);
         QCOMPARE(main.noteWindows().size(), 2);
         QCOMPARE(main.mainMenu()->NbAlleNotizenAusblenden->text(), QStringLiteral("Alle Notizen ausblenden"));
+    }
+
+    void testNotesAreWrittenAndHidden()
+    {
+        writeIni("[Grundeinstellungen]\nAnimation=0\n\n[Notiz2]\n\n");
+        TStart main;
+        startUp(main);
+        main.ErzeugeTestNotizen();
+        QTRY_COMPARE(main.noteWindows().size(), 1);
+        QCOMPARE(main.usedNumberCount(), 41);
+        IniImage onDisk(iniPath());
+        onDisk.load();
+        for (const int n : { 1, 3, 41 }) {
+            const QString section = QStringLiteral("Notiz%1").arg(n);
+            QCOMPARE(onDisk.value(section, QStringLiteral("lbNotizTitel_Caption")), section);
+            QCOMPARE(onDisk.value(section, QStringLiteral("Sichtbar")), QStringLiteral("0"));
+            QCOMPARE(onDisk.value(section, QStringLiteral("Color")), QStringLiteral("65535"));
+            QTextDocument body;
+            Rtf::read(TestSupport::readFile(main.notePath(n)), &body);
+            const QString text = body.toPlainText().trimmed();
+            QCOMPARE(text.size(), 1000);
+            QVERIFY(!text.contains(QLatin1Char('W')));
+        }
+        QVERIFY(!onDisk.hasSection(QStringLiteral("Notiz42")));
     }
 
     void endedWhileStarting_data()
