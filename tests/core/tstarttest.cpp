@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -100,7 +101,11 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { QDir(dataFolder()).removeRecursively(); }
+    void init()
+    {
+        QDir(dataFolder()).removeRecursively();
+        Autostart().remove();
+    }
 
     void loaderShowsVisibleNotesAndReservesAllNumbers()
     {
@@ -230,6 +235,38 @@ private Q_SLOTS:
         main.MerkflitzerBeenden();
         QVERIFY(main.exiting());
         QVERIFY(TestSupport::readFile(note->rtfPath()).contains("Wichtig"));
+    }
+
+    void usbModeLeavesAutostartAloneAndAsksNothing()
+    {
+        QTemporaryDir stick;
+        QVERIFY(TestSupport::writeFile(stick.filePath(QStringLiteral("usb.dat")), {}));
+        QVERIFY(TestSupport::writeFile(stick.filePath(QStringLiteral("Daten/merki.ini")),
+            crlf("[Notiz1]\nlbNotizTitel_Caption=Stick\n\n")));
+        {
+            TStart main(StartOptions { stick.path() + QLatin1Char('/') });
+            startUp(main);
+            QCOMPARE(main.noteWindows().size(), 1);
+            QCOMPARE(main.windowTitle(), QStringLiteral("Merkflitzer NG - USB Stick-Mode"));
+            QCOMPARE(main.trayIcon()->toolTip(), QStringLiteral("Merkflitzer NG - USB Stick-Mode"));
+            QVERIFY(!Autostart().exists());
+            bool asked = false;
+            QTimer watch; // lives only as long as this test
+            connect(&watch, &QTimer::timeout, &watch, [&asked] {
+                if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    asked = true;
+                    dialog->reject();
+                }
+            });
+            watch.start(20);
+            main.MerkflitzerBeenden();
+            QVERIFY(main.exiting());
+            QVERIFY(!asked);
+        }
+        QVERIFY(!Autostart().exists());
+        QCOMPARE(iniValue(stick.filePath(QStringLiteral("Daten/merki.ini")),
+                     QStringLiteral("Grundeinstellungen"), QStringLiteral("Notizen")),
+            QStringLiteral("1"));
     }
 
     void newNoteTakesTheLowestFreeNumber()
