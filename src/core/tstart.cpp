@@ -445,7 +445,8 @@ void TStart::createNote()
     if (number == 0) {
         QMessageBox::information(nullptr, kProgramTitle,
             QStringLiteral("Es kann keine neue Notiz erstellt werden: alle %1 Notizplätze sind "
-                           "belegt.\n\nLöschen Sie eine Notiz, die Sie nicht mehr brauchen, "
+                           "belegt. Auch versteckte Notizen belegen einen Platz.\n\n"
+                           "Löschen Sie eine Notiz, die Sie nicht mehr brauchen, "
                            "und versuchen Sie es dann noch einmal.")
                 .arg(MaxNoteNumber));
         return;

@@ -503,8 +503,13 @@ private Q_SLOTS:
         TStart main;
         startUp(main);
         const QByteArray before = TestSupport::readFile(iniPath());
-        onNextModal([](QDialog *refusal) { refusal->accept(); }); // the German refusal
+        QString refusal;
+        onNextModal([&refusal](QDialog *box) {
+            refusal = qobject_cast<QMessageBox *>(box) ? static_cast<QMessageBox *>(box)->text() : QString();
+            box->accept();
+        });
         main.NeueNotizErstellen();
+        QVERIFY2(refusal.contains(QStringLiteral("alle 400 Notizplätze sind belegt")), qPrintable(refusal));
         QVERIFY(main.noteWindows().isEmpty());
         QCOMPARE(TestSupport::readFile(iniPath()), before);
     }
