@@ -595,6 +595,8 @@ bool TNotiz::WriteBody()
     if (!writeFileAtomically(rtfPath(), Rtf::write(Memo->document())))
         return false;
     m_bodyUnreadable = false;
+    // The modified mark now means "differs from the file", also after an undo past this point.
+    Memo->document()->setModified(false);
     return true;
 }
 

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void dateAndTimeReplaceTheSelection_data();
     void dateAndTimeReplaceTheSelection();
     void undoTakesThreeSteps();
+    void modifiedMeansUnlikeTheFile();
     void headlineOnF2();
     void importFile_data();
     void importFile();
@@ -959,6 +960,25 @@ void TNotizTest::undoTakesThreeSteps()
     QTextCursor at(body->document());
     at.setPosition(1);
     QVERIFY(at.charFormat().fontWeight() < QFont::Bold);
+}
+
+// Notes in edit mode are written when the program loses the focus only if their body differs
+// from the file; an undo back past a save makes it differ.
+void TNotizTest::modifiedMeansUnlikeTheFile()
+{
+    TNotiz *note = newNote(QStringLiteral("alt"));
+    QTextDocument *body = note->body()->document();
+    body->clearUndoRedoStacks();
+    QVERIFY(note->NotizSpeichern());
+    QVERIFY(!body->isModified());
+    note->NotizBearbeiten();
+    QTextCursor(body).insertText(QStringLiteral("neu "));
+    QVERIFY(note->NotizSpeichern());
+    QVERIFY(!body->isModified());
+    note->NotizBearbeiten();
+    action(note, "MnRueckgaengig")->trigger();
+    QCOMPARE(note->body()->toPlainText(), QStringLiteral("alt"));
+    QVERIFY(body->isModified());
 }
 
 void TNotizTest::headlineOnF2()
