@@ -16,6 +16,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -131,6 +132,35 @@ private Q_SLOTS:
         QCOMPARE(main.IniStorage().value(QStringLiteral("Notiz0"), QStringLiteral("x")), QStringLiteral("1"));
         QVERIFY(!main.IniStorage().hasKey(QStringLiteral("Notiz401"), QStringLiteral("Erstelldatum")));
         Q_UNUSED(before);
+    }
+
+    void startWindowShowsTheLoad()
+    {
+        // More sections than the stored count: the bar stays full and the load goes on.
+        writeIni("[Grundeinstellungen]\nNotizen=2\n\n[Notiz2]\n\n[Notiz4]\nSichtbar=0\n\n[Notiz6]\n\n");
+        TStart main;
+        main.StartUp();
+        QVERIFY(main.isVisible());
+        QCOMPARE(main.windowTitle(), QStringLiteral("Merkflitzer NG"));
+        QStringList labels;
+        for (const QLabel *label : main.findChildren<QLabel *>())
+            labels << label->text();
+        for (const char *text : { "Tandro-Soft", "   Merkflitzer", "NG", "Next Generation",
+                 "Programm wird geladen...", "Lade Notiz 3" })
+            QVERIFY2(labels.contains(QString::fromUtf8(text)), text);
+        QVERIFY(
+            labels.filter(QRegularExpression(QStringLiteral(R"(^Version \d+\.\d+\.\d+\.\d+$)"))).size() == 1);
+        auto *bar = main.findChild<QProgressBar *>();
+        QCOMPARE(bar->width(), 361);
+        QCOMPARE(bar->maximum(), 2);
+        QCOMPARE(bar->value(), 2);
+        QCOMPARE(main.noteWindows().size(), 2);
+        QVERIFY(!main.trayIcon()->isVisible());
+        // One second later the start window gives way to the tray icon.
+        QTest::qWait(400);
+        QVERIFY(main.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 2000);
+        QVERIFY(main.trayIcon()->isVisible());
     }
 
     void damagedFilesNeverStopTheStartAndAreKept()
