@@ -899,6 +899,24 @@ void TNotizTest::pasteForms()
     QCOMPARE(target.toPlainText(), QStringLiteral("Bild:"));
     target.pasteAs(QApplication::clipboard()->mimeData(), Form::RichText);
     QVERIFY(target.toPlainText().contains(QChar::ObjectReplacementCharacter));
+
+    // "unformatiert einfügen" puts the clipboard's text in place of the selection, without its
+    // formatting.
+    TNotiz *note = newNote(QStringLiteral("[alt]"));
+    auto *rich = new QMimeData;
+    rich->setHtml(QStringLiteral("<b>fett</b>"));
+    rich->setText(QStringLiteral("fett"));
+    QApplication::clipboard()->setMimeData(rich);
+    QTextCursor selection(note->body()->document());
+    selection.setPosition(1);
+    selection.setPosition(4, QTextCursor::KeepAnchor);
+    note->body()->setTextCursor(selection);
+    action(note, "MnUnformatiertEinfuegen")->trigger();
+    QCOMPARE(note->body()->toPlainText(), QStringLiteral("[fett]"));
+    QTextCursor at(note->body()->document());
+    at.setPosition(3);
+    QVERIFY(at.charFormat().fontWeight() < QFont::Bold);
+    QCOMPARE(note->body()->textCursor().position(), 5);
 }
 
 void TNotizTest::dateAndTimeReplaceTheSelection_data()
