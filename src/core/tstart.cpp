@@ -572,11 +572,11 @@ bool TStart::noteTextsWritten()
 {
     // Leaving the message loop closes every window, and a note whose text cannot be written
     // refuses that: the windows closed before it would be gone while the program went on. So
-    // a text that is still unwritten gets one more try here, and the note reports a failure.
+    // every note in edit mode writes its text here first; one that cannot is asked to close,
+    // which tries once more and reports the failure.
     const QList<QPointer<TNotiz>> notes = m_notes;
     for (const QPointer<TNotiz> &note : notes) {
-        if (note && note->isVisible() && note->isEditMode() && note->body()->document()->isModified()
-            && !note->WriteBody() && !note->close())
+        if (note && note->isVisible() && note->isEditMode() && !note->WriteBody() && !note->close())
             return false;
     }
     return true;
