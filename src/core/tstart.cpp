@@ -333,7 +333,7 @@ void TStart::LoadNotes(const IniImage &onDisk)
             return;
 
         markNumberUsed(n);
-        if (onDisk.intValue(section, QStringLiteral("sichtbar"), 1) != 0)
+        if (onDisk.profileIntValue(section, QStringLiteral("sichtbar"), 1) != 0)
             loadVisibleNote(n, onDisk);
         // A hidden note's alarm goes into the hidden-alarm list here, with the alarms.
     }

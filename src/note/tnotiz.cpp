@@ -659,13 +659,13 @@ void TNotiz::LoadFromRecord(const IniImage &file)
     const QString section = sectionName();
     loadBody();
     setMode(false);
-    const int color = file.intValue(section, QStringLiteral("Color"), -1);
+    const int color = file.profileIntValue(section, QStringLiteral("Color"), -1);
     if (color >= 0)
         setNoteColor(color);
     BearbeitenButtons->hide();
-    m_normalHeight = file.intValue(section, QStringLiteral("Normalsize"), 100);
-    m_minimised = file.intValue(section, QStringLiteral("Minimiert"), 0) != 0;
-    m_onTop = file.intValue(section, QStringLiteral("ImmerSichtbar"), 0) != 0;
+    m_normalHeight = file.profileIntValue(section, QStringLiteral("Normalsize"), 100);
+    m_minimised = file.profileIntValue(section, QStringLiteral("Minimiert"), 0) != 0;
+    m_onTop = file.profileIntValue(section, QStringLiteral("ImmerSichtbar"), 0) != 0;
     if (file.profileValue(section, QStringLiteral("JvAlarms1_Active"), QStringLiteral("FALSE")).toUpper()
         == QLatin1String("TRUE")) {
         const auto time = timeFromText(

@@ -431,6 +431,13 @@ int IniImage::intValue(const QString &section, const QString &key, int fallback)
     return ok ? v : fallback;
 }
 
+int IniImage::profileIntValue(const QString &section, const QString &key, int fallback) const
+{
+    bool ok = false;
+    const int v = profileValue(section, key).toInt(&ok, 10);
+    return ok ? v : fallback;
+}
+
 void IniImage::setValue(const QString &section, const QString &key, const QString &value)
 {
     Section *s = findSection(section);

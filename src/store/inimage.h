@@ -51,6 +51,8 @@ public:
     // enclosing quotes (" or ') removed.
     QString profileValue(const QString &section, const QString &key, const QString &fallback = {}) const;
     int intValue(const QString &section, const QString &key, int fallback) const;
+    // A whole number read the way the direct start-up reads do: profileValue(), then decimal.
+    int profileIntValue(const QString &section, const QString &key, int fallback) const;
     // The value as value() gives it, or nothing when the key is missing (one lookup for both).
     std::optional<QString> valueIfPresent(const QString &section, const QString &key) const;
 

@@ -113,6 +113,7 @@ private Q_SLOTS:
         writeIni("[Grundeinstellungen]\nNotizen=3\n\n"
                  "[Notiz1]\nlbNotizTitel_Caption=eins\n\n"
                  "[Notiz5]\nSichtbar=0\nlbNotizTitel_Caption=fünf\n\n"
+                 "[Notiz7]\nSichtbar=\"0\"\n\n" // quoted by hand: the start-up read drops the quotes
                  "[Notiz9]\nlbNotizTitel_Caption=neun\n\n"
                  "[Notiz401]\nSichtbar=1\n\n[Notiz0]\nx=1\n\n");
         QByteArray before = TestSupport::readFile(iniPath());
@@ -123,8 +124,8 @@ private Q_SLOTS:
         for (TNotiz *note : main.noteWindows())
             shown << note->number();
         QCOMPARE(shown, (QList<int> { 1, 9 }));
-        QVERIFY(main.isNumberUsed(1) && main.isNumberUsed(5) && main.isNumberUsed(9));
-        QCOMPARE(main.usedNumberCount(), 3);
+        QVERIFY(main.isNumberUsed(1) && main.isNumberUsed(5) && main.isNumberUsed(7) && main.isNumberUsed(9));
+        QCOMPARE(main.usedNumberCount(), 4);
         QCOMPARE(main.NextFreeNoteNumber(), 2);
         // Records without a creation date get one at the first start.
         QVERIFY(!main.IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("Erstelldatum")).isEmpty());
