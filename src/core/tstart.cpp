@@ -576,7 +576,7 @@ bool TStart::noteTextsWritten()
     // which tries once more and reports the failure.
     const QList<QPointer<TNotiz>> notes = m_notes;
     for (const QPointer<TNotiz> &note : notes) {
-        if (note && note->isVisible() && note->isEditMode() && !note->WriteBody() && !note->close())
+        if (note && note->isVisible() && note->isEditMode() && !note->WriteChangedBody() && !note->close())
             return false;
     }
     return true;
@@ -599,10 +599,8 @@ void TStart::SaveNotesInEditMode()
     for (TNotiz *note : notes) {
         if (!note || !note->isEditMode())
             continue;
-        // A body unchanged since it was last written needs no second trip to the disk.
-        QTextDocument *body = note->body()->document();
-        if (body->isModified() && note->WriteBody())
-            body->setModified(false);
+        // A failure is left for the note to report when it leaves edit mode or closes.
+        note->WriteChangedBody();
         note->SaveStoredProperties();
     }
     FlushIniStorage();

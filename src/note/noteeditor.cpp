@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextList>
@@ -100,15 +99,6 @@ void removePictures(QTextDocument &document)
         cursor.setPosition(it->position + 1, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
-}
-
-// Text files written here are UTF-8, older ones Windows-1252: whatever is valid UTF-8 is read
-// as that.
-QString plainTextOf(QByteArrayView bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(bytes);
-    return utf8.hasError() ? decodeCp1252(bytes) : decoded;
 }
 
 void selectBlockText(QTextCursor &cursor, const QTextBlock &block)
@@ -214,14 +204,11 @@ bool NoteEditor::importFile(const QString &path)
     if (file.size() > MaxImportFileBytes || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    const bool text = QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
-    const QByteArrayView bom("\xEF\xBB\xBF");
-    const QByteArrayView body
-        = QByteArrayView(bytes).startsWith(bom) ? QByteArrayView(bytes).sliced(3) : bytes;
-    if (!text && body.first(qMin<qsizetype>(5, body.size())).toByteArray().toLower() == "{\\rtf")
-        Rtf::read(bytes, document());
+    // The reader takes anything that does not begin with "{\rtf" as plain text itself.
+    if (QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+        setPlainText(decodeUtf8OrCp1252(bytes));
     else
-        setPlainText(plainTextOf(body));
+        Rtf::read(bytes, document());
     // Loading clears the modified mark, but the imported text is not in the body file yet.
     document()->setModified(true);
     return true;

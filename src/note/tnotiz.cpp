@@ -600,6 +600,17 @@ bool TNotiz::WriteBody()
     return true;
 }
 
+bool TNotiz::WriteChangedBody()
+{
+    return bodyInFile() || WriteBody();
+}
+
+// The text has not changed since it was read from its file or written to it.
+bool TNotiz::bodyInFile() const
+{
+    return !Memo->document()->isModified() && QFileInfo(rtfPath()).isFile();
+}
+
 bool TNotiz::writeBodyOrReport()
 {
     if (WriteBody())
@@ -873,7 +884,7 @@ void TNotiz::closeEvent(QCloseEvent *event)
 {
     // A text that cannot be written keeps its window, in edit mode; "Änderungen verwerfen" lets
     // the user give it up.
-    if (m_editMode && !writeBodyOrReport()) {
+    if (m_editMode && !bodyInFile() && !writeBodyOrReport()) {
         event->ignore();
         return;
     }

@@ -49,6 +49,8 @@ public:
 
     // Writes the body to NotizN.rtf atomically; false when that failed.
     bool WriteBody();
+    // WriteBody() unless the text is unchanged since it was read from or written to its file.
+    bool WriteChangedBody();
     // Save of the record into the image (no flush).
     void SaveStoredProperties();
     // Puts the window above other windows again when it is kept on top.
@@ -123,6 +125,7 @@ private:
     void setStaysOnTop(bool on);
     void firstShow();
     bool writeBodyOrReport();
+    bool bodyInFile() const;
     // Tells the user about a problem with the body file; text names the file as %1.
     void reportBodyFile(const QString &caption, const QString &text);
     bool loadBody();

@@ -2,9 +2,9 @@
 
 #include "rtf/codepages.h"
 #include "rtf/rtfpicture.h"
+#include "store/cp1252.h"
 
 #include <QHash>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -564,16 +564,7 @@ void RtfReader::Impl::run()
 
 void RtfReader::Impl::parsePlainText()
 {
-    // UTF-8 when the bytes are valid UTF-8, the Windows code page otherwise.
-    const QByteArray bytes = QByteArray::fromRawData(m_data, m_size);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        text.clear();
-        text.reserve(m_size);
-        for (qsizetype i = 0; i < m_size; ++i)
-            text.append(QChar(CodePages::decode(1252, uchar(m_data[i]))));
-    }
+    QString text = decodeUtf8OrCp1252(QByteArrayView(m_data, m_size));
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     CharState chars;

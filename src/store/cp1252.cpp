@@ -1,5 +1,7 @@
 #include "store/cp1252.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 // 0x80 … 0x9F; the undefined positions hold their own value.
@@ -33,6 +35,13 @@ QString decodeCp1252(QByteArrayView bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         dst[i] = QChar(decodeByte(static_cast<unsigned char>(bytes[i])));
     return out;
+}
+
+QString decodeUtf8OrCp1252(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? decodeCp1252(bytes) : text;
 }
 
 QByteArray encodeCp1252(QStringView text)

@@ -95,6 +95,14 @@ uint nameHash(QByteArrayView bytes)
     return h;
 }
 
+// A decimal whole number, or fallback for a missing key (empty text) or any other text.
+int decimalOr(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    return ok ? v : fallback;
+}
+
 } // namespace
 
 IniImage::IniImage(const QString &path)
@@ -423,19 +431,12 @@ QString IniImage::profileValue(const QString &section, const QString &key, const
 
 int IniImage::intValue(const QString &section, const QString &key, int fallback) const
 {
-    const Line *line = findLine(section, key);
-    if (!line)
-        return fallback;
-    bool ok = false;
-    const int v = valueOf(*line).toInt(&ok, 10);
-    return ok ? v : fallback;
+    return decimalOr(value(section, key), fallback);
 }
 
 int IniImage::profileIntValue(const QString &section, const QString &key, int fallback) const
 {
-    bool ok = false;
-    const int v = profileValue(section, key).toInt(&ok, 10);
-    return ok ? v : fallback;
+    return decimalOr(profileValue(section, key), fallback);
 }
 
 void IniImage::setValue(const QString &section, const QString &key, const QString &value)

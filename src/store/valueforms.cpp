@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -204,17 +205,20 @@ QDateTime fixTwoDigitYear(QDateTime dateTime, const QString &format)
     return dateTime;
 }
 
+bool isDigits(QStringView text)
+{
+    return !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // Digits only, as a double (long digit strings must not overflow an integer).
 std::optional<double> digitsValue(QStringView digits)
 {
-    if (digits.isEmpty())
+    if (!isDigits(digits))
         return std::nullopt;
     double value = 0;
-    for (const QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
+    for (const QChar c : digits)
         value = value * 10 + (c.unicode() - '0');
-    }
     return value;
 }
 
@@ -496,7 +500,7 @@ std::optional<double> timeFromText(const QString &text)
     const QStringView usedFraction = fractionText.left(17);
     const std::optional<double> whole = digitsValue(wholeText);
     const std::optional<double> fraction = digitsValue(usedFraction);
-    if (!whole || !fraction || !digitsValue(fractionText))
+    if (!whole || !fraction || !isDigits(fractionText))
         return std::nullopt;
     // The fraction carries the sign of the whole part: "-1.5" is minus one and a half.
     const double value = *whole + *fraction * std::pow(10.0, -double(usedFraction.size()));

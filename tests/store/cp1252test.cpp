@@ -13,6 +13,8 @@ private Q_SLOTS:
     void mapsCharacters();
     void unknownCharactersBecomeQuestionMarks_data();
     void unknownCharactersBecomeQuestionMarks();
+    void textFilesOfEitherEra_data();
+    void textFilesOfEitherEra();
 };
 
 void Cp1252Test::everyByteRoundTrips()
@@ -59,6 +61,25 @@ void Cp1252Test::unknownCharactersBecomeQuestionMarks()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(encodeCp1252(text), bytes);
+}
+
+void Cp1252Test::textFilesOfEitherEra_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f\x65") << QStringLiteral("Grüße");
+    QTest::newRow("UTF-8 after a byte order mark")
+        << QByteArray("\xef\xbb\xbf\xc3\xa4") << QStringLiteral("ä");
+    QTest::newRow("Windows-1252") << QByteArray("Gr\xfc\xdf\x65 \x80") << QStringLiteral("Grüße €");
+    QTest::newRow("mostly UTF-8 with one stray byte")
+        << QByteArray("\xc3\xa4 \xe4") << QStringLiteral("Ã¤ ä");
+}
+
+void Cp1252Test::textFilesOfEitherEra()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeUtf8OrCp1252(bytes), text);
 }
 
 QTEST_GUILESS_MAIN(Cp1252Test)
