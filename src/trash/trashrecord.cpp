@@ -13,19 +13,6 @@ const QString FontBlock = QStringLiteral("FontSettings");
 const char *const WeekdayKeys[7]
     = { "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag" };
 
-QString alarmSection(const QString &section)
-{
-    return section + QStringLiteral(".JvAlarms1_Alarms");
-}
-QString fontSection(const QString &section)
-{
-    return section + QStringLiteral("\\lbNotizTitel_Font");
-}
-QString fontStyleSection(const QString &section)
-{
-    return section + QStringLiteral("\\lbNotizTitel_Font\\Style");
-}
-
 void copyBlock(const IniImage &from, const QString &section, IniImage &to, const QString &block)
 {
     for (const QString &key : from.keys(section))
@@ -103,9 +90,9 @@ QByteArray trashRecordText(const IniImage &image, int number)
         record.setValue(NoteBlock, QStringLiteral("x"), QString());
         record.removeKey(NoteBlock, QStringLiteral("x"));
     }
-    copyBlock(image, alarmSection(section), record, AlarmBlock);
-    copyBlock(image, fontStyleSection(section), record, FontStyleBlock);
-    copyBlock(image, fontSection(section), record, FontBlock);
+    copyBlock(image, noteAlarmSection(section), record, AlarmBlock);
+    copyBlock(image, noteFontStyleSection(section), record, FontStyleBlock);
+    copyBlock(image, noteFontSection(section), record, FontBlock);
     return record.serialize();
 }
 
@@ -169,7 +156,7 @@ void writeRestoredRecord(IniImage &image, int number, const RestoredNote &note)
     color(s, "GrNotizTitel_StartColor", note.titleColor);
     color(s, "lbNotizTitel_Color", note.titleColor);
     flag("lbNotizTitel_Transparent", note.titleTransparent);
-    color(fontSection(s), "Color", note.titleFontColor);
+    color(noteFontSection(s), "Color", note.titleFontColor);
     flag("LbAlarmZeitAnzeige_Visible", note.alarmLabelVisible);
     flag("JvAlarms1_NoOldAlarms", note.noOldAlarms);
     image.setValue(s, QStringLiteral("LbAlarmZeitAnzeige_Caption"), note.alarmLabelCaption);
@@ -182,7 +169,7 @@ void writeRestoredRecord(IniImage &image, int number, const RestoredNote &note)
 
     image.setValue(s, QStringLiteral("EigenerAlarmSound"), note.ownAlarmSound ? QStringLiteral("1") : QStringLiteral("0"));
     image.setValue(s, QStringLiteral("EigenerAlarmSoundPfad"), note.ownAlarmSoundPath);
-    const QString a = alarmSection(s);
+    const QString a = noteAlarmSection(s);
     const RestoredAlarm &alarm = note.alarm;
     if (!alarm.kind.isEmpty())
         image.setValue(a, QStringLiteral("Item0_Kind"), alarm.kind);

@@ -2,6 +2,7 @@
 
 #include "store/atomicfile.h"
 #include "store/inimage.h"
+#include "store/notestore.h"
 #include "store/valueforms.h"
 
 #include <QDateTime>
@@ -82,10 +83,14 @@ QVector<SectionCopy> copySections(const IniImage &image, const QStringList &sect
     return copies;
 }
 
-void putBack(IniImage &image, const QStringList &sections, const QVector<SectionCopy> &copies)
+void removeSections(IniImage &image, const QStringList &sections)
 {
     for (const QString &section : sections)
         image.removeSection(section);
+}
+
+void putBack(IniImage &image, const QVector<SectionCopy> &copies)
+{
     for (const SectionCopy &copy : copies) {
         for (const auto &[key, value] : copy.values)
             image.setValue(copy.name, key, value);
@@ -99,7 +104,7 @@ QString deletionTimeText(const QDateTime &now)
 
 } // namespace
 
-TrashStore::TrashStore(TrashNotes &notes, const QString &trashFolder)
+TrashStore::TrashStore(NoteStore &notes, const QString &trashFolder)
     : m_notes(notes)
     , m_folder(trashFolder.endsWith(QLatin1Char('/')) ? trashFolder : trashFolder + QLatin1Char('/'))
     , m_identifiers(&TrashStore::randomIdentifier)
@@ -171,21 +176,17 @@ QString TrashStore::newIdentifier(const IniImage &index) const
 
 TrashResult TrashStore::moveToTrash(int number)
 {
-    IniImage &image = m_notes.image();
-    const QString section = noteSection(number);
-    if (number < 1 || number > MaxNoteNumber || !image.hasSection(section))
+    if (!m_notes.hasNote(number))
         return TrashResult::failure(noteGone());
-    const QString title = unquoteStoredText(image.value(section, QStringLiteral("lbNotizTitel_Caption")));
-    QByteArray body;
-    const QString bodyPath = m_notes.bodyPath(number);
-    if (QFileInfo::exists(bodyPath) && !readBounded(bodyPath, MaxBodyBytes, body))
+    const NoteStore::Body body = m_notes.readBody(number);
+    if (body.status == NoteStore::BodyStatus::Unreadable)
         return TrashResult::failure(moveFailed(QStringLiteral("Der Text der Notiz kann nicht gelesen werden.")));
-    return moveToTrashWith(number, title, body);
+    return moveToTrashWith(number, m_notes.title(number), body.rtf);
 }
 
 TrashResult TrashStore::moveToTrash(int number, const QString &title, const QByteArray &body)
 {
-    if (number < 1 || number > MaxNoteNumber || !m_notes.image().hasSection(noteSection(number)))
+    if (!m_notes.hasNote(number))
         return TrashResult::failure(noteGone());
     return moveToTrashWith(number, title, body);
 }
@@ -225,9 +226,8 @@ TrashResult TrashStore::moveToTrashWith(int number, const QString &title, const 
 void TrashStore::eraseNote(int number)
 {
     IniImage &image = m_notes.image();
-    for (const QString &section : m_notes.noteSections(number))
-        image.removeSection(section);
-    m_notes.setNumberUsed(number, false);
+    removeSections(image, m_notes.sectionsOf(number));
+    m_notes.markNumberUsed(number, false);
     // A failed flush is written by the next one; the note is safe in the trash either way.
     m_notes.flush();
     QFile::remove(m_notes.bodyPath(number));
@@ -254,25 +254,25 @@ TrashResult TrashStore::restore(const QString &id, const RestoreDefaults &defaul
     QByteArray body;
     if (!index.hasSection(id) || !readEntry(id, record, body))
         return TrashResult::failure(entryUnreadable());
-    const int number = m_notes.nextFreeNoteNumber();
+    const int number = m_notes.NextFreeNoteNumber();
     if (number < 1 || number > MaxNoteNumber)
         return TrashResult::failure(noFreeNumber());
 
     // The body first: until the record is in merki.ini on disk, nothing else has changed.
-    const QString bodyPath = m_notes.bodyPath(number);
-    if (!writeFileAtomically(bodyPath, body))
+    if (!m_notes.writeBody(number, body))
         return TrashResult::failure(restoreFailed());
+    // Sections left behind by an earlier note of this number (a free number has no record)
+    // give way, and come back if the restore fails.
     IniImage &image = m_notes.image();
-    const QStringList sections = m_notes.noteSections(number);
-    const QVector<SectionCopy> leftovers = copySections(image, sections);
-    for (const QString &section : sections)
-        image.removeSection(section);
+    const QVector<SectionCopy> leftovers = copySections(image, m_notes.sectionsOf(number));
+    removeSections(image, m_notes.sectionsOf(number));
     writeRestoredRecord(image, number, readTrashRecord(record, id, defaults));
-    m_notes.setNumberUsed(number, true);
+    m_notes.markNumberUsed(number, true);
     if (!m_notes.flush()) {
-        putBack(image, sections, leftovers);
-        m_notes.setNumberUsed(number, false);
-        QFile::remove(bodyPath);
+        removeSections(image, m_notes.sectionsOf(number));
+        putBack(image, leftovers);
+        m_notes.markNumberUsed(number, false);
+        QFile::remove(m_notes.bodyPath(number));
         return TrashResult::failure(restoreFailed());
     }
 

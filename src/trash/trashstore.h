@@ -10,24 +10,7 @@
 #include <functional>
 
 class IniImage;
-
-// What the trash needs of the notes: the image of merki.ini, the note numbers and the body
-// files. The note store provides it; tests use a small image of their own.
-class TrashNotes
-{
-public:
-    virtual ~TrashNotes() = default;
-    virtual IniImage &image() = 0;
-    // The lowest free note number, 0 when all are taken.
-    virtual int nextFreeNoteNumber() const = 0;
-    virtual bool isNumberUsed(int number) const = 0;
-    virtual void setNumberUsed(int number, bool used) = 0;
-    // Every section of the image that belongs to note `number`.
-    virtual QStringList noteSections(int number) const = 0;
-    virtual QString bodyPath(int number) const = 0;
-    // Writes the image to disk; false when that failed (the image keeps its changes).
-    virtual bool flush() = 0;
-};
+class NoteStore;
 
 // One line of the trash index.
 struct TrashEntry
@@ -68,7 +51,7 @@ struct TrashPreview
 class TrashStore final
 {
 public:
-    TrashStore(TrashNotes &notes, const QString &trashFolder);
+    TrashStore(NoteStore &notes, const QString &trashFolder);
 
     QString folder() const { return m_folder; }
     QString indexPath() const;
@@ -115,7 +98,7 @@ private:
     TrashResult moveToTrashWith(int number, const QString &title, const QByteArray &body);
     void eraseNote(int number);
 
-    TrashNotes &m_notes;
+    NoteStore &m_notes;
     QString m_folder; // ending with "/"
     std::function<QString()> m_identifiers;
 };

@@ -1,4 +1,5 @@
 #include "store/inimage.h"
+#include "store/notestore.h"
 #include "store/noterecord.h"
 #include "testsupport.h"
 #include "trash/trashstore.h"
@@ -15,65 +16,43 @@ using TestSupport::writeFile;
 
 namespace {
 
-// The notes of a scratch data folder: merki.ini as an image, the used numbers, NotizN.rtf.
-class ScratchNotes final : public TrashNotes
+QByteArray body(int n)
 {
-public:
-    explicit ScratchNotes(const QString &folder)
-        : m_folder(folder + QLatin1Char('/'))
-        , m_image(m_folder + QStringLiteral("merki.ini"))
-    { }
+    return "{\\rtf1\\ansi Text " + QByteArray::number(n) + "\\par}";
+}
 
-    IniImage &image() override { return m_image; }
-    int nextFreeNoteNumber() const override
-    {
-        for (int n = 1; n <= MaxNoteNumber; ++n) {
-            if (!m_used.testBit(n))
-                return n;
-        }
-        return 0;
-    }
-    bool isNumberUsed(int number) const override { return m_used.testBit(number); }
-    void setNumberUsed(int number, bool used) override { m_used.setBit(number, used); }
-    QStringList noteSections(int number) const override
-    {
-        const QString s = noteSection(number);
-        return { s, s + QStringLiteral(".JvAlarms1_Alarms"), s + QStringLiteral("\\lbNotizTitel_Font"),
-            s + QStringLiteral("\\lbNotizTitel_Font\\Style") };
-    }
-    QString bodyPath(int number) const override { return m_folder + noteSection(number) + QStringLiteral(".rtf"); }
-    bool flush() override { return !failFlush && m_image.flush(IniImage::Sync::NoSync); }
-
-    // Notes 1 … count, each with a title, an alarm section and a body, flushed to disk.
-    void addNotes(int count)
-    {
-        for (int n = 1; n <= count; ++n) {
-            const QString s = noteSection(n);
-            m_image.setValue(s, QStringLiteral("lbNotizTitel_Caption"), QStringLiteral("Notiz Nummer %1").arg(n));
-            m_image.setValue(s, QStringLiteral("Color"), QStringLiteral("8454143"));
-            m_image.setValue(s + QStringLiteral(".JvAlarms1_Alarms"), QStringLiteral("Montag"), QStringLiteral("1"));
-            writeFile(bodyPath(n), body(n));
-            m_used.setBit(n);
-        }
-        m_image.flush(IniImage::Sync::NoSync);
-    }
-    static QByteArray body(int n) { return "{\\rtf1\\ansi Text " + QByteArray::number(n) + "\\par}"; }
-
-    bool failFlush = false;
-
-private:
-    QString m_folder;
-    IniImage m_image;
-    QBitArray m_used { MaxNoteNumber + 1 };
-};
-
-bool isNoteGone(ScratchNotes &notes, int number)
+// A data folder with notes 1 … count, each with a title, a colour, an alarm section and a
+// body, flushed to disk.
+void addNotes(NoteStore &notes, int count)
 {
-    for (const QString &section : notes.noteSections(number)) {
-        if (notes.image().hasSection(section))
-            return false;
+    for (int n = 1; n <= count; ++n) {
+        const QString s = noteSection(n);
+        notes.image().setValue(s, QStringLiteral("lbNotizTitel_Caption"), QStringLiteral("Notiz Nummer %1").arg(n));
+        notes.image().setValue(s, QStringLiteral("Color"), QStringLiteral("8454143"));
+        notes.image().setValue(noteAlarmSection(s), QStringLiteral("Montag"), QStringLiteral("1"));
+        notes.writeBody(n, body(n));
+        notes.markNumberUsed(n);
     }
-    return !notes.isNumberUsed(number) && !QFileInfo::exists(notes.bodyPath(number));
+    QVERIFY(notes.flush());
+}
+
+bool isNoteGone(const NoteStore &notes, int number)
+{
+    return notes.sectionsOf(number).isEmpty() && !notes.isNumberUsed(number)
+        && !QFileInfo::exists(notes.bodyPath(number));
+}
+
+// merki.ini cannot be replaced while a folder stands in its place.
+void blockMerki(const NoteStore &notes, bool blocked)
+{
+    const QString path = notes.image().path();
+    if (blocked) {
+        QFile::rename(path, path + QStringLiteral(".saved"));
+        QDir().mkpath(path);
+    } else {
+        QDir().rmdir(path);
+        QFile::rename(path + QStringLiteral(".saved"), path);
+    }
 }
 
 } // namespace
@@ -111,15 +90,16 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScratchNotes> m_notes;
+    std::unique_ptr<NoteStore> m_notes;
     std::unique_ptr<TrashStore> m_trash;
 };
 
 void TrashStoreTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_notes = std::make_unique<ScratchNotes>(m_dir->path());
-    m_notes->addNotes(5);
+    m_notes = std::make_unique<NoteStore>(m_dir->path() + QLatin1Char('/'));
+    m_notes->load();
+    addNotes(*m_notes, 5);
     m_trash = std::make_unique<TrashStore>(*m_notes, trashFolder());
 }
 
@@ -174,7 +154,7 @@ void TrashStoreTest::moveWithoutWindowCopiesTitleAndBody()
     QVERIFY2(moved.ok, qPrintable(moved.message));
     // The record's quotes go; the blanks go too, as around every value of an INI file.
     QCOMPARE(m_trash->entries().value(0).title, QStringLiteral("Zitat"));
-    QCOMPARE(readFile(trashFolder() + moved.id + QStringLiteral(".rtf")), ScratchNotes::body(2));
+    QCOMPARE(readFile(trashFolder() + moved.id + QStringLiteral(".rtf")), body(2));
     QVERIFY(isNoteGone(*m_notes, 2));
 
     // A note that was never saved has no body file: it goes with an empty one.
@@ -193,12 +173,12 @@ void TrashStoreTest::restoreTakesTheLowestFreeNumber()
     QStringList ids;
     for (int n : { 2, 4, 5 })
         ids.append(m_trash->moveToTrash(n).id);
-    QCOMPARE(m_notes->nextFreeNoteNumber(), 2);
-    m_notes->setNumberUsed(2, true); // a new note took number 2 meanwhile
+    QCOMPARE(m_notes->NextFreeNoteNumber(), 2);
+    m_notes->markNumberUsed(2); // a new note took number 2 meanwhile
     QCOMPARE(m_trash->restore(ids[2], {}).number, 4);
     QCOMPARE(m_trash->restore(ids[1], {}).number, 5);
     QCOMPARE(m_trash->restore(ids[0], {}).number, 6);
-    QCOMPARE(readFile(m_notes->bodyPath(4)), ScratchNotes::body(5));
+    QCOMPARE(readFile(m_notes->bodyPath(4)), body(5));
     QCOMPARE(m_notes->image().value(QStringLiteral("Notiz6"), QStringLiteral("lbNotizTitel_Caption")),
         QStringLiteral("Notiz Nummer 2"));
 }
@@ -222,7 +202,7 @@ void TrashStoreTest::failedTrashWriteKeepsTheNote()
         qPrintable(moved.message));
     QVERIFY(m_notes->isNumberUsed(3));
     QVERIFY(m_notes->image().hasSection(QStringLiteral("Notiz3.JvAlarms1_Alarms")));
-    QCOMPARE(readFile(m_notes->bodyPath(3)), ScratchNotes::body(3));
+    QCOMPARE(readFile(m_notes->bodyPath(3)), body(3));
     QCOMPARE(readFile(merkiPath()), before);
     // Nothing half-written stays in the trash folder.
     if (QFileInfo(trashFolder()).isDir())
@@ -249,7 +229,7 @@ void TrashStoreTest::refusedRestoreLeavesEverything()
         QVERIFY(QFile::remove(trashFolder() + id + missing));
     if (allNumbersUsed) {
         for (int n = 1; n <= MaxNoteNumber; ++n)
-            m_notes->setNumberUsed(n, true);
+            m_notes->markNumberUsed(n);
     }
     const QByteArray merki = m_notes->image().serialize();
 
@@ -268,8 +248,9 @@ void TrashStoreTest::failedFlushRollsTheRestoreBack()
     const QString id = m_trash->moveToTrash(3).id;
     // Leftovers of an earlier note 3 without its main section: put back as they were.
     m_notes->image().setValue(QStringLiteral("Notiz3.JvAlarms1_Alarms"), QStringLiteral("Item1_Time"), QStringLiteral("5"));
+    m_notes->flush();
     const QByteArray merki = m_notes->image().serialize();
-    m_notes->failFlush = true;
+    blockMerki(*m_notes, true);
 
     const TrashResult result = m_trash->restore(id, {});
     QVERIFY(!result.ok);
@@ -281,7 +262,7 @@ void TrashStoreTest::failedFlushRollsTheRestoreBack()
     QVERIFY(QFileInfo::exists(trashFolder() + id + QStringLiteral(".rtf")));
     QCOMPARE(m_trash->entries().size(), 1);
 
-    m_notes->failFlush = false;
+    blockMerki(*m_notes, false);
     QVERIFY(m_trash->restore(id, {}).ok);
     QVERIFY(!m_notes->image().hasKey(QStringLiteral("Notiz3.JvAlarms1_Alarms"), QStringLiteral("Item1_Time")));
 }
@@ -297,8 +278,8 @@ void TrashStoreTest::takenIdentifiersAreDrawnAgain()
     QCOMPARE(m_trash->moveToTrash(1).id, QStringLiteral("AAAA000000"));
     QCOMPARE(m_trash->moveToTrash(2).id, QStringLiteral("CCCC000000"));
     QCOMPARE(m_trash->entries().size(), 2);
-    QCOMPARE(readFile(trashFolder() + QStringLiteral("AAAA000000.rtf")), ScratchNotes::body(1));
-    QCOMPARE(readFile(trashFolder() + QStringLiteral("CCCC000000.rtf")), ScratchNotes::body(2));
+    QCOMPARE(readFile(trashFolder() + QStringLiteral("AAAA000000.rtf")), body(1));
+    QCOMPARE(readFile(trashFolder() + QStringLiteral("CCCC000000.rtf")), body(2));
     QCOMPARE(readFile(trashFolder() + QStringLiteral("BBBB000000.rtf")), QByteArray("left over"));
 }
 
@@ -346,7 +327,7 @@ void TrashStoreTest::previewShowsTitleColourAndBody()
     QVERIFY(m_trash->preview(id, preview));
     QCOMPARE(preview.title, QStringLiteral("Notiz Nummer 1"));
     QCOMPARE(preview.background, ColorRef(8454143));
-    QCOMPARE(preview.body, ScratchNotes::body(1));
+    QCOMPARE(preview.body, body(1));
 
     m_notes->image().removeKey(QStringLiteral("Notiz2"), QStringLiteral("Color"));
     const QString white = m_trash->moveToTrash(2).id;
