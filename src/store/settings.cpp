@@ -16,10 +16,6 @@ namespace {
 const QString General = QStringLiteral("Grundeinstellungen");
 const QString PrintArea = QStringLiteral("Druckbereich");
 
-// The largest font size in points that the text engine draws; the size of a new note's body
-// and the entries of the font size list stay within 1 … this.
-constexpr int MaxFontSize = 1638;
-
 enum class Form { Flag, Integer, Colour, Text, QuotedText };
 enum class Source { File, Image };
 // Defaults that depend on the machine rather than on the table.

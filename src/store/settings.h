@@ -8,6 +8,10 @@
 
 class IniImage;
 
+// The largest font size in points that the text engine draws; the size of a new note's body
+// and the entries of the font size list stay within 1 … this.
+constexpr int MaxFontSize = 1638;
+
 // The settings in memory: section "Grundeinstellungen" of merki.ini and the small global
 // sections beside it, read once at start-up.
 struct Settings
