@@ -1,6 +1,6 @@
 #include "net/networknote.h"
 
-#include "store/cp1252.h"
+#include "rtf/cp1252.h"
 #include "store/valueforms.h"
 
 #include <QtGlobal>
