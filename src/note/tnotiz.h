@@ -47,6 +47,8 @@ public:
     ColorRef noteColor() const { return m_noteColor; }
     int normalHeight() const { return m_normalHeight; }
     QString title() const;
+    // The caption of the alarm time label, as the note shows it.
+    QString alarmDisplayText() const;
     NoteEditor *body() const { return Memo; }
 
     // Writes the body to NotizN.rtf atomically; false when that failed.
@@ -101,6 +103,8 @@ Q_SIGNALS:
     void alwaysOnTopReassertWanted();
     // Something the overview shows has changed: display state, colour or title.
     void stateChanged();
+    // "Notiz im Netzwerk versenden": the note, as last saved, should go to another computer.
+    void sendWanted();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

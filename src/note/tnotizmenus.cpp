@@ -439,7 +439,10 @@ void TNotiz::showEditModeHelp()
 // dialog are windows of their own that come with later parts; their items stay disabled.
 void TNotiz::NotizDrucken() { }
 void TNotiz::NotizLoeschen() { }
-void TNotiz::NotizImNetzwerkVersenden() { }
+void TNotiz::NotizImNetzwerkVersenden()
+{
+    Q_EMIT sendWanted();
+}
 void TNotiz::AlarmEinstellen() { }
 void TNotiz::NotizTitelTextAendern() { }
 void TNotiz::MnExportierenClick() { }
