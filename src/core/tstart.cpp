@@ -4,10 +4,10 @@
 #include "core/tdoppelterstartinfofenster.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
-#include "note/noteeditor.h"
-#include "note/tnotiz.h"
 #include "net/notesending.h"
 #include "net/receivednote.h"
+#include "note/noteeditor.h"
+#include "note/tnotiz.h"
 #include "platform/autostart.h"
 #include "platform/foreground.h"
 #include "platform/globalhotkey.h"
@@ -328,10 +328,10 @@ void TStart::NetzNotizTimerTimer()
     if (!note) {
         m_store.markNumberUsed(number, false);
         trayMessage(ReceivedNote::trayTitle(),
-                QStringLiteral("Die Netzwerknotiz \"%1\" von %2 konnte nicht gespeichert werden: die Datei "
-                               "\"%3\" kann nicht geschrieben werden.")
-                    .arg(received.title, received.sender, QDir::toNativeSeparators(m_store.bodyPath(number))),
-                QSystemTrayIcon::Warning, 10000);
+            QStringLiteral("Die Netzwerknotiz \"%1\" von %2 konnte nicht gespeichert werden: die Datei "
+                           "\"%3\" kann nicht geschrieben werden.")
+                .arg(received.title, received.sender, QDir::toNativeSeparators(m_store.bodyPath(number))),
+            QSystemTrayIcon::Warning, 10000);
         return;
     }
     Q_EMIT networkNoteShown(note);
@@ -341,7 +341,8 @@ void TStart::NetzNotizTimerTimer()
 void TStart::announceReceived(TNotiz *note, const QString &sender, const QString &title)
 {
     if (m_settings.netzwerkNotizTray) {
-        trayMessage(ReceivedNote::trayTitle(), ReceivedNote::trayText(sender, title), QSystemTrayIcon::NoIcon, 5000);
+        trayMessage(
+            ReceivedNote::trayTitle(), ReceivedNote::trayText(sender, title), QSystemTrayIcon::NoIcon, 5000);
         return;
     }
     m_announcements.push_back({ note, sender, title });
@@ -418,7 +419,8 @@ void TStart::NotizImNetzwerkVersenden(TNotiz *note)
     const NoteStore::Body body = m_store.readBody(number);
     sent.rtf = body.rtf;
 
-    auto *sending = new NoteSending(m_store.image(), [this] { m_store.flush(); }, nullptr, this);
+    auto *sending = new NoteSending(
+        m_store.image(), [this] { m_store.flush(); }, nullptr, this);
     connect(sending, &NoteSending::helpWanted, this, &TStart::showHelp);
     connect(sending, &NoteSending::finished, sending, &QObject::deleteLater);
     const NoteContext::DialogScope open(m_noteContext);
