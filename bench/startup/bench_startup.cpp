@@ -382,20 +382,26 @@ struct Result
     double totalMb() const { return programMb + serverGrowthMb; }
 };
 
-Result measure(const Program &program, int notes, int runs)
+// The runs of both programs take turns, so that a passing load on the machine hits both alike.
+std::pair<Result, Result> measure(const Program &first, const Program &second, int notes, int runs)
 {
-    QList<double> ms, programMb, serverMb;
+    QList<double> ms[2], programMb[2], serverMb[2];
     for (int i = 0; i < runs; ++i) {
-        const Sample s = runOnce(program, notes, 0);
-        if (s.ms < 0 || s.programMb < 0) {
-            std::printf("  %s, %d notes: run %d failed\n", program.name, notes, i + 1);
-            continue;
+        int k = 0;
+        for (const Program *program : { &first, &second }) {
+            const Sample s = runOnce(*program, notes, 0);
+            if (s.ms < 0 || s.programMb < 0) {
+                std::printf("  %s, %d notes: run %d failed\n", program->name, notes, i + 1);
+            } else {
+                ms[k] << s.ms;
+                programMb[k] << s.programMb;
+                serverMb[k] << s.serverGrowthMb;
+            }
+            ++k;
         }
-        ms << s.ms;
-        programMb << s.programMb;
-        serverMb << s.serverGrowthMb;
     }
-    return { median(ms), median(programMb), median(serverMb) };
+    return { { median(ms[0]), median(programMb[0]), median(serverMb[0]) },
+        { median(ms[1]), median(programMb[1]), median(serverMb[1]) } };
 }
 
 QString findProgram(const QString &given, const QString &fallback)
@@ -448,8 +454,7 @@ int main(int argc, char *argv[])
     std::printf("%5s  %-7s %10s %12s %12s %12s\n", "N", "program", "time ms", "PSS MB", "X growth MB",
         "total MB");
     for (int notes : counts) {
-        const Result m = measure(merkosProgram, notes, runs);
-        const Result x = measure(xpadProgram, notes, runs);
+        const auto [m, x] = measure(merkosProgram, xpadProgram, notes, runs);
         for (const auto &[name, r] : { std::pair { "merkos", m }, std::pair { "Xpad", x } }) {
             std::printf("%5d  %-7s %10.0f %12.1f %12.1f %12.1f\n", notes, name, r.ms, r.programMb,
                 r.serverGrowthMb, r.totalMb());

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QInputDialog>
 #include <QMenu>
@@ -55,9 +56,17 @@ QIcon themeIcon(const char *name)
         return true;
     }();
     Q_UNUSED(themeReady)
+    // Every note shows the same few icons: each is looked up once and shared.
+    static QHash<const char *, QIcon> icons;
+    const auto found = icons.constFind(name);
+    if (found != icons.cend())
+        return *found;
     const QString plain = QString::fromLatin1(name);
     QIcon icon = QIcon::fromTheme(plain);
-    return icon.isNull() ? QIcon::fromTheme(plain + QStringLiteral("-symbolic")) : icon;
+    if (icon.isNull())
+        icon = QIcon::fromTheme(plain + QStringLiteral("-symbolic"));
+    icons.insert(name, icon);
+    return icon;
 }
 
 // The font dialog of the body: font, style and size, and the colour of the text.
