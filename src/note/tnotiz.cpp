@@ -501,7 +501,11 @@ void TNotiz::setMode(bool edit)
     m_editMode = edit;
     if (edit) {
         buildEditBar();
-        takeShortcuts();
+        // Editing is what the user turns to, unless another note has the focus: the keys stay there.
+        if (isActiveWindow() || !s_shortcutOwner || !s_shortcutOwner->isActiveWindow())
+            takeShortcuts();
+        else
+            ensureMenus();
     }
     Memo->setReadOnly(!edit);
     // A read-only editor still lets the keyboard move the caret and select, like the note did.

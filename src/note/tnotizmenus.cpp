@@ -329,6 +329,15 @@ void TNotiz::ensureMenus()
     addItem(nullptr, Action::AllesfettFormatierenAction, QStringLiteral("Überschrift"), Qt::Key_F2, Mode::Any,
         &TNotiz::AllesfettFormatierenActionExecute);
 
+    // A menu opened over a note in the background took the keys to show them: they go back to
+    // the note that has the focus.
+    for (QMenu *menu : { view_menu, bearbeiten_menu, titelmenu }) {
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            if (auto *active = qobject_cast<TNotiz *>(QApplication::activeWindow()); active && active != this)
+                active->takeShortcuts();
+        });
+    }
+
     // The new items show the state the note is in.
     setChecked(Action::MnButtonsSichtbar, m_record.properties.mnButtonsSichtbarChecked);
     setChecked(Action::MnButtonsSichtbar2, m_record.properties.mnButtonsSichtbar2Checked);
