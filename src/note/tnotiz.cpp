@@ -102,7 +102,7 @@ TNotiz::~TNotiz()
     // Whatever changed since the last save (a tool bar switched off, say) goes into the record;
     // a note being hidden saved its record before it shrank away.
     if (!m_hiding && !m_creating)
-        SaveStoredProperties();
+        saveRecord();
 }
 
 QString TNotiz::sectionName() const
@@ -257,7 +257,7 @@ void TNotiz::resizeEvent(QResizeEvent *)
 {
     layoutComponents();
     if (!m_creating && !m_hiding)
-        SaveStoredProperties();
+        saveRecord();
 }
 
 Qt::Edges TNotiz::hitTest(const QPoint &pos, const QSize &windowSize, int frame)
@@ -347,7 +347,7 @@ bool TNotiz::handleTitleMouse(QEvent *event)
         if (!m_moving)
             return false;
         m_moving = false;
-        SaveStoredProperties();
+        saveRecord();
         return true;
     case QEvent::MouseButtonDblClick:
         if (mouse->button() != Qt::LeftButton)
@@ -384,7 +384,7 @@ bool TNotiz::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == lbNotizTitel && type == QEvent::Leave && !m_creating && !m_hiding)
-        SaveStoredProperties();
+        saveRecord();
     if (!mouse)
         return false;
     auto *widget = static_cast<QWidget *>(watched);
@@ -549,7 +549,7 @@ bool TNotiz::NotizSpeichern()
     if (!writeBodyOrReport())
         return false;
     setMode(false);
-    SaveStoredProperties();
+    saveRecord();
     flushIni();
     return true;
 }
@@ -592,7 +592,7 @@ void TNotiz::BearbeitenButtonsSichtbar()
     m_record.properties.mnButtonsSichtbar2Checked = !m_record.properties.mnButtonsSichtbar2Checked;
     setChecked(Action::MnButtonsSichtbar2, m_record.properties.mnButtonsSichtbar2Checked);
     updateToolBars();
-    SaveStoredProperties();
+    saveRecord();
     if (m_context.store().image().isDirty())
         flushIni();
 }
@@ -616,7 +616,7 @@ bool TNotiz::loadBody()
     return true;
 }
 
-bool TNotiz::WriteBody()
+bool TNotiz::writeBody()
 {
     if (m_bodyUnreadable && !Memo->document()->isModified())
         return true;
@@ -628,9 +628,9 @@ bool TNotiz::WriteBody()
     return true;
 }
 
-bool TNotiz::WriteChangedBody()
+bool TNotiz::writeChangedBody()
 {
-    return bodyInFile() || WriteBody();
+    return bodyInFile() || writeBody();
 }
 
 // The text has not changed since it was read from its file or written to it.
@@ -641,7 +641,7 @@ bool TNotiz::bodyInFile() const
 
 bool TNotiz::writeBodyOrReport()
 {
-    if (WriteBody())
+    if (writeBody())
         return true;
     reportBodyFile(QStringLiteral("Notiz speichern"),
         QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n"
@@ -682,7 +682,7 @@ NoteRecordState TNotiz::currentRecordState() const
     return state;
 }
 
-void TNotiz::SaveStoredProperties()
+void TNotiz::saveRecord()
 {
     saveNoteRecord(m_context.store().image(), sectionName(), currentRecordState(), screenInfo());
 }
@@ -692,7 +692,7 @@ void TNotiz::flushIni()
     m_context.store().flush();
 }
 
-void TNotiz::LoadFromRecord()
+void TNotiz::loadFromRecord()
 {
     const NoteStore &store = m_context.store();
     loadBody();
@@ -710,7 +710,7 @@ void TNotiz::LoadFromRecord()
     show();
 }
 
-void TNotiz::SetUpAsNewNote(const QString &title)
+void TNotiz::setUpAsNewNote(const QString &title)
 {
     const Settings &s = m_context.settings();
     StoredProperties &p = m_record.properties;
@@ -780,7 +780,7 @@ void TNotiz::firstShow()
     // Once the window has settled on the screen, its record holds where it really is.
     QTimer::singleShot(2000, this, [this] {
         if (!m_hiding)
-            SaveStoredProperties();
+            saveRecord();
     });
 }
 
@@ -838,7 +838,7 @@ void TNotiz::NotizVerstecken()
     // The text first: a note whose body cannot be written stays on the screen in edit mode.
     if (!NotizSpeichern())
         return;
-    SaveStoredProperties();
+    saveRecord();
     m_context.store().setVisible(m_number, false);
     flushIni();
     Q_EMIT stateChanged();
@@ -883,7 +883,7 @@ void TNotiz::setStaysOnTop(bool on)
 void TNotiz::NotizImmerSichtbar()
 {
     const QRect saved = geometry();
-    SaveStoredProperties();
+    saveRecord();
     m_onTop = !m_onTop;
     PnImmerSichtbar->setLowered(m_onTop);
     setChecked(Action::MnImmerSichtbar, m_onTop);
@@ -896,7 +896,7 @@ void TNotiz::NotizImmerSichtbar()
         Q_EMIT alwaysOnTopReassertWanted();
 }
 
-void TNotiz::ApplyAlwaysOnTop()
+void TNotiz::applyAlwaysOnTop()
 {
     if (m_onTop && isVisible())
         raise();
@@ -920,7 +920,7 @@ void TNotiz::closeEvent(QCloseEvent *event)
     }
     // A note being hidden saved its record before it shrank away.
     if (!m_hiding)
-        SaveStoredProperties();
+        saveRecord();
     event->accept();
 }
 
@@ -937,7 +937,7 @@ void TNotiz::MnNotizHoeheAnpassenClick()
         const int chrome = height() - Memo->height();
         resize(width(), chrome + qCeil(document->size().height()) + 1);
     }
-    SaveStoredProperties();
+    saveRecord();
 }
 
 void TNotiz::openLink(const QString &link)

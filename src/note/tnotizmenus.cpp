@@ -271,7 +271,7 @@ void TNotiz::buildEditBar()
     BearbeitenButtons = makeToolBar("BearbeitenButtons");
     QToolBar *bar = BearbeitenButtons;
     addButton(
-        bar, Action::SbSpeichern, "document-save", QStringLiteral("Notiz speichern"), &TNotiz::SpeichernClick);
+        bar, Action::SbSpeichern, "document-save", QStringLiteral("Notiz speichern"), &TNotiz::saveClicked);
     addButton(bar, Action::SBSchriftart, "font-select", QStringLiteral("Schrift ändern..."),
         &TNotiz::SchriftartAendern);
     markForLater(addButton(bar, Action::SbTitelAendern2, "insert-text", QStringLiteral("Notiz-Titel ändern"),
@@ -407,7 +407,7 @@ void TNotiz::buildEditMenu()
     QMenu *m = bearbeiten_menu;
     const Mode e = Mode::Edit;
     addItem(m, Action::MnSpeichern, QStringLiteral("Speichern"), Qt::CTRL | Qt::Key_S, e,
-        &TNotiz::SpeichernClick)
+        &TNotiz::saveClicked)
         ->setIcon(themeIcon("document-save"));
     addItem(m, Action::MnAenderungenVerwerfen, QStringLiteral("Änderungen verwerfen"),
         Qt::CTRL | Qt::ALT | Qt::Key_V, e, &TNotiz::AenderungenVerwerfen);
@@ -427,7 +427,7 @@ void TNotiz::buildEditMenu()
         QStringLiteral("Notiz löschen\t")
             + QKeySequence(Qt::CTRL | Qt::Key_L).toString(QKeySequence::NativeText),
         {}, e, &TNotiz::NotizLoeschen));
-    addItem(m, Action::MnHilfe2, QStringLiteral("Hilfe"), Qt::Key_F1, e, &TNotiz::MnHilfe2Click);
+    addItem(m, Action::MnHilfe2, QStringLiteral("Hilfe"), Qt::Key_F1, e, &TNotiz::showEditModeHelp);
 }
 
 void TNotiz::buildEditSubmenus(QMenu *menu)
@@ -512,7 +512,7 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
 
 // ---- Commands of other parts of the program -------------------------------------------------
 
-void TNotiz::SpeichernClick()
+void TNotiz::saveClicked()
 {
     NotizSpeichern();
 }
@@ -532,7 +532,7 @@ void TNotiz::MnHilfeClick()
     Q_EMIT helpWanted(1003);
 }
 
-void TNotiz::MnHilfe2Click()
+void TNotiz::showEditModeHelp()
 {
     Q_EMIT helpWanted(1002);
 }
