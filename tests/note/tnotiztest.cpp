@@ -1189,7 +1189,7 @@ void TNotizTest::lazyUiWorksOnFirstUse()
                                  "lbNotizTitel_Caption=Geladen\n"));
     m_store->image().parse(file.serialize());
     auto *note = new TNotiz(*m_context, 3);
-    note->LoadFromRecord();
+    note->loadFromRecord();
     // (The test platform activates every window it shows, once events run: look before that.)
     for (const char *name : { "view_menu", "bearbeiten_menu", "titelmenu" })
         QVERIFY(!note->findChild<QMenu *>(QLatin1String(name)));
