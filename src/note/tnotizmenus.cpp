@@ -4,9 +4,9 @@
 
 #include "note/notecontext.h"
 #include "note/noteeditor.h"
+#include "rtf/rtf.h"
 #include "store/notestore.h"
 #include "store/settings.h"
-#include "rtf/rtf.h"
 #include "store/valueforms.h"
 
 #include <QAction>
