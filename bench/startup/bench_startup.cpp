@@ -4,7 +4,8 @@
 //
 // For each program and N it prints
 //   - the time from starting the process until the last note window is mapped, taken from the
-//     MapNotify events of the root window (no polling of the window list);
+//     MapNotify events of the root window (no polling of the window list), and the program's
+//     own CPU time until then, which a busy machine disturbs less;
 //   - once settled, the program's proportional set size plus what the X server's grew by since
 //     before the start (its anonymous and shared memory: its share of library files only
 //     shrinks when a client maps the same libraries). Xpad keeps its note pictures in the
@@ -288,6 +289,7 @@ private:
 struct Sample
 {
     double ms = -1;
+    double cpuMs = -1; // the program's own CPU time until then: steadier on a busy machine
     double programMb = -1;
     double serverGrowthMb = -1;
     double idleCpuSeconds = -1;
@@ -355,6 +357,7 @@ Sample runOnce(const Program &program, int notes, int idleSeconds)
     process.waitForStarted();
     if (const auto ms = watcher.waitForNotes(notes, program.prefix, clock, process, 120000)) {
         sample.ms = *ms;
+        sample.cpuMs = cpuTicks(process.processId()) * 1000.0 / sysconf(_SC_CLK_TCK);
         waitUntilSettled(process.processId(), server.pid(), serverBefore, sample);
         if (idleSeconds > 0) {
             const qint64 before = cpuTicks(process.processId());
@@ -378,14 +381,14 @@ double median(QList<double> values)
 
 struct Result
 {
-    double ms = -1, programMb = -1, serverGrowthMb = -1;
+    double ms = -1, cpuMs = -1, programMb = -1, serverGrowthMb = -1;
     double totalMb() const { return programMb + serverGrowthMb; }
 };
 
 // The runs of both programs take turns, so that a passing load on the machine hits both alike.
 std::pair<Result, Result> measure(const Program &first, const Program &second, int notes, int runs)
 {
-    QList<double> ms[2], programMb[2], serverMb[2];
+    QList<double> ms[2], cpuMs[2], programMb[2], serverMb[2];
     for (int i = 0; i < runs; ++i) {
         int k = 0;
         for (const Program *program : { &first, &second }) {
@@ -394,14 +397,15 @@ std::pair<Result, Result> measure(const Program &first, const Program &second, i
                 std::printf("  %s, %d notes: run %d failed\n", program->name, notes, i + 1);
             } else {
                 ms[k] << s.ms;
+                cpuMs[k] << s.cpuMs;
                 programMb[k] << s.programMb;
                 serverMb[k] << s.serverGrowthMb;
             }
             ++k;
         }
     }
-    return { { median(ms[0]), median(programMb[0]), median(serverMb[0]) },
-        { median(ms[1]), median(programMb[1]), median(serverMb[1]) } };
+    return { { median(ms[0]), median(cpuMs[0]), median(programMb[0]), median(serverMb[0]) },
+        { median(ms[1]), median(cpuMs[1]), median(programMb[1]), median(serverMb[1]) } };
 }
 
 QString findProgram(const QString &given, const QString &fallback)
@@ -441,8 +445,8 @@ int main(int argc, char *argv[])
     }
     xpad = findProgram(xpad, QStringLiteral("xpad"));
     if (xpad.isEmpty() || !QFile::exists(merkos)) {
-        std::fprintf(stderr, "needs merkos (%s) and xpad (bench/startup/setup.sh installs it)\n",
-            qPrintable(merkos));
+        std::fprintf(
+            stderr, "needs merkos (%s) and xpad (bench/startup/setup.sh installs it)\n", qPrintable(merkos));
         return 2;
     }
     const Program merkosProgram { "merkos", merkos, {}, writeMerkosNotes, "WM_NAME", "Notiz" };
@@ -451,16 +455,16 @@ int main(int argc, char *argv[])
     std::printf("start-up with N visible notes of 2 KB, each program on a fresh Xvfb, median of %d runs\n"
                 "memory: the program's PSS + the growth of the X server's PSS, once settled\n\n",
         runs);
-    std::printf("%5s  %-7s %10s %12s %12s %12s\n", "N", "program", "time ms", "PSS MB", "X growth MB",
-        "total MB");
+    std::printf("%5s  %-7s %10s %10s %12s %12s %12s\n", "N", "program", "time ms", "CPU ms", "PSS MB",
+        "X growth MB", "total MB");
     for (int notes : counts) {
         const auto [m, x] = measure(merkosProgram, xpadProgram, notes, runs);
         for (const auto &[name, r] : { std::pair { "merkos", m }, std::pair { "Xpad", x } }) {
-            std::printf("%5d  %-7s %10.0f %12.1f %12.1f %12.1f\n", notes, name, r.ms, r.programMb,
-                r.serverGrowthMb, r.totalMb());
+            std::printf("%5d  %-7s %10.0f %10.0f %12.1f %12.1f %12.1f\n", notes, name, r.ms, r.cpuMs,
+                r.programMb, r.serverGrowthMb, r.totalMb());
         }
-        std::printf("%5d  %-7s %10.2f %12s %12s %12.2f\n\n", notes, "ratio", m.ms / x.ms, "", "",
-            m.totalMb() / x.totalMb());
+        std::printf("%5d  %-7s %10.2f %10.2f %12s %12s %12.2f\n\n", notes, "ratio", m.ms / x.ms,
+            m.cpuMs / x.cpuMs, "", "", m.totalMb() / x.totalMb());
         std::fflush(stdout);
     }
     if (idle > 0) {

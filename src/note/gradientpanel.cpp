@@ -15,18 +15,19 @@ struct GradientKey
     QSize size;
     bool operator==(const GradientKey &o) const
     {
-        return style == o.style && direction == o.direction && start == o.start && end == o.end && size == o.size;
+        return style == o.style && direction == o.direction && start == o.start && end == o.end
+            && size == o.size;
     }
 };
 
 size_t qHash(const GradientKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, int(key.style), int(key.direction), key.start, key.end, key.size.width(),
-        key.size.height());
+    return qHashMulti(
+        seed, int(key.style), int(key.direction), key.start, key.end, key.size.width(), key.size.height());
 }
 
-QImage sharedGradient(GradientStyle style, GradientDirection direction, const QColor &start, const QColor &end,
-    const QSize &size)
+QImage sharedGradient(GradientStyle style, GradientDirection direction, const QColor &start,
+    const QColor &end, const QSize &size)
 {
     // Bounded, so that resizing a note through many widths does not pile up pictures.
     static QCache<GradientKey, QImage> cache(4 << 20);

@@ -126,8 +126,8 @@ QLabel *TNotiz::alarmLabel()
         LbAlarmZeitAnzeige = new QLabel(this);
         LbAlarmZeitAnzeige->setObjectName(QStringLiteral("LbAlarmZeitAnzeige"));
         LbAlarmZeitAnzeige->setAlignment(Qt::AlignCenter);
-        LbAlarmZeitAnzeige->setStyleSheet(
-            QStringLiteral("QLabel { background: #ff0000; color: white; font-weight: bold; font-size: 10px; }"));
+        LbAlarmZeitAnzeige->setStyleSheet(QStringLiteral(
+            "QLabel { background: #ff0000; color: white; font-weight: bold; font-size: 10px; }"));
         LbAlarmZeitAnzeige->hide();
     }
     return LbAlarmZeitAnzeige;
@@ -168,7 +168,8 @@ void TNotiz::connectBody()
     Memo->viewport()->installEventFilter(this);
     Memo->setShortcutOwnerCheck([this](const QKeySequence &key) { return ownsShortcut(key); });
     connect(Memo, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        popupMenu(m_editMode ? &TNotiz::bearbeiten_menu : &TNotiz::view_menu, Memo->viewport()->mapToGlobal(pos));
+        popupMenu(
+            m_editMode ? &TNotiz::bearbeiten_menu : &TNotiz::view_menu, Memo->viewport()->mapToGlobal(pos));
     });
     connect(Memo, &NoteEditor::linkClicked, this, &TNotiz::openLink);
     connect(Memo, &NoteEditor::doubleClicked, this, &TNotiz::memoDblClick);

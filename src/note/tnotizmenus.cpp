@@ -25,8 +25,8 @@
 #include <QIcon>
 #include <QInputDialog>
 #include <QMenu>
-#include <QMetaEnum>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
@@ -122,8 +122,8 @@ bool askFont(QWidget *parent, QFont &font, QColor &color)
 
 TNotiz *TNotiz::s_shortcutOwner = nullptr;
 
-QAction *TNotiz::addItem(QMenu *menu, Action id, const QString &caption, QKeyCombination key, Mode mode,
-    void (TNotiz::*handler)())
+QAction *TNotiz::addItem(
+    QMenu *menu, Action id, const QString &caption, QKeyCombination key, Mode mode, void (TNotiz::*handler)())
 {
     auto *action = new QAction(caption, this);
     action->setObjectName(QString::fromLatin1(QMetaEnum::fromType<Action>().valueToKey(int(id))));
@@ -145,8 +145,8 @@ QAction *TNotiz::addItem(QMenu *menu, Action id, const QString &caption, QKeyCom
     return action;
 }
 
-QAction *TNotiz::addButton(QToolBar *bar, Action id, const char *icon, const QString &hint,
-    void (TNotiz::*handler)(), int width)
+QAction *TNotiz::addButton(
+    QToolBar *bar, Action id, const char *icon, const QString &hint, void (TNotiz::*handler)(), int width)
 {
     QAction *action = bar->addAction(themeIcon(icon), hint);
     const QString name = QString::fromLatin1(QMetaEnum::fromType<Action>().valueToKey(int(id)));
@@ -253,14 +253,14 @@ void TNotiz::buildViewBar()
         &TNotiz::NotizTitelTextAendern));
     markForLater(addButton(
         bar, Action::SbAlarm, "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen));
-    addButton(bar, Action::SbKopieren, "edit-copy", QStringLiteral("markierten Text in die Zwischenablage kopieren"),
-        &TNotiz::TextKopieren);
+    addButton(bar, Action::SbKopieren, "edit-copy",
+        QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
     markForLater(addButton(
         bar, Action::SbDrucken, "document-print", QStringLiteral("Notiz ausdrucken"), &TNotiz::NotizDrucken));
     markForLater(addButton(
         bar, Action::SbLoeschen, "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen));
-    markForLater(addButton(bar, Action::SbNotizVersenden, "mail-send", QStringLiteral("Notiz im Netzwerk versenden"),
-        &TNotiz::NotizImNetzwerkVersenden, 26));
+    markForLater(addButton(bar, Action::SbNotizVersenden, "mail-send",
+        QStringLiteral("Notiz im Netzwerk versenden"), &TNotiz::NotizImNetzwerkVersenden, 26));
     bar->hide();
 }
 
@@ -304,8 +304,8 @@ void TNotiz::buildEditBar()
         ->setCheckable(true);
     addButton(bar, Action::SbNotizFarbe, "color-select", QStringLiteral("Notizfarbe ändern"),
         &TNotiz::NotizFarbeAendern);
-    addButton(bar, Action::SbZeichenHintergrund, "format-text-rich", QStringLiteral("Zeichenhintergrund ändern"),
-        &TNotiz::ZeichenHintergrundAendern);
+    addButton(bar, Action::SbZeichenHintergrund, "format-text-rich",
+        QStringLiteral("Zeichenhintergrund ändern"), &TNotiz::ZeichenHintergrundAendern);
     markForLater(addButton(
         bar, Action::SbLoeschen2, "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen));
     bar->hide();
@@ -320,12 +320,12 @@ void TNotiz::ensureMenus()
     buildEditMenu();
     titelmenu = new QMenu(this);
     titelmenu->setObjectName(QStringLiteral("titelmenu"));
-    markForLater(addItem(titelmenu, Action::MnTitelAendern3, QStringLiteral("&Titel ändern..."), {}, Mode::Any,
-        &TNotiz::NotizTitelTextAendern));
+    markForLater(addItem(titelmenu, Action::MnTitelAendern3, QStringLiteral("&Titel ändern..."), {},
+        Mode::Any, &TNotiz::NotizTitelTextAendern));
     addItem(titelmenu, Action::Notizverstecken1, QStringLiteral("Notiz verstecken"), {}, Mode::Any,
         &TNotiz::NotizVerstecken);
-    markForLater(addItem(
-        titelmenu, Action::MnLoeschen3, QStringLiteral("Notiz löschen"), {}, Mode::Any, &TNotiz::NotizLoeschen));
+    markForLater(addItem(titelmenu, Action::MnLoeschen3, QStringLiteral("Notiz löschen"), {}, Mode::Any,
+        &TNotiz::NotizLoeschen));
 
     // The headline action belongs to the window, not to a menu: F2 works in both modes.
     addItem(nullptr, Action::AllesfettFormatierenAction, QStringLiteral("Überschrift"), Qt::Key_F2, Mode::Any,
@@ -360,17 +360,17 @@ void TNotiz::buildViewMenu()
     addItem(m, Action::MnBearbeiten, QStringLiteral("Bearbeiten"), Qt::CTRL | Qt::Key_B, v,
         &TNotiz::NotizBearbeiten)
         ->setIcon(themeIcon("document-edit"));
-    markForLater(addItem(m, Action::MnDrucken, QStringLiteral("Drucken"), Qt::CTRL | Qt::Key_P, v,
-        &TNotiz::NotizDrucken));
+    markForLater(addItem(
+        m, Action::MnDrucken, QStringLiteral("Drucken"), Qt::CTRL | Qt::Key_P, v, &TNotiz::NotizDrucken));
     markForLater(addItem(m, Action::MnNotizSenden, QStringLiteral("Notiz im Netzwerk versenden"),
         Qt::CTRL | Qt::ALT | Qt::Key_N, v, &TNotiz::NotizImNetzwerkVersenden));
-    markForLater(addItem(m, Action::MnErinnerung2, QStringLiteral("Erinnerung..."),
-        Qt::CTRL | Qt::Key_E, v, &TNotiz::AlarmEinstellen));
+    markForLater(addItem(m, Action::MnErinnerung2, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, v,
+        &TNotiz::AlarmEinstellen));
     m->addSeparator();
     addItem(m, Action::MnImmerSichtbar, QStringLiteral("Immer sichtbar"), {}, v, &TNotiz::NotizImmerSichtbar)
         ->setCheckable(true);
-    QAction *buttons = addItem(
-        m, Action::MnButtonsSichtbar, QStringLiteral("Buttons sichtbar"), {}, v, &TNotiz::StandardButtonsSichtbar);
+    QAction *buttons = addItem(m, Action::MnButtonsSichtbar, QStringLiteral("Buttons sichtbar"), {}, v,
+        &TNotiz::StandardButtonsSichtbar);
     buttons->setCheckable(true);
     buttons->setChecked(true);
     addItem(m, Action::MnVerstecken, QStringLiteral("Notiz verstecken"), Qt::CTRL | Qt::Key_H, v,
@@ -378,18 +378,18 @@ void TNotiz::buildViewMenu()
     addItem(m, Action::MnNotizHoeheAnpassen, QStringLiteral("Notizhöhe anpassen"), {}, v,
         &TNotiz::MnNotizHoeheAnpassenClick);
     m->addSeparator();
-    addItem(m, Action::MnKopieren2, QStringLiteral("Kopieren"), Qt::CTRL | Qt::Key_C, v,
-        &TNotiz::TextKopieren)
+    addItem(
+        m, Action::MnKopieren2, QStringLiteral("Kopieren"), Qt::CTRL | Qt::Key_C, v, &TNotiz::TextKopieren)
         ->setIcon(themeIcon("edit-copy"));
-    addItem(m, Action::MnAllesMarkieren2, QStringLiteral("Alles markieren"), Qt::CTRL | Qt::Key_A,
-        v, &TNotiz::AllesMarkieren);
+    addItem(m, Action::MnAllesMarkieren2, QStringLiteral("Alles markieren"), Qt::CTRL | Qt::Key_A, v,
+        &TNotiz::AllesMarkieren);
     addItem(m, Action::MnNeueNotiz, QStringLiteral("Neue Notiz"), Qt::CTRL | Qt::Key_N, v,
         &TNotiz::NeueNotizErstellen)
         ->setIcon(themeIcon("document-new"));
-    markForLater(addItem(m, Action::MnLoeschen, QStringLiteral("Notiz löschen"),
-        Qt::CTRL | Qt::Key_L, v, &TNotiz::NotizLoeschen));
-    markForLater(addItem(
-        m, Action::MnExportieren, QStringLiteral("Notiz exportieren..."), {}, v, &TNotiz::MnExportierenClick));
+    markForLater(addItem(m, Action::MnLoeschen, QStringLiteral("Notiz löschen"), Qt::CTRL | Qt::Key_L, v,
+        &TNotiz::NotizLoeschen));
+    markForLater(addItem(m, Action::MnExportieren, QStringLiteral("Notiz exportieren..."), {}, v,
+        &TNotiz::MnExportierenClick));
     markForLater(addItem(m, Action::MnUnsichtbareNotizen, QStringLiteral("Notiz-Übersicht..."), {}, v,
         &TNotiz::MnUnsichtbareNotizenClick));
     m->addSeparator();
@@ -406,8 +406,8 @@ void TNotiz::buildEditMenu()
     bearbeiten_menu->setObjectName(QStringLiteral("bearbeiten_menu"));
     QMenu *m = bearbeiten_menu;
     const Mode e = Mode::Edit;
-    addItem(m, Action::MnSpeichern, QStringLiteral("Speichern"), Qt::CTRL | Qt::Key_S, e,
-        &TNotiz::saveClicked)
+    addItem(
+        m, Action::MnSpeichern, QStringLiteral("Speichern"), Qt::CTRL | Qt::Key_S, e, &TNotiz::saveClicked)
         ->setIcon(themeIcon("document-save"));
     addItem(m, Action::MnAenderungenVerwerfen, QStringLiteral("Änderungen verwerfen"),
         Qt::CTRL | Qt::ALT | Qt::Key_V, e, &TNotiz::AenderungenVerwerfen);
@@ -417,11 +417,11 @@ void TNotiz::buildEditMenu()
     buttons->setChecked(true);
     m->addSeparator();
     buildEditSubmenus(m);
-    markForLater(addItem(m, Action::MnTitelAendern, QStringLiteral("Titel ändern..."),
-        Qt::CTRL | Qt::Key_T, e, &TNotiz::NotizTitelTextAendern));
+    markForLater(addItem(m, Action::MnTitelAendern, QStringLiteral("Titel ändern..."), Qt::CTRL | Qt::Key_T,
+        e, &TNotiz::NotizTitelTextAendern));
     m->addSeparator();
-    markForLater(addItem(m, Action::MnErinnerung, QStringLiteral("Erinnerung..."),
-        Qt::CTRL | Qt::Key_E, e, &TNotiz::AlarmEinstellen));
+    markForLater(addItem(m, Action::MnErinnerung, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, e,
+        &TNotiz::AlarmEinstellen));
     // Ctrl+L belongs to "Liste" above; this item only shows the key.
     markForLater(addItem(m, Action::MnLoeschen2,
         QStringLiteral("Notiz löschen\t")
@@ -442,8 +442,10 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
     };
     toggle(Action::MnFett, QStringLiteral("Fett"), Qt::CTRL | Qt::Key_F, &TNotiz::FettFormatieren);
     toggle(Action::MnKursiv, QStringLiteral("Kursiv"), Qt::CTRL | Qt::Key_K, &TNotiz::KursivFormatieren);
-    toggle(Action::MnUnterstrichen, QStringLiteral("Unterstrichen"), Qt::CTRL | Qt::Key_U, &TNotiz::UnterstrichenFormatieren);
-    toggle(Action::MnDurchgestrichen, QStringLiteral("Durchgestrichen"), Qt::CTRL | Qt::Key_D, &TNotiz::TextDurchstreichen);
+    toggle(Action::MnUnterstrichen, QStringLiteral("Unterstrichen"), Qt::CTRL | Qt::Key_U,
+        &TNotiz::UnterstrichenFormatieren);
+    toggle(Action::MnDurchgestrichen, QStringLiteral("Durchgestrichen"), Qt::CTRL | Qt::Key_D,
+        &TNotiz::TextDurchstreichen);
     format->addSeparator();
     addItem(format, Action::MnGroesser, QStringLiteral("Grösser"), Qt::CTRL | Qt::Key_F2, e,
         &TNotiz::SchriftGroesser);
@@ -453,8 +455,8 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
     auto *alignGroup = new QActionGroup(this);
     for (QAction *a : { addItem(format, Action::MnLinksbuendig, QStringLiteral("linksbündig"),
                             Qt::CTRL | Qt::ALT | Qt::Key_L, e, &TNotiz::LinksbuendigAusrichten),
-             addItem(format, Action::MnZentriert, QStringLiteral("zentriert"),
-                 Qt::CTRL | Qt::ALT | Qt::Key_Z, e, &TNotiz::ZentriertAusrichten),
+             addItem(format, Action::MnZentriert, QStringLiteral("zentriert"), Qt::CTRL | Qt::ALT | Qt::Key_Z,
+                 e, &TNotiz::ZentriertAusrichten),
              addItem(format, Action::MnRechtsbuendig, QStringLiteral("rechtsbündig"),
                  Qt::CTRL | Qt::ALT | Qt::Key_R, e, &TNotiz::RechtsbuendigAusrichten) }) {
         a->setCheckable(true);
@@ -465,17 +467,18 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
         &TNotiz::TextAlsListeFormatieren)
         ->setCheckable(true);
     format->addSeparator();
-    addItem(format, Action::MnZeichenHintergrund, QStringLiteral("Zeichenhintergrund"),
-        Qt::CTRL | Qt::Key_H, e, &TNotiz::ZeichenHintergrundAendern);
-    addItem(format, Action::MnZeichenHintergrundZuruecksetzen, QStringLiteral("Zeichenhintergrund zurücksetzen"),
-        Qt::CTRL | Qt::ALT | Qt::Key_H, e, &TNotiz::ZeichenHintergrundFarbeZuruecksetzen);
-    addItem(format, Action::MnNotizHintergrund, QStringLiteral("Notizhintergrund"),
-        Qt::CTRL | Qt::Key_N, e, &TNotiz::NotizFarbeAendern);
+    addItem(format, Action::MnZeichenHintergrund, QStringLiteral("Zeichenhintergrund"), Qt::CTRL | Qt::Key_H,
+        e, &TNotiz::ZeichenHintergrundAendern);
+    addItem(format, Action::MnZeichenHintergrundZuruecksetzen,
+        QStringLiteral("Zeichenhintergrund zurücksetzen"), Qt::CTRL | Qt::ALT | Qt::Key_H, e,
+        &TNotiz::ZeichenHintergrundFarbeZuruecksetzen);
+    addItem(format, Action::MnNotizHintergrund, QStringLiteral("Notizhintergrund"), Qt::CTRL | Qt::Key_N, e,
+        &TNotiz::NotizFarbeAendern);
 
     QMenu *text = menu->addMenu(QStringLiteral("Text bearbeiten"));
     text->setObjectName(QStringLiteral("MnTextBearbeiten"));
-    addItem(text, Action::MnKopieren, QStringLiteral("Kopieren"), Qt::CTRL | Qt::Key_C, e,
-        &TNotiz::TextKopieren)
+    addItem(
+        text, Action::MnKopieren, QStringLiteral("Kopieren"), Qt::CTRL | Qt::Key_C, e, &TNotiz::TextKopieren)
         ->setIcon(themeIcon("edit-copy"));
     addItem(text, Action::MnAusschneiden, QStringLiteral("Ausschneiden"), Qt::CTRL | Qt::Key_X, e,
         &TNotiz::TextAusschneiden)
@@ -485,23 +488,23 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
         ->setIcon(themeIcon("edit-paste"));
     addItem(text, Action::MnUnformatiertEinfuegen, QStringLiteral("unformatiert einfügen"),
         Qt::CTRL | Qt::Key_W, e, &TNotiz::UnformatiertEinfuegen);
-    addItem(text, Action::MnEinfuegenSpezial, QStringLiteral("Einfügen spezial..."),
-        Qt::CTRL | Qt::Key_Q, e, &TNotiz::EinfuegenSpezial);
+    addItem(text, Action::MnEinfuegenSpezial, QStringLiteral("Einfügen spezial..."), Qt::CTRL | Qt::Key_Q, e,
+        &TNotiz::EinfuegenSpezial);
     QMenu *dates = text->addMenu(QStringLiteral("Datum && Zeit..."));
     dates->setObjectName(QStringLiteral("MnDatumZeit"));
     addItem(dates, Action::MnDatumEinfuegen, QStringLiteral("Datum"), {}, e, &TNotiz::MnDatumEinfuegenClick);
     addItem(dates, Action::MnZeitEinfuegen, QStringLiteral("Zeit"), {}, e, &TNotiz::MnZeitEinfuegenClick);
-    addItem(dates, Action::MnDatumUndZeitEinfuegen, QStringLiteral("Datum und Zeit"),
-        Qt::CTRL | Qt::Key_B, e, &TNotiz::MnDatumUndZeitEinfuegenClick);
-    addItem(text, Action::MnDateiLink, QStringLiteral("Datei-Link einfügen"),
-        Qt::CTRL | Qt::ALT | Qt::Key_D, e, &TNotiz::MnDateiLinkClick);
-    addItem(text, Action::MnBildEinfuegen, QStringLiteral("Bild Einfügen"),
-        Qt::CTRL | Qt::ALT | Qt::Key_B, e, &TNotiz::BildInNotizEinfuegen)
+    addItem(dates, Action::MnDatumUndZeitEinfuegen, QStringLiteral("Datum und Zeit"), Qt::CTRL | Qt::Key_B, e,
+        &TNotiz::MnDatumUndZeitEinfuegenClick);
+    addItem(text, Action::MnDateiLink, QStringLiteral("Datei-Link einfügen"), Qt::CTRL | Qt::ALT | Qt::Key_D,
+        e, &TNotiz::MnDateiLinkClick);
+    addItem(text, Action::MnBildEinfuegen, QStringLiteral("Bild Einfügen"), Qt::CTRL | Qt::ALT | Qt::Key_B, e,
+        &TNotiz::BildInNotizEinfuegen)
         ->setIcon(themeIcon("insert-image"));
-    addItem(text, Action::MnOleObjektEinfuegen, QStringLiteral("OLE-Obkjekt einfügen"),
-        Qt::CTRL | Qt::Key_O, e, &TNotiz::OLEObjektEinfuegen);
-    addItem(text, Action::MnAllesMarkieren, QStringLiteral("Alles markieren"),
-        Qt::CTRL | Qt::Key_A, e, &TNotiz::AllesMarkieren);
+    addItem(text, Action::MnOleObjektEinfuegen, QStringLiteral("OLE-Obkjekt einfügen"), Qt::CTRL | Qt::Key_O,
+        e, &TNotiz::OLEObjektEinfuegen);
+    addItem(text, Action::MnAllesMarkieren, QStringLiteral("Alles markieren"), Qt::CTRL | Qt::Key_A, e,
+        &TNotiz::AllesMarkieren);
     addItem(text, Action::MnRueckgaengig, QStringLiteral("Rückgängig"), Qt::CTRL | Qt::Key_Z, e,
         &TNotiz::Rueckgaengig)
         ->setIcon(themeIcon("edit-undo"));
@@ -612,8 +615,7 @@ void TNotiz::ZeichenHintergrundFarbeZuruecksetzen()
 void TNotiz::FettFormatieren()
 {
     QTextCharFormat change;
-    change.setFontWeight(
-        m_actions[size_t(Action::MnFett)]->isChecked() ? QFont::Bold : QFont::Normal);
+    change.setFontWeight(m_actions[size_t(Action::MnFett)]->isChecked() ? QFont::Bold : QFont::Normal);
     Memo->mergeCurrentCharFormat(change);
 }
 

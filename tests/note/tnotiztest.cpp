@@ -1181,8 +1181,8 @@ void TNotizTest::lazyUiWorksOnFirstUse_data()
 void TNotizTest::lazyUiWorksOnFirstUse()
 {
     QFETCH(QString, firstUse);
-    QVERIFY(TestSupport::writeFile(
-        QStringLiteral("Notiz3.rtf"), "{\\rtf1\\ansi\\pard\\qc\\b Fett und mittig\\b0\\par\\pard Normal\\par}"));
+    QVERIFY(TestSupport::writeFile(QStringLiteral("Notiz3.rtf"),
+        "{\\rtf1\\ansi\\pard\\qc\\b Fett und mittig\\b0\\par\\pard Normal\\par}"));
     IniImage file;
     file.parse(TestSupport::crlf("[Notiz3]\nImmerSichtbar=1\nMnButtonsSichtbar2_Checked=FALSE\n"
                                  "lbNotizTitel_Caption=Geladen\n"));
@@ -1211,8 +1211,9 @@ void TNotizTest::lazyUiWorksOnFirstUse()
         QVERIFY(note->findChild<QToolBar *>(QStringLiteral("BearbeitenButtons")));
     } else {
         const bool title = firstUse == QLatin1String("title menu");
-        QWidget *owner = title ? static_cast<QWidget *>(note->findChild<QLabel *>(QStringLiteral("lbNotizTitel")))
-                               : note->body();
+        QWidget *owner = title
+            ? static_cast<QWidget *>(note->findChild<QLabel *>(QStringLiteral("lbNotizTitel")))
+            : note->body();
         Q_EMIT owner->customContextMenuRequested(QPoint(5, 5));
         auto *menu = note->findChild<QMenu *>(QLatin1String(title ? "titelmenu" : "view_menu"));
         QVERIFY(menu);
@@ -1234,7 +1235,8 @@ void TNotizTest::lazyUiWorksOnFirstUse()
     note->body()->setFocus();
     const A keyOwner = edit ? A::MnKursiv : A::MnAllesMarkieren2;
     QSignalSpy pressed(note->action(keyOwner), &QAction::triggered);
-    QTest::keySequence(note->body(), QKeySequence(edit ? QStringLiteral("Ctrl+K") : QStringLiteral("Ctrl+A")));
+    QTest::keySequence(
+        note->body(), QKeySequence(edit ? QStringLiteral("Ctrl+K") : QStringLiteral("Ctrl+A")));
     QCOMPARE(pressed.count(), 1);
 
     // A note whose menus came the other way, at the start of editing, in the same mode: every
@@ -1261,7 +1263,8 @@ void TNotizTest::lazyUiWorksOnFirstUse()
     QVERIFY(QTest::qWaitForWindowActive(note));
     QVERIFY(holdsKeys(note) && !holdsKeys(other));
     note->body()->setFocus();
-    QTest::keySequence(note->body(), QKeySequence(edit ? QStringLiteral("Ctrl+K") : QStringLiteral("Ctrl+A")));
+    QTest::keySequence(
+        note->body(), QKeySequence(edit ? QStringLiteral("Ctrl+K") : QStringLiteral("Ctrl+A")));
     QCOMPARE(pressed.count(), 2);
 }
 
