@@ -1,5 +1,6 @@
 #include "core/tstart.h"
 
+#include "backup/startupbackup.h"
 #include "core/mainmenu.h"
 #include "core/tdoppelterstartinfofenster.h"
 #include "core/titlepattern.h"
@@ -218,7 +219,8 @@ void TStart::StartUp()
     // 6. No note number is in use before the notes are loaded.
     m_used.fill(false);
 
-    // 7. The start-up backup comes here.
+    // 7. The start-up backup.
+    CreateStartupBackup(m_folder.dataFolder);
     // 8. The receive buffer of network notes comes here. The tray icon stays off until the
     //    start has finished.
     buildTray();
