@@ -3,7 +3,7 @@
 #include "backup/startupbackup.h"
 #include "core/mainmenu.h"
 #include "core/tdoppelterstartinfofenster.h"
-#include "core/titlepattern.h"
+#include "store/titlepattern.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
 #include "note/noteeditor.h"
