@@ -69,19 +69,6 @@ QLabel *makeLabel(const QString &text, QWidget *parent, int pixelHeight = 0, boo
     return label;
 }
 
-// Creation time of a note's body file, for records that lack "Erstelldatum". The file system
-// may not keep a birth time; the last change is the closest we can say then.
-QDateTime bodyFileCreated(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    QDateTime created = info.birthTime();
-    if (!created.isValid())
-        created = info.lastModified();
-    return created.toLocalTime();
-}
-
 // Resident memory of this process in KB, from the kernel's status file.
 qint64 residentKilobytes()
 {
@@ -200,24 +187,24 @@ void TStart::StartUp()
     m_exiting = false;
 
     // 3. The image of merki.ini.
-    m_ini.setPath(m_folder.dataFolder + QStringLiteral("merki.ini"));
-    if (m_ini.load() == IniImage::LoadResult::Unreadable) {
+    m_store.setDataFolder(m_folder.dataFolder);
+    if (m_store.load() == IniImage::LoadResult::Unreadable) {
         QMessageBox::warning(this, kProgramTitle,
             QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.\n\n"
                            "Merkflitzer startet ohne Notizen und verändert die Datei nicht, "
                            "damit nichts verloren geht.")
-                .arg(QDir::toNativeSeparators(m_ini.path())));
+                .arg(QDir::toNativeSeparators(m_store.image().path())));
     }
     // The start-up steps below read merki.ini "from disk": the image as just loaded, read with
     // the rules of the profile functions.
-    const IniImage onDisk = m_ini;
+    const IniImage onDisk = m_store.image();
 
     // 4. PinOnDesktop re-parents the program under the Windows desktop window; an X11
     //    desktop has no such window, so the setting is read by nobody here.
     // 5. Quick reminders ("spezialfunktionen.dat") come with their own feature.
 
     // 6. No note number is in use before the notes are loaded.
-    m_used.fill(false);
+    m_store.clearUsedNumbers();
 
     // 7. The start-up backup.
     CreateStartupBackup(m_folder.dataFolder);
@@ -240,7 +227,7 @@ void TStart::StartUp()
     SettingsEnvironment settingsEnv;
     settingsEnv.programFolder = m_folder.programFolder;
     settingsEnv.userName = qEnvironmentVariable("USER");
-    m_settings = ReadSettings(onDisk, m_ini, settingsEnv);
+    m_settings = ReadSettings(onDisk, m_store.image(), settingsEnv);
     applySettings();
 
     // 12. Font sizes.
@@ -334,9 +321,9 @@ void TStart::LoadNotes(const IniImage &onDisk)
         if (m_exiting)
             return;
 
-        markNumberUsed(n);
+        m_store.markNumberUsed(n);
         if (onDisk.profileIntValue(section, QStringLiteral("sichtbar"), 1) != 0)
-            loadVisibleNote(n, onDisk);
+            loadVisibleNote(n);
         // A hidden note's alarm goes into the hidden-alarm list here, with the alarms.
     }
     m_notesLoaded = true;
@@ -346,18 +333,12 @@ void TStart::LoadNotes(const IniImage &onDisk)
     }
 }
 
-void TStart::loadVisibleNote(int number, const IniImage &onDisk)
+void TStart::loadVisibleNote(int number)
 {
-    const QString section = noteSection(number);
-    if (!m_ini.hasKey(section, QStringLiteral("Erstelldatum"))) {
-        QDateTime created = bodyFileCreated(notePath(number));
-        if (!created.isValid())
-            created = QDateTime::currentDateTime();
-        m_ini.setValue(section, QStringLiteral("Erstelldatum"), dateTimeText(created));
-    }
+    m_store.fillMissingCreated(number);
     auto *note = new TNotiz(*this, number);
     m_notes.append(note);
-    note->LoadFromRecord(onDisk);
+    note->LoadFromRecord();
 }
 
 // For the start-up benchmark: the moment the last note window has been shown.
@@ -381,39 +362,9 @@ void TStart::StartTimerFired()
     QTimer::singleShot(20000, this, &TStart::HideTaskbarButton);
 }
 
-QString TStart::notePath(int number) const
-{
-    return m_folder.dataFolder + noteSection(number) + QStringLiteral(".rtf");
-}
-
 void TStart::FlushIniStorage()
 {
-    m_ini.flush();
-}
-
-int TStart::NextFreeNoteNumber() const
-{
-    for (int n = 1; n <= MaxNoteNumber; ++n) {
-        if (!m_used.testBit(n))
-            return n;
-    }
-    return 0;
-}
-
-void TStart::markNumberUsed(int number, bool used)
-{
-    if (number >= 1 && number <= MaxNoteNumber)
-        m_used.setBit(number, used);
-}
-
-bool TStart::isNumberUsed(int number) const
-{
-    return number >= 1 && number <= MaxNoteNumber && m_used.testBit(number);
-}
-
-int TStart::usedNumberCount() const
-{
-    return m_used.count(true);
+    m_store.flush();
 }
 
 QList<TNotiz *> TStart::noteWindows() const
@@ -443,7 +394,9 @@ void TStart::NeueNotizErstellen()
 
 void TStart::createNote()
 {
-    const int number = NextFreeNoteNumber();
+    // The prompt below runs the message loop, where a received note or the test notes could
+    // take the lowest free number too: the number is held until the prompt has been answered.
+    const int number = m_store.reserveNumber();
     if (number == 0) {
         QMessageBox::information(nullptr, kProgramTitle,
             QStringLiteral("Es kann keine neue Notiz erstellt werden: alle %1 Notizplätze sind "
@@ -454,11 +407,8 @@ void TStart::createNote()
         return;
     }
     QString title = expandTitlePattern(m_settings.titelFuerNeueNotiz, number);
-    // The prompt runs the message loop, where a received note or the test notes could take
-    // the lowest free number too: the number is held until the prompt has been answered.
-    markNumberUsed(number);
     if (m_settings.titelabfrage && !askForTitle(title)) {
-        markNumberUsed(number, false);
+        m_store.markNumberUsed(number, false);
         return;
     }
 
@@ -471,9 +421,8 @@ void TStart::createNote()
     // The new note opens in edit mode: it takes the focus so that typing goes into it.
     Foreground::bringToFront(note->windowHandle());
 
-    const QString section = noteSection(number);
-    m_ini.setInt(section, QStringLiteral("Color"), note->noteColor());
-    m_ini.setValue(section, QStringLiteral("Erstelldatum"), dateTimeText(QDateTime::currentDateTime()));
+    m_store.setColor(number, note->noteColor());
+    m_store.setCreated(number, QDateTime::currentDateTime());
     note->SaveStoredProperties();
     FlushIniStorage();
 }
@@ -511,9 +460,9 @@ void TStart::MerkflitzerBeenden()
 
 void TStart::askAboutAutostart()
 {
-    const bool confirm = m_ini.intValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), 1) != 0;
+    const bool confirm = m_store.image().intValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), 1) != 0;
     // The hidden-alarm timer is switched off here with the alarms.
-    if (m_folder.usbMode || m_ini.intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
+    if (m_folder.usbMode || m_store.image().intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
         return;
     if (confirm) {
         m_rueckfrage->Vorbereiten(
@@ -524,7 +473,7 @@ void TStart::askAboutAutostart()
             Autostart().remove();
     }
     if (m_rueckfrage->nichtMehrFragen())
-        m_ini.setValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), QStringLiteral("0"));
+        m_store.image().setValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), QStringLiteral("0"));
 }
 
 void TStart::EndSession()
@@ -540,7 +489,7 @@ bool TStart::CloseQuery()
 {
     // Ended while loading, the table knows only part of the notes; the stored count stays.
     if (m_notesLoaded)
-        m_ini.setInt(kGrundeinstellungen, QStringLiteral("Notizen"), usedNumberCount());
+        m_store.image().setInt(kGrundeinstellungen, QStringLiteral("Notizen"), m_store.usedNumberCount());
     FlushIniStorage();
     m_closeQueryDone = true;
     return true;
@@ -735,10 +684,10 @@ void TStart::RegisterAutostart()
 void TStart::ZweiteInstanzEntdeckt()
 {
     ForceForeground();
-    if (m_ini.intValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"), 0) != 0 || m_doppelterStart)
+    if (m_store.image().intValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"), 0) != 0 || m_doppelterStart)
         return;
     auto *window
-        = new TdoppelterStartInfoFenster(m_ini, m_folder.programFolder, [this] { NeueNotizErstellen(); });
+        = new TdoppelterStartInfoFenster(m_store.image(), m_folder.programFolder, [this] { NeueNotizErstellen(); });
     m_doppelterStart = window;
     connect(window, &TdoppelterStartInfoFenster::helpRequested, this, &TStart::ShowHelp);
     window->setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -754,12 +703,11 @@ void TStart::ErzeugeTestNotizen()
         = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXYZ1234567890abcdefghijklmnopqrstuvwxyz");
     QList<QPointer<TNotiz>> created;
     for (int i = 0; i < 40; ++i) {
-        const int number = NextFreeNoteNumber();
+        const int number = m_store.reserveNumber();
         if (number == 0)
             break;
         auto *note = new TNotiz(*this, number);
         m_notes.append(note);
-        markNumberUsed(number);
         note->SetUpAsNewNote(noteSection(number));
         QString text;
         text.reserve(1000);
@@ -768,7 +716,7 @@ void TStart::ErzeugeTestNotizen()
         note->body()->setPlainText(text);
         note->move(QRandomGenerator::global()->bounded(1, 801), QRandomGenerator::global()->bounded(1, 601));
         note->show();
-        m_ini.setInt(noteSection(number), QStringLiteral("Color"), note->noteColor());
+        m_store.setColor(number, note->noteColor());
         note->SaveStoredProperties();
         FlushIniStorage();
         created.append(note);

@@ -2,9 +2,9 @@
 
 #include "store/datafolder.h"
 #include "store/inimage.h"
+#include "store/notestore.h"
 #include "store/settings.h"
 
-#include <QBitArray>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -45,18 +45,14 @@ public:
     const DataFolder &dataFolder() const { return m_folder; }
     const Settings &settings() const { return m_settings; }
     Settings &settings() { return m_settings; }
-    IniImage &IniStorage() { return m_ini; }
+    // Every note with or without a window: the image of merki.ini, the note numbers, the bodies.
+    NoteStore &noteStore() { return m_store; }
+    IniImage &IniStorage() { return m_store.image(); }
     const QVector<int> &fontSizes() const { return m_fontSizes; }
-    QString notePath(int number) const; // data folder + "NotizN.rtf"
 
     // Flushes the image; a failure is ignored (the changes stay for the next flush).
     void FlushIniStorage();
 
-    // Note numbers.
-    int NextFreeNoteNumber() const; // 0 when all 400 are taken
-    void markNumberUsed(int number, bool used = true);
-    bool isNumberUsed(int number) const;
-    int usedNumberCount() const;
     bool notesLoaded() const { return m_notesLoaded; }
 
     // Note windows alive now, in the order they were created.
@@ -109,7 +105,7 @@ private:
     void buildStartWindow();
     void applySettings();
     void LoadNotes(const IniImage &onDisk);
-    void loadVisibleNote(int number, const IniImage &onDisk);
+    void loadVisibleNote(int number);
     void StartTimerFired();
     void reportStartup();
     void reportNoteShown(TNotiz *note, const QElapsedTimer &since);
@@ -125,10 +121,9 @@ private:
 
     StartOptions m_options;
     DataFolder m_folder;
-    IniImage m_ini;
+    NoteStore m_store;
     Settings m_settings;
     QVector<int> m_fontSizes;
-    QBitArray m_used { MaxNoteNumber + 1 };
     QList<QPointer<TNotiz>> m_notes;
 
     QLabel *m_progressText = nullptr;

@@ -6,8 +6,7 @@
 #include "note/titlebutton.h"
 #include "platform/foreground.h"
 #include "rtf/rtf.h"
-#include "store/atomicfile.h"
-#include "store/inimage.h"
+#include "store/notestore.h"
 #include "store/valueforms.h"
 
 #include <QAction>
@@ -37,8 +36,6 @@ constexpr int TitleHeight = 15;
 constexpr int ToolBarHeight = 29;
 constexpr int LabelHeight = 13;
 constexpr qreal TranslucentOpacity = 150.0 / 255.0;
-// Body files larger than this are not loaded (and so never overwritten by an empty body).
-constexpr qint64 MaxBodyFileBytes = 256 << 20;
 
 const QColor FrameColor(192, 192, 192);
 const QColor EditLabelColor(0xFF, 0x80, 0x40);
@@ -58,11 +55,6 @@ Qt::CursorShape cursorFor(Qt::Edges edges)
     if (edges & (Qt::LeftEdge | Qt::RightEdge))
         return Qt::SizeHorCursor;
     return Qt::SizeVerCursor;
-}
-
-QString alarmItemsSection(const QString &section)
-{
-    return section + QStringLiteral(".JvAlarms1_Alarms");
 }
 
 } // namespace
@@ -114,7 +106,7 @@ QString TNotiz::sectionName() const
 
 QString TNotiz::rtfPath() const
 {
-    return m_main.dataFolder().dataFolder + sectionName() + QStringLiteral(".rtf");
+    return m_main.noteStore().bodyPath(m_number);
 }
 
 QString TNotiz::title() const
@@ -565,7 +557,7 @@ void TNotiz::BearbeitenButtonsSichtbar()
         ->setChecked(m_record.properties.mnButtonsSichtbar2Checked);
     updateToolBars();
     SaveStoredProperties();
-    if (m_main.IniStorage().isDirty())
+    if (m_main.noteStore().image().isDirty())
         flushIni();
 }
 
@@ -573,15 +565,15 @@ void TNotiz::BearbeitenButtonsSichtbar()
 
 bool TNotiz::loadBody()
 {
-    QFile file(rtfPath());
-    if (!file.exists())
+    const NoteStore::Body body = m_main.noteStore().readBody(m_number);
+    if (body.status == NoteStore::BodyStatus::Missing)
         return false;
-    if (file.size() > MaxBodyFileBytes || !file.open(QIODevice::ReadOnly)) {
+    if (body.status == NoteStore::BodyStatus::Unreadable) {
         // The file is still there and may hold the text: never replace it with an empty body.
         m_bodyUnreadable = true;
         return false;
     }
-    Rtf::read(file.readAll(), Memo->document());
+    Rtf::read(body.rtf, Memo->document());
     Memo->document()->clearUndoRedoStacks();
     Memo->document()->setModified(false);
     m_bodyUnreadable = false;
@@ -592,7 +584,7 @@ bool TNotiz::WriteBody()
 {
     if (m_bodyUnreadable && !Memo->document()->isModified())
         return true;
-    if (!writeFileAtomically(rtfPath(), Rtf::write(Memo->document())))
+    if (!m_main.noteStore().writeBody(m_number, Rtf::write(Memo->document())))
         return false;
     m_bodyUnreadable = false;
     // The modified mark now means "differs from the file", also after an undo past this point.
@@ -608,7 +600,7 @@ bool TNotiz::WriteChangedBody()
 // The text has not changed since it was read from its file or written to it.
 bool TNotiz::bodyInFile() const
 {
-    return !Memo->document()->isModified() && QFileInfo(rtfPath()).isFile();
+    return !Memo->document()->isModified() && m_main.noteStore().hasBody(m_number);
 }
 
 bool TNotiz::writeBodyOrReport()
@@ -657,7 +649,7 @@ NoteRecordState TNotiz::currentRecordState() const
 
 void TNotiz::SaveStoredProperties()
 {
-    saveNoteRecord(m_main.IniStorage(), sectionName(), currentRecordState(), screenInfo());
+    saveNoteRecord(m_main.noteStore().image(), sectionName(), currentRecordState(), screenInfo());
 }
 
 void TNotiz::flushIni()
@@ -665,24 +657,20 @@ void TNotiz::flushIni()
     m_main.FlushIniStorage();
 }
 
-void TNotiz::LoadFromRecord(const IniImage &file)
+void TNotiz::LoadFromRecord()
 {
-    const QString section = sectionName();
+    const NoteStore &store = m_main.noteStore();
     loadBody();
     setMode(false);
-    const int color = file.profileIntValue(section, QStringLiteral("Color"), -1);
+    const ColorRef color = store.color(m_number);
     if (color >= 0)
         setNoteColor(color);
     BearbeitenButtons->hide();
-    m_normalHeight = file.profileIntValue(section, QStringLiteral("Normalsize"), 100);
-    m_minimised = file.profileIntValue(section, QStringLiteral("Minimiert"), 0) != 0;
-    m_onTop = file.profileIntValue(section, QStringLiteral("ImmerSichtbar"), 0) != 0;
-    if (file.profileValue(section, QStringLiteral("JvAlarms1_Active"), QStringLiteral("FALSE")).toUpper()
-        == QLatin1String("TRUE")) {
-        const auto time = timeFromText(
-            file.profileValue(alarmItemsSection(section), QStringLiteral("Item0_Time"), QStringLiteral("0")));
-        LbAlarmZeitAnzeige->setText(alarmLabelText(dateTimeFromDayCount(time.value_or(0))));
-    }
+    m_normalHeight = store.normalSize(m_number);
+    m_minimised = store.isMinimised(m_number);
+    m_onTop = store.isAlwaysOnTop(m_number);
+    if (store.isAlarmActive(m_number))
+        LbAlarmZeitAnzeige->setText(alarmLabelText(dateTimeFromDayCount(store.alarmItem(m_number, 0).time)));
     show();
 }
 
@@ -738,7 +726,7 @@ void TNotiz::firstShow()
     // What the window holds now is what a missing key keeps.
     m_record = currentRecordState();
     const Settings &s = m_main.settings();
-    const RestoreResult result = restoreNoteRecord(m_main.IniStorage(), sectionName(), m_record, screenInfo(),
+    const RestoreResult result = restoreNoteRecord(m_main.noteStore().image(), sectionName(), m_record, screenInfo(),
         s.standardNotizBreite, s.standardNotizHoehe);
     m_record.properties.titleFont.name = s.stdTitelSchriftart;
     findChild<QAction *>(QStringLiteral("MnButtonsSichtbar"))
@@ -784,12 +772,12 @@ void TNotiz::applyDisplayState()
 
 void TNotiz::NotizMinimieren()
 {
-    IniImage &ini = m_main.IniStorage();
+    NoteStore &store = m_main.noteStore();
     if (m_minimised) {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
         PnMinimieren->setToolTip(QStringLiteral("Notiz minimieren"));
-        ini.setValue(sectionName(), QStringLiteral("Minimiert"), QStringLiteral("0"));
+        store.setMinimised(m_number, false);
         flushIni();
         m_minimised = false;
         resize(width(), m_normalHeight);
@@ -799,8 +787,8 @@ void TNotiz::NotizMinimieren()
     if (!NotizSpeichern())
         return;
     PnMinimieren->setToolTip(QStringLiteral("Notiz wiederherstellen"));
-    ini.setValue(sectionName(), QStringLiteral("Minimiert"), QStringLiteral("1"));
-    ini.setInt(sectionName(), QStringLiteral("Normalsize"), height());
+    store.setMinimised(m_number, true);
+    store.setNormalSize(m_number, height());
     flushIni();
     m_normalHeight = height();
     m_minimised = true;
@@ -818,7 +806,7 @@ void TNotiz::NotizVerstecken()
     if (!NotizSpeichern())
         return;
     SaveStoredProperties();
-    m_main.IniStorage().setValue(sectionName(), QStringLiteral("Sichtbar"), QStringLiteral("0"));
+    m_main.noteStore().setVisible(m_number, false);
     flushIni();
     m_hiding = true;
     const int duration = m_main.settings().animation;
@@ -867,8 +855,7 @@ void TNotiz::NotizImmerSichtbar()
     findChild<QAction *>(QStringLiteral("MnImmerSichtbar"))->setChecked(m_onTop);
     setStaysOnTop(m_onTop);
     setGeometry(saved);
-    m_main.IniStorage().setValue(
-        sectionName(), QStringLiteral("ImmerSichtbar"), m_onTop ? QStringLiteral("1") : QStringLiteral("0"));
+    m_main.noteStore().setAlwaysOnTop(m_number, m_onTop);
     flushIni();
     if (!m_onTop)
         m_main.ReassertAlwaysOnTop();

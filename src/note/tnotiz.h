@@ -31,9 +31,9 @@ public:
     QString sectionName() const; // "NotizN"
     QString rtfPath() const; // data folder + "NotizN.rtf"
 
-    // Start-up loader: builds the window from section "NotizN" of the file as read from disk
-    // (body, colour, display state, alarm) and shows it.
-    void LoadFromRecord(const IniImage &file);
+    // Start-up loader: builds the window from the note's record in the store (body, colour,
+    // display state, alarm) and shows it.
+    void LoadFromRecord();
 
     // Note creation: gives the new window the default look of new notes and the title, and
     // puts it into edit mode. Not shown yet.

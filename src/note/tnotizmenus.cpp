@@ -463,7 +463,7 @@ void TNotiz::NotizFarbeAendern()
         if (!color.isValid())
             return;
         setNoteColor(colorRefFromQColor(color));
-        m_main.IniStorage().setInt(sectionName(), QStringLiteral("Color"), m_noteColor);
+        m_main.noteStore().setColor(m_number, m_noteColor);
         m_main.FlushIniStorage();
     });
 }

@@ -1141,7 +1141,7 @@ void TNotizTest::loadFromRecord()
                                  "lbNotizTitel_Caption=Geladen\n"));
     m_start->IniStorage().parse(file.serialize());
     auto *note = new TNotiz(*m_start, 3);
-    note->LoadFromRecord(file);
+    note->LoadFromRecord();
     QVERIFY(note->isVisible());
     QVERIFY(!note->isEditMode());
     QVERIFY(note->body()->toPlainText().contains(QStringLiteral("Gespeicherter Text")));
