@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/languagefile.h"
 #include "store/datafolder.h"
 #include "store/inimage.h"
 #include "store/notestore.h"
@@ -105,6 +106,10 @@ private:
     void buildStartWindow();
     void applySettings();
     void LoadNotes(const IniImage &onDisk);
+    // Reads the language file into the texts and the start window's and tray menu's captions.
+    void LadeSprachDatei();
+    // Migrates data of earlier versions; false when it failed and the program is ending.
+    bool migrateOldData();
     void loadVisibleNote(int number);
     void StartTimerFired();
     void reportStartup();
@@ -130,6 +135,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QLabel *m_versionLabel = nullptr;
     TRueckfrageDialog *m_rueckfrage = nullptr;
+    LanguageTexts m_texts;
     MainMenu *m_mainMenu = nullptr;
     TrayIcon *m_tray = nullptr;
     std::unique_ptr<GlobalHotkey> m_hotkey;

@@ -56,10 +56,12 @@ private Q_SLOTS:
     {
         QProcess tool;
         tool.start(QStringLiteral(MERKOS_BIN_DIR "/MerkiRestore"), {});
+        QVERIFY(tool.waitForStarted(10000));
         const QStringList window = MerkosProcess::waitForWindows(RestoreWindow, 1);
         QCOMPARE(window.size(), 1);
-        // The first row is the older backup.
-        key(window[0], QStringLiteral("Down alt+w"));
+        // The first row is the older backup; whether or not the list starts with a current row,
+        // these keys end on it, selected.
+        key(window[0], QStringLiteral("Down Up alt+w"));
         const QStringList done = MerkosProcess::waitForWindows(Message, 1);
         QCOMPARE(done.size(), 1);
         key(done[0], QStringLiteral("Return"));
@@ -78,9 +80,10 @@ private Q_SLOTS:
 
         QProcess tool;
         tool.start(QStringLiteral(MERKOS_BIN_DIR "/MerkiRestore"), {});
+        QVERIFY(tool.waitForStarted(10000));
         const QStringList window = MerkosProcess::waitForWindows(RestoreWindow, 1);
         QCOMPARE(window.size(), 1);
-        key(window[0], QStringLiteral("Down alt+w"));
+        key(window[0], QStringLiteral("Down Up alt+w"));
         const QStringList refusal = MerkosProcess::waitForWindows(Message, 1);
         QCOMPARE(refusal.size(), 1);
         key(refusal[0], QStringLiteral("Return"));
