@@ -41,7 +41,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <cstdio>
 
 namespace {
 
@@ -71,19 +70,6 @@ QLabel *makeLabel(const QString &text, QWidget *parent, int pixelHeight = 0, boo
     return label;
 }
 
-// Resident memory of this process in KB, from the kernel's status file.
-qint64 residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 } // namespace
 
 TStart::TStart(const StartOptions &options, QWidget *parent)
@@ -99,6 +85,9 @@ TStart::TStart(const StartOptions &options, QWidget *parent)
     m_rueckfrage = new TRueckfrageDialog(this);
     m_mainMenu = new MainMenu(this);
     m_hotkey = GlobalHotkey::create(this);
+    connect(&m_windows, &NoteWindows::newNoteWanted, this, &TStart::NeueNotizErstellen);
+    connect(&m_windows, &NoteWindows::exitWanted, this, &TStart::MerkflitzerBeenden);
+    connect(&m_windows, &NoteWindows::helpWanted, this, &TStart::ShowHelp);
     connect(m_hotkey.get(), &GlobalHotkey::activated, this, &TStart::HotKeyAufgerufen);
     // The focus passes through "no window" also when it moves between two of our windows, so
     // the program counts as left only when no window of it has the focus a moment later.
@@ -122,9 +111,7 @@ TStart::~TStart()
 {
     // The note windows go before the main form; each saves its record into the image on the
     // way. The image is written once more at the very end.
-    const QList<TNotiz *> notes = noteWindows();
-    for (TNotiz *note : notes)
-        delete note;
+    m_windows.destroyAll();
     FlushIniStorage();
 }
 
@@ -253,8 +240,7 @@ void TStart::StartUp()
     LoadNotes(onDisk);
     if (m_exiting)
         return;
-    if (qEnvironmentVariableIsSet("MERKOS_STARTUP_REPORT"))
-        reportStartup();
+    Q_EMIT notesLoaded();
 
     // 15. Finish the start one second from now.
     QTimer::singleShot(1000, this, &TStart::StartTimerFired);
@@ -392,18 +378,7 @@ void TStart::LoadNotes(const IniImage &onDisk)
 void TStart::loadVisibleNote(int number)
 {
     m_store.fillMissingCreated(number);
-    auto *note = new TNotiz(*this, number);
-    m_notes.append(note);
-    note->LoadFromRecord();
-}
-
-// For the start-up benchmark: the moment the last note window has been shown.
-void TStart::reportStartup()
-{
-    QCoreApplication::processEvents();
-    std::fprintf(stderr, "startup-report notes=%d rss-kb=%lld\n", int(noteWindows().size()),
-        static_cast<long long>(residentKilobytes()));
-    std::fflush(stderr);
+    m_windows.create(number)->LoadFromRecord();
 }
 
 void TStart::StartTimerFired()
@@ -421,16 +396,6 @@ void TStart::StartTimerFired()
 void TStart::FlushIniStorage()
 {
     m_store.flush();
-}
-
-QList<TNotiz *> TStart::noteWindows() const
-{
-    QList<TNotiz *> alive;
-    for (const QPointer<TNotiz> &note : m_notes) {
-        if (note)
-            alive.append(note.data());
-    }
-    return alive;
 }
 
 void TStart::NeueNotizErstellen()
@@ -468,19 +433,11 @@ void TStart::createNote()
         return;
     }
 
-    auto *note = new TNotiz(*this, number);
-    m_notes.append(note);
-    note->SetUpAsNewNote(title);
+    const QSize size(m_settings.standardNotizBreite, m_settings.standardNotizHoehe);
     const QRect screenArea = QGuiApplication::primaryScreen()->availableGeometry();
-    note->move(screenArea.center() - note->rect().center());
-    note->show();
+    TNotiz *note = m_windows.createNew(number, title, screenArea.center() - QRect(QPoint(), size).center());
     // The new note opens in edit mode: it takes the focus so that typing goes into it.
     Foreground::bringToFront(note->windowHandle());
-
-    m_store.setColor(number, note->noteColor());
-    m_store.setCreated(number, QDateTime::currentDateTime());
-    note->SaveStoredProperties();
-    FlushIniStorage();
 }
 
 bool TStart::askForTitle(QString &title)
@@ -492,12 +449,11 @@ bool TStart::askForTitle(QString &title)
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    m_dialogOpen = true;
+    const NoteContext::DialogScope open(m_noteContext);
     // The hotkey is pressed while another program has the focus: once shown, the prompt asks
     // to come forward so that the user can type the title at once.
     QTimer::singleShot(0, &dialog, [&dialog] { Foreground::bringToFront(dialog.windowHandle()); });
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    m_dialogOpen = false;
     if (accepted)
         title = dialog.textValue();
     return accepted;
@@ -508,7 +464,8 @@ void TStart::MerkflitzerBeenden()
     if (m_exiting)
         return;
     m_exiting = true;
-    m_dialogOpen = true;
+    // Counted as a dialog until the end, or until a note that cannot write its text stops it.
+    m_noteContext.dialogOpened();
     askAboutAutostart();
     SaveNotesInEditMode();
     close();
@@ -561,7 +518,7 @@ void TStart::closeEvent(QCloseEvent *event)
         // The program goes on with every window in place; the exit can be asked for again.
         event->ignore();
         m_exiting = false;
-        m_dialogOpen = false;
+        m_noteContext.dialogClosed();
         return;
     }
     if (!CloseQuery()) {
@@ -576,39 +533,18 @@ void TStart::closeEvent(QCloseEvent *event)
 bool TStart::noteTextsWritten()
 {
     // Leaving the message loop closes every window, and a note whose text cannot be written
-    // refuses that: the windows closed before it would be gone while the program went on. So
-    // every note in edit mode writes its text here first; one that cannot is asked to close,
-    // which tries once more and reports the failure.
-    const QList<QPointer<TNotiz>> notes = m_notes;
-    for (const QPointer<TNotiz> &note : notes) {
-        if (note && note->isVisible() && note->isEditMode() && !note->WriteChangedBody() && !note->close())
-            return false;
-    }
-    return true;
+    // refuses that: the windows closed before it would be gone while the program went on.
+    return m_windows.writeEditedTexts();
 }
 
 void TStart::ReassertAlwaysOnTop()
 {
-    // Guarded copies: a note closed while messages run is gone at the next step.
-    const QList<QPointer<TNotiz>> notes = m_notes;
-    for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
-        QCoreApplication::processEvents();
-        if (*it && (*it)->isAlwaysOnTop())
-            (*it)->ApplyAlwaysOnTop();
-    }
+    m_windows.reassertAlwaysOnTop();
 }
 
 void TStart::SaveNotesInEditMode()
 {
-    const QList<TNotiz *> notes = noteWindows();
-    for (TNotiz *note : notes) {
-        if (!note || !note->isEditMode())
-            continue;
-        // A failure is left for the note to report when it leaves edit mode or closes.
-        note->WriteChangedBody();
-        note->SaveStoredProperties();
-    }
-    FlushIniStorage();
+    m_windows.saveNotesInEditMode();
 }
 
 void TStart::ZeigeGrundeinstellungen()
@@ -665,62 +601,24 @@ void TStart::HotKeyAufgerufen()
     const int notesBefore = int(noteWindows().size());
     bringWindowsToFront();
     NeueNotizErstellen();
-    if (qEnvironmentVariableIsSet("MERKOS_BENCH_REPORT") && noteWindows().size() > notesBefore)
-        reportNoteShown(noteWindows().constLast(), clock);
-}
-
-// For the hotkey benchmark: the time from the hotkey's event until the new note is on the
-// screen, without the time the benchmark's own tools take.
-void TStart::reportNoteShown(TNotiz *note, const QElapsedTimer &since)
-{
-    QDeadlineTimer deadline(1000);
-    while (!note->windowHandle()->isExposed() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::fprintf(stderr, "hotkey-report ms=%.1f\n", since.nsecsElapsed() / 1e6);
-    std::fflush(stderr);
+    if (noteWindows().size() > notesBefore)
+        Q_EMIT noteShown(noteWindows().constLast(), clock);
 }
 
 void TStart::AlleNotizenAusblenden()
 {
-    if (!m_mainMenu->notesHiddenByCommand()) {
-        // Guarded copies: a note closed while messages run is gone at the next step.
-        const QList<QPointer<TNotiz>> notes = m_notes;
-        for (const QPointer<TNotiz> &note : notes) {
-            QCoreApplication::processEvents();
-            if (note && note->isVisible()) {
-                note->hide();
-                m_hiddenByCommand.append(note);
-            }
-        }
-        m_mainMenu->setNotesHiddenByCommand(true);
-        return;
-    }
-    for (const QPointer<TNotiz> &note : std::as_const(m_hiddenByCommand)) {
-        QCoreApplication::processEvents();
-        if (note)
-            note->show();
-    }
-    m_hiddenByCommand.clear();
-    m_mainMenu->setNotesHiddenByCommand(false);
+    m_windows.hideAllOrShowAgain();
+    m_mainMenu->setNotesHiddenByCommand(m_windows.hiddenByCommand());
 }
 
 void TStart::ForceForeground()
 {
-    const QList<TNotiz *> notes = noteWindows();
-    for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
-        if ((*it)->isVisible()) {
-            Foreground::bringToFront((*it)->windowHandle());
-            return;
-        }
-    }
+    m_windows.bringForward();
 }
 
 void TStart::bringWindowsToFront()
 {
-    for (TNotiz *note : noteWindows()) {
-        if (note->isVisible())
-            note->raise();
-    }
+    m_windows.raiseAll();
 }
 
 void TStart::HideTaskbarButton()
@@ -738,16 +636,19 @@ void TStart::RegisterAutostart()
 void TStart::ZweiteInstanzEntdeckt()
 {
     ForceForeground();
-    if (m_store.image().intValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"), 0) != 0 || m_doppelterStart)
+    IniImage &image = m_store.image();
+    if (image.intValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"), 0) != 0 || m_doppelterStart)
         return;
-    auto *window
-        = new TdoppelterStartInfoFenster(m_store.image(), m_folder.programFolder, [this] { NeueNotizErstellen(); });
+    auto *window = new TdoppelterStartInfoFenster(m_folder.programFolder, [this] { NeueNotizErstellen(); });
     m_doppelterStart = window;
     connect(window, &TdoppelterStartInfoFenster::helpRequested, this, &TStart::ShowHelp);
     window->setWindowFlag(Qt::WindowStaysOnTopHint);
     // The user started the program from elsewhere: once shown, the window takes the focus.
     QTimer::singleShot(0, window, [window] { Foreground::bringToFront(window->windowHandle()); });
     window->exec();
+    // Kept in the image only; the next flush of merki.ini writes it.
+    image.setValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"),
+        window->nichtMehrZeigen() ? QStringLiteral("1") : QStringLiteral("0"));
     delete window;
 }
 
@@ -760,19 +661,14 @@ void TStart::ErzeugeTestNotizen()
         const int number = m_store.reserveNumber();
         if (number == 0)
             break;
-        auto *note = new TNotiz(*this, number);
-        m_notes.append(note);
-        note->SetUpAsNewNote(noteSection(number));
         QString text;
         text.reserve(1000);
         for (int c = 0; c < 1000; ++c)
             text += characters.at(QRandomGenerator::global()->bounded(characters.size()));
+        const QPoint position(
+            QRandomGenerator::global()->bounded(1, 801), QRandomGenerator::global()->bounded(1, 601));
+        TNotiz *note = m_windows.createNew(number, noteSection(number), position);
         note->body()->setPlainText(text);
-        note->move(QRandomGenerator::global()->bounded(1, 801), QRandomGenerator::global()->bounded(1, 601));
-        note->show();
-        m_store.setColor(number, note->noteColor());
-        note->SaveStoredProperties();
-        FlushIniStorage();
         created.append(note);
     }
     VrmSleep(1000);

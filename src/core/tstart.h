@@ -5,7 +5,10 @@
 #include "store/inimage.h"
 #include "store/notestore.h"
 #include "store/settings.h"
+#include "note/notecontext.h"
+#include "core/notewindows.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +17,6 @@
 
 class GlobalHotkey;
 class MainMenu;
-class QElapsedTimer;
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -54,14 +56,15 @@ public:
     // Flushes the image; a failure is ignored (the changes stay for the next flush).
     void FlushIniStorage();
 
-    bool notesLoaded() const { return m_notesLoaded; }
+    bool allNotesLoaded() const { return m_notesLoaded; }
 
     // Note windows alive now, in the order they were created.
-    QList<TNotiz *> noteWindows() const;
+    QList<TNotiz *> noteWindows() const { return m_windows.windows(); }
+    NoteWindows &windows() { return m_windows; }
+    NoteContext &noteContext() { return m_noteContext; }
 
     // Set while a modal dialog of the program is open.
-    bool dialogOpen() const { return m_dialogOpen; }
-    void setDialogOpen(bool open) { m_dialogOpen = open; }
+    bool dialogOpen() const { return m_noteContext.dialogOpen(); }
     bool overviewOpen() const { return false; }
     bool exiting() const { return m_exiting; }
 
@@ -98,6 +101,12 @@ public:
 
     static QString programVersion();
 
+Q_SIGNALS:
+    // Every note of the file has been loaded and its window shown.
+    void notesLoaded();
+    // The hotkey has opened a new note; sinceHotkey runs from the hotkey's event.
+    void noteShown(TNotiz *note, const QElapsedTimer &sinceHotkey);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -112,8 +121,6 @@ private:
     bool migrateOldData();
     void loadVisibleNote(int number);
     void StartTimerFired();
-    void reportStartup();
-    void reportNoteShown(TNotiz *note, const QElapsedTimer &since);
     bool CloseQuery();
     bool noteTextsWritten();
     void createNote();
@@ -129,7 +136,8 @@ private:
     NoteStore m_store;
     Settings m_settings;
     QVector<int> m_fontSizes;
-    QList<QPointer<TNotiz>> m_notes;
+    NoteContext m_noteContext { m_settings, m_store, m_fontSizes };
+    NoteWindows m_windows { m_noteContext };
 
     QLabel *m_progressText = nullptr;
     QProgressBar *m_progress = nullptr;
@@ -140,13 +148,11 @@ private:
     TrayIcon *m_tray = nullptr;
     std::unique_ptr<GlobalHotkey> m_hotkey;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
-    QList<QPointer<TNotiz>> m_hiddenByCommand;
     bool m_hotkeyTaken = false;
 
     bool m_notesLoaded = false;
     bool m_creating = false;
     bool m_creationPending = false;
-    bool m_dialogOpen = false;
     bool m_exiting = false;
     bool m_closeQueryDone = false;
     bool m_toolTipsOn = true;

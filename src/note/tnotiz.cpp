@@ -1,12 +1,13 @@
 #include "tnotiz.h"
 
-#include "core/tstart.h"
+#include "note/notecontext.h"
 #include "note/gradientpanel.h"
 #include "note/noteeditor.h"
 #include "note/titlebutton.h"
 #include "platform/foreground.h"
 #include "rtf/rtf.h"
 #include "store/notestore.h"
+#include "store/settings.h"
 #include "store/valueforms.h"
 
 #include <QAction>
@@ -59,9 +60,9 @@ Qt::CursorShape cursorFor(Qt::Edges edges)
 
 } // namespace
 
-TNotiz::TNotiz(TStart &mainForm, int number)
+TNotiz::TNotiz(NoteContext &context, int number)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
-    , m_main(mainForm)
+    , m_context(context)
     , m_number(number)
 {
     setObjectName(sectionName());
@@ -69,7 +70,7 @@ TNotiz::TNotiz(TStart &mainForm, int number)
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setMinimumSize(70, 19);
-    resize(m_main.settings().standardNotizBreite, m_main.settings().standardNotizHoehe);
+    resize(m_context.settings().standardNotizBreite, m_context.settings().standardNotizHoehe);
 
     buildTitleBar();
     buildToolBars();
@@ -78,17 +79,22 @@ TNotiz::TNotiz(TStart &mainForm, int number)
     connectBody();
 
     m_noteColor = 0x00FFFF; // clYellow, the look as designed
-    m_translucent = m_main.settings().transparenz;
-    if (m_translucent)
-        setWindowOpacity(TranslucentOpacity);
-    if (!m_main.settings().titelLeistenButtonsAnzeigen) {
-        PnImmerSichtbar->hide();
-        PnMinimieren->hide();
-        PnVerstecken->hide();
-    }
+    applySettings();
     applyLook();
     applyNoteColor();
     setMode(false);
+}
+
+void TNotiz::applySettings()
+{
+    const Settings &s = m_context.settings();
+    m_translucent = s.transparenz;
+    setWindowOpacity(m_translucent && !underMouse() ? TranslucentOpacity : 1.0);
+    const bool buttons = s.titelLeistenButtonsAnzeigen;
+    PnImmerSichtbar->setVisible(buttons);
+    PnMinimieren->setVisible(buttons);
+    PnVerstecken->setVisible(buttons);
+    layoutComponents();
 }
 
 TNotiz::~TNotiz()
@@ -106,7 +112,7 @@ QString TNotiz::sectionName() const
 
 QString TNotiz::rtfPath() const
 {
-    return m_main.noteStore().bodyPath(m_number);
+    return m_context.store().bodyPath(m_number);
 }
 
 QString TNotiz::title() const
@@ -354,7 +360,7 @@ bool TNotiz::eventFilter(QObject *watched, QEvent *event)
         // focus-stealing prevention, unless one of the program's dialogs is open. Only a
         // pointer that moved counts: raising a note under a resting pointer sends crossing
         // events too, and answering those would toss overlapping notes to and fro for ever.
-        if (type == QEvent::Enter && m_main.settings().mouseSensitive && !m_main.dialogOpen()
+        if (type == QEvent::Enter && m_context.settings().mouseSensitive && !m_context.dialogOpen()
             && !isActiveWindow()) {
             static QPoint lastContact(-1, -1);
             const QPoint pointer = QCursor::pos();
@@ -392,7 +398,7 @@ void TNotiz::mouseMoveEvent(QMouseEvent *event)
 void TNotiz::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
-    m_main.SaveNotesInEditMode();
+    Q_EMIT saveEditedNotesWanted();
 }
 
 void TNotiz::enterEvent(QEnterEvent *event)
@@ -449,12 +455,14 @@ void TNotiz::setTitle(const QString &title)
 {
     m_record.properties.title = title;
     lbNotizTitel->setText(title);
+    Q_EMIT stateChanged();
 }
 
 void TNotiz::setNoteColor(ColorRef color)
 {
     m_noteColor = color;
     applyNoteColor();
+    Q_EMIT stateChanged();
 }
 
 void TNotiz::setTitleLook(const StoredProperties &look)
@@ -518,7 +526,7 @@ bool TNotiz::NotizSpeichern()
 
 void TNotiz::memoDblClick()
 {
-    if (!m_main.settings().editDoppelklick)
+    if (!m_context.settings().editDoppelklick)
         return;
     if (m_editMode)
         NotizSpeichern();
@@ -557,7 +565,7 @@ void TNotiz::BearbeitenButtonsSichtbar()
         ->setChecked(m_record.properties.mnButtonsSichtbar2Checked);
     updateToolBars();
     SaveStoredProperties();
-    if (m_main.noteStore().image().isDirty())
+    if (m_context.store().image().isDirty())
         flushIni();
 }
 
@@ -565,7 +573,7 @@ void TNotiz::BearbeitenButtonsSichtbar()
 
 bool TNotiz::loadBody()
 {
-    const NoteStore::Body body = m_main.noteStore().readBody(m_number);
+    const NoteStore::Body body = m_context.store().readBody(m_number);
     if (body.status == NoteStore::BodyStatus::Missing)
         return false;
     if (body.status == NoteStore::BodyStatus::Unreadable) {
@@ -584,7 +592,7 @@ bool TNotiz::WriteBody()
 {
     if (m_bodyUnreadable && !Memo->document()->isModified())
         return true;
-    if (!m_main.noteStore().writeBody(m_number, Rtf::write(Memo->document())))
+    if (!m_context.store().writeBody(m_number, Rtf::write(Memo->document())))
         return false;
     m_bodyUnreadable = false;
     // The modified mark now means "differs from the file", also after an undo past this point.
@@ -600,7 +608,7 @@ bool TNotiz::WriteChangedBody()
 // The text has not changed since it was read from its file or written to it.
 bool TNotiz::bodyInFile() const
 {
-    return !Memo->document()->isModified() && m_main.noteStore().hasBody(m_number);
+    return !Memo->document()->isModified() && m_context.store().hasBody(m_number);
 }
 
 bool TNotiz::writeBodyOrReport()
@@ -615,9 +623,8 @@ bool TNotiz::writeBodyOrReport()
 
 void TNotiz::reportBodyFile(const QString &caption, const QString &text)
 {
-    m_main.setDialogOpen(true);
+    const NoteContext::DialogScope open(m_context);
     QMessageBox::warning(this, caption, text.arg(QDir::toNativeSeparators(rtfPath())));
-    m_main.setDialogOpen(false);
 }
 
 // ---- Record ---------------------------------------------------------------------------------
@@ -649,17 +656,17 @@ NoteRecordState TNotiz::currentRecordState() const
 
 void TNotiz::SaveStoredProperties()
 {
-    saveNoteRecord(m_main.noteStore().image(), sectionName(), currentRecordState(), screenInfo());
+    saveNoteRecord(m_context.store().image(), sectionName(), currentRecordState(), screenInfo());
 }
 
 void TNotiz::flushIni()
 {
-    m_main.FlushIniStorage();
+    m_context.store().flush();
 }
 
 void TNotiz::LoadFromRecord()
 {
-    const NoteStore &store = m_main.noteStore();
+    const NoteStore &store = m_context.store();
     loadBody();
     setMode(false);
     const ColorRef color = store.color(m_number);
@@ -676,10 +683,7 @@ void TNotiz::LoadFromRecord()
 
 void TNotiz::SetUpAsNewNote(const QString &title)
 {
-    const Settings &s = m_main.settings();
-    m_translucent = s.transparenz;
-    if (m_translucent)
-        setWindowOpacity(TranslucentOpacity);
+    const Settings &s = m_context.settings();
     StoredProperties &p = m_record.properties;
     p.style = s.gradientStyle;
     p.titleTransparent = s.gradientOn;
@@ -725,8 +729,8 @@ void TNotiz::firstShow()
 {
     // What the window holds now is what a missing key keeps.
     m_record = currentRecordState();
-    const Settings &s = m_main.settings();
-    const RestoreResult result = restoreNoteRecord(m_main.noteStore().image(), sectionName(), m_record, screenInfo(),
+    const Settings &s = m_context.settings();
+    const RestoreResult result = restoreNoteRecord(m_context.store().image(), sectionName(), m_record, screenInfo(),
         s.standardNotizBreite, s.standardNotizHoehe);
     m_record.properties.titleFont.name = s.stdTitelSchriftart;
     findChild<QAction *>(QStringLiteral("MnButtonsSichtbar"))
@@ -772,7 +776,7 @@ void TNotiz::applyDisplayState()
 
 void TNotiz::NotizMinimieren()
 {
-    NoteStore &store = m_main.noteStore();
+    NoteStore &store = m_context.store();
     if (m_minimised) {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
@@ -782,6 +786,7 @@ void TNotiz::NotizMinimieren()
         m_minimised = false;
         resize(width(), m_normalHeight);
         PnMinimieren->setGlyph(TitleButton::Glyph::Minimise);
+        Q_EMIT stateChanged();
         return;
     }
     if (!NotizSpeichern())
@@ -796,6 +801,7 @@ void TNotiz::NotizMinimieren()
     setMaximumHeight(MinimisedHeight);
     resize(width(), MinimisedHeight);
     PnMinimieren->setGlyph(TitleButton::Glyph::Restore);
+    Q_EMIT stateChanged();
 }
 
 void TNotiz::NotizVerstecken()
@@ -806,10 +812,11 @@ void TNotiz::NotizVerstecken()
     if (!NotizSpeichern())
         return;
     SaveStoredProperties();
-    m_main.noteStore().setVisible(m_number, false);
+    m_context.store().setVisible(m_number, false);
     flushIni();
+    Q_EMIT stateChanged();
     m_hiding = true;
-    const int duration = m_main.settings().animation;
+    const int duration = m_context.settings().animation;
     if (duration == 0 || !isVisible()) {
         finishHide();
         return;
@@ -855,10 +862,11 @@ void TNotiz::NotizImmerSichtbar()
     findChild<QAction *>(QStringLiteral("MnImmerSichtbar"))->setChecked(m_onTop);
     setStaysOnTop(m_onTop);
     setGeometry(saved);
-    m_main.noteStore().setAlwaysOnTop(m_number, m_onTop);
+    m_context.store().setAlwaysOnTop(m_number, m_onTop);
     flushIni();
+    Q_EMIT stateChanged();
     if (!m_onTop)
-        m_main.ReassertAlwaysOnTop();
+        Q_EMIT alwaysOnTopReassertWanted();
 }
 
 void TNotiz::ApplyAlwaysOnTop()
