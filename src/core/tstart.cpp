@@ -284,9 +284,9 @@ bool TStart::migrateOldData()
     const QString text = m_texts.Migrationsfehler.isEmpty() ? defaultMigrationErrorText() : m_texts.Migrationsfehler;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Datenupgrade"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
-    m_dialogOpen = true;
+    m_noteContext.dialogOpened();
     box.exec();
-    m_dialogOpen = false;
+    m_noteContext.dialogClosed();
     EndSession();
     return false;
 }
