@@ -43,7 +43,7 @@ public:
     ~TStart() override;
 
     // Runs the start-up steps: data folder, merki.ini, settings, notes, start timer.
-    void StartUp();
+    void startUp();
 
     const DataFolder &dataFolder() const { return m_folder; }
     const Settings &settings() const { return m_settings; }
@@ -52,9 +52,6 @@ public:
     NoteStore &noteStore() { return m_store; }
     IniImage &IniStorage() { return m_store.image(); }
     const QVector<int> &fontSizes() const { return m_fontSizes; }
-
-    // Flushes the image; a failure is ignored (the changes stay for the next flush).
-    void FlushIniStorage();
 
     bool allNotesLoaded() const { return m_notesLoaded; }
 
@@ -73,11 +70,11 @@ public:
     void MerkflitzerBeenden();
     // The end of the desktop session or a termination signal: notes in edit mode are saved,
     // then the main form closes as on exit, without the exit question.
-    void EndSession();
-    void ReassertAlwaysOnTop();
-    void SaveNotesInEditMode();
+    void endSession();
+    void reassertAlwaysOnTop();
+    void saveNotesInEditMode();
     void ZeigeGrundeinstellungen();
-    void ShowHelp(int context);
+    void showHelp(int context);
 
     // Tray, hotkey and the commands on all notes.
     void KlickAufTrayIcon();
@@ -120,8 +117,8 @@ private:
     // Migrates data of earlier versions; false when it failed and the program is ending.
     bool migrateOldData();
     void loadVisibleNote(int number);
-    void StartTimerFired();
-    bool CloseQuery();
+    void startTimerFired();
+    bool closeQuery();
     bool noteTextsWritten();
     void createNote();
     bool askForTitle(QString &title);
