@@ -280,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(TestSupport::writeFile(dataFolder() + QStringLiteral("Papierkorb/Notiz2.ini"),
             crlf("[Notiz2]\nLabel1_Caption=weg\n")));
         TStart main(StartOptions { program.path() + QLatin1Char('/') });
-        main.StartUp();
+        main.startUp();
 
         QStringList labels;
         for (const QLabel *label : main.findChildren<QLabel *>())
@@ -322,7 +322,7 @@ private Q_SLOTS:
             dialog->accept();
         });
         TStart main;
-        main.StartUp();
+        main.startUp();
         QVERIFY(main.exiting());
         QCOMPARE(caption, QStringLiteral("Datenupgrade"));
         QCOMPARE(text, defaultMigrationErrorText());
