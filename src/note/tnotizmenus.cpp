@@ -185,8 +185,7 @@ void TNotiz::buildToolBars()
         QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
     markForLater(addButton(StandardButtons, "SbDrucken", "document-print", QStringLiteral("Notiz ausdrucken"),
         &TNotiz::NotizDrucken));
-    markForLater(addButton(StandardButtons, "SbLoeschen", "edit-delete", QStringLiteral("Notiz löschen"),
-        &TNotiz::NotizLoeschen));
+    addButton(StandardButtons, "SbLoeschen", "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen);
     markForLater(addButton(StandardButtons, "SbNotizVersenden", "mail-send",
         QStringLiteral("Notiz im Netzwerk versenden"), &TNotiz::NotizImNetzwerkVersenden, 26));
 
@@ -228,8 +227,7 @@ void TNotiz::buildToolBars()
         bar, "SbNotizFarbe", "color-select", QStringLiteral("Notizfarbe ändern"), &TNotiz::NotizFarbeAendern);
     addButton(bar, "SbZeichenHintergrund", "format-text-rich", QStringLiteral("Zeichenhintergrund ändern"),
         &TNotiz::ZeichenHintergrundAendern);
-    markForLater(addButton(
-        bar, "SbLoeschen2", "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen));
+    addButton(bar, "SbLoeschen2", "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen);
 }
 
 void TNotiz::buildMenus()
@@ -242,8 +240,7 @@ void TNotiz::buildMenus()
         &TNotiz::NotizTitelTextAendern));
     addItem(titelmenu, "Notizverstecken1", QStringLiteral("Notiz verstecken"), {}, Mode::Any,
         &TNotiz::NotizVerstecken);
-    markForLater(addItem(
-        titelmenu, "MnLoeschen3", QStringLiteral("Notiz löschen"), {}, Mode::Any, &TNotiz::NotizLoeschen));
+    addItem(titelmenu, "MnLoeschen3", QStringLiteral("Notiz löschen"), {}, Mode::Any, &TNotiz::NotizLoeschen);
 
     // The headline action belongs to the window, not to a menu: F2 works in both modes.
     addItem(nullptr, "AllesfettFormatierenAction", QStringLiteral("Überschrift"), Qt::Key_F2, Mode::Any,
@@ -285,12 +282,12 @@ void TNotiz::buildViewMenu()
     addItem(m, "MnNeueNotiz", QStringLiteral("Neue Notiz"), QKeySequence(QStringLiteral("Ctrl+N")), v,
         &TNotiz::NeueNotizErstellen)
         ->setIcon(themeIcon("document-new"));
-    markForLater(addItem(m, "MnLoeschen", QStringLiteral("Notiz löschen"),
-        QKeySequence(QStringLiteral("Ctrl+L")), v, &TNotiz::NotizLoeschen));
+    addItem(m, "MnLoeschen", QStringLiteral("Notiz löschen"), QKeySequence(QStringLiteral("Ctrl+L")), v,
+        &TNotiz::NotizLoeschen);
     markForLater(addItem(
         m, "MnExportieren", QStringLiteral("Notiz exportieren..."), {}, v, &TNotiz::MnExportierenClick));
-    markForLater(addItem(m, "MnUnsichtbareNotizen", QStringLiteral("Notiz-Übersicht..."), {}, v,
-        &TNotiz::MnUnsichtbareNotizenClick));
+    addItem(m, "MnUnsichtbareNotizen", QStringLiteral("Notiz-Übersicht..."), {}, v,
+        &TNotiz::MnUnsichtbareNotizenClick);
     m->addSeparator();
     markForLater(addItem(m, "MnGrundeinstellungen", QStringLiteral("Grundeinstellungen"),
         QKeySequence(QStringLiteral("Ctrl+G")), v, &TNotiz::ZeigeGrundeinstellungen));
@@ -322,10 +319,9 @@ void TNotiz::buildEditMenu()
     markForLater(addItem(m, "MnErinnerung", QStringLiteral("Erinnerung..."),
         QKeySequence(QStringLiteral("Ctrl+E")), e, &TNotiz::AlarmEinstellen));
     // Ctrl+L belongs to "Liste" above; this item only shows the key.
-    markForLater(addItem(m, "MnLoeschen2",
-        QStringLiteral("Notiz löschen\t")
-            + QKeySequence(QStringLiteral("Ctrl+L")).toString(QKeySequence::NativeText),
-        {}, e, &TNotiz::NotizLoeschen));
+    addItem(m, "MnLoeschen2",
+        QStringLiteral("Notiz löschen\t") + QKeySequence(QStringLiteral("Ctrl+L")).toString(QKeySequence::NativeText),
+        {}, e, &TNotiz::NotizLoeschen);
     addItem(m, "MnHilfe2", QStringLiteral("Hilfe"), Qt::Key_F1, e, &TNotiz::showEditModeHelp);
 }
 
@@ -436,15 +432,23 @@ void TNotiz::showEditModeHelp()
     Q_EMIT helpWanted(1002);
 }
 
-// Printing, deleting, sending, alarms, the title dialog, export, the overview and the settings
-// dialog are windows of their own that come with later parts; their items stay disabled.
+void TNotiz::NotizLoeschen()
+{
+    Q_EMIT deleteWanted();
+}
+
+void TNotiz::MnUnsichtbareNotizenClick()
+{
+    Q_EMIT overviewWanted();
+}
+
+// Printing, sending, alarms, the title dialog, export and the settings dialog are windows of
+// their own that come with later parts; their items stay disabled.
 void TNotiz::NotizDrucken() { }
-void TNotiz::NotizLoeschen() { }
 void TNotiz::NotizImNetzwerkVersenden() { }
 void TNotiz::AlarmEinstellen() { }
 void TNotiz::NotizTitelTextAendern() { }
 void TNotiz::MnExportierenClick() { }
-void TNotiz::MnUnsichtbareNotizenClick() { }
 void TNotiz::ZeigeGrundeinstellungen() { }
 
 // ---- Dialogs --------------------------------------------------------------------------------
