@@ -2,7 +2,6 @@
 
 #include "core/mainmenu.h"
 #include "core/tdoppelterstartinfofenster.h"
-#include "store/titlepattern.h"
 #include "core/trashandoverview.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
@@ -12,6 +11,7 @@
 #include "platform/foreground.h"
 #include "platform/globalhotkey.h"
 #include "platform/usersettingsstore.h"
+#include "store/titlepattern.h"
 #include "store/valueforms.h"
 
 #include <QApplication>
@@ -38,7 +38,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
-
 
 namespace {
 
@@ -278,6 +277,8 @@ void TStart::applySettings()
     m_toolTipsOn = m_settings.showHints;
     if (m_settings.fixGhosting)
         QTimer::singleShot(5000, this, &TStart::HideTaskbarButton);
+    // Settings read again while notes are open reach them too.
+    m_windows.applySettings();
 }
 
 bool TStart::applyHotkey()
@@ -435,7 +436,8 @@ void TStart::askAboutAutostart()
 {
     const bool confirm = m_store.image().intValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), 1) != 0;
     // The hidden-alarm timer is switched off here with the alarms.
-    if (m_folder.usbMode || m_store.image().intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
+    if (m_folder.usbMode
+        || m_store.image().intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
         return;
     if (confirm) {
         m_rueckfrage->prepare(
