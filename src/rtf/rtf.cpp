@@ -49,15 +49,16 @@ private:
 
 } // namespace
 
-void read(const QByteArray &rtf, QTextDocument *document)
+ReadResult read(const QByteArray &rtf, QTextDocument *document)
 {
-    read(rtf, document, Limits());
+    return read(rtf, document, Limits());
 }
 
-void read(const QByteArray &rtf, QTextDocument *document, const Limits &limits)
+ReadResult read(const QByteArray &rtf, QTextDocument *document, const Limits &limits)
 {
+    ReadResult result;
     if (!document)
-        return;
+        return result;
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     document->clear();
@@ -69,9 +70,11 @@ void read(const QByteArray &rtf, QTextDocument *document, const Limits &limits)
         batch.beginEditBlock();
         reader.run();
         batch.endEditBlock();
+        result.exceededLimits = reader.exceededLimits();
     }
     document->setUndoRedoEnabled(undo);
     document->setModified(false);
+    return result;
 }
 
 QString plainText(const QByteArray &rtf)

@@ -11,7 +11,7 @@ class QTextDocument;
 namespace Rtf {
 
 // Bounds on what one body may make the reader do. Anything beyond them is dropped, the rest
-// of the body is still read.
+// of the body is still read, and the result says so (ReadResult::exceededLimits).
 struct Limits final
 {
     int maxGroupDepth = 200; // deeper groups are skipped as a whole
@@ -22,9 +22,16 @@ struct Limits final
     int maxPictures = 1000; // further pictures are dropped
 };
 
+struct ReadResult final
+{
+    // Part of the body was dropped because of the limits. The document then shows less than
+    // the file holds: show it read-only and never write it back over the file.
+    bool exceededLimits = false;
+};
+
 // Replaces the content of document with the body.
-void read(const QByteArray &rtf, QTextDocument *document);
-void read(const QByteArray &rtf, QTextDocument *document, const Limits &limits);
+ReadResult read(const QByteArray &rtf, QTextDocument *document);
+ReadResult read(const QByteArray &rtf, QTextDocument *document, const Limits &limits);
 
 // The body's text without building a document (for searching many notes quickly).
 // Paragraphs and line breaks end with "\n"; pictures, bullets, list numbers and hidden text

@@ -56,6 +56,8 @@ enum class Word {
     // document
     Rtf,
     Ansicpg,
+    Pc,
+    Pca,
     Deff,
     Uc,
     U,
@@ -187,8 +189,14 @@ constexpr WordEntry kWords[] = {
     { "intbl", Word::Intbl },
     { "jpegblip", Word::JpegBlip },
     { "ldblquote", Word::Char, 0x201C },
+    { "levelnumbers", Word::Skip },
+    { "leveltext", Word::Skip },
     { "li", Word::Li },
     { "line", Word::Line },
+    { "list", Word::Skip },
+    { "listlevel", Word::Skip },
+    { "listname", Word::Skip },
+    { "listoverride", Word::Skip },
     { "listoverridetable", Word::Skip },
     { "listtable", Word::Skip },
     { "listtext", Word::ListText },
@@ -202,6 +210,8 @@ constexpr WordEntry kWords[] = {
     { "page", Word::Page },
     { "par", Word::Par },
     { "pard", Word::Pard },
+    { "pc", Word::Pc },
+    { "pca", Word::Pca },
     { "pgdsctbl", Word::Skip },
     { "pich", Word::PicH },
     { "pichgoal", Word::PicHGoal },
@@ -241,6 +251,7 @@ constexpr WordEntry kWords[] = {
     { "rtlmark", Word::Char, 0x200F },
     { "sa", Word::Sa },
     { "sb", Word::Sb },
+    { "sect", Word::Par },
     { "shp", Word::Shape },
     { "shppict", Word::ShpPict },
     { "shprslt", Word::ShapeResult },
@@ -340,6 +351,8 @@ struct Group
     int codePage = 1252;
     QString link;
     QString fieldLink; // the field's target, once its instruction has been read
+    QString fieldEquation; // what an EQ field shows when it comes without a result
+    qint64 fieldTextMark = -1; // for a field group: the amount of text before it
 };
 
 // Takes the target of a HYPERLINK field instruction, quoted, single-quoted or bare;
@@ -382,6 +395,88 @@ QString hyperlinkTarget(const QString &instruction)
         anchor = false;
     }
     return target;
+}
+
+// An EQ expression's text on one line: the base text of an overstrike or ruby ("\\o"), the
+// two parts of a fraction with a slash, the arguments of everything else one after another.
+// Formatting switches ("\\* jc2", "\\up 11") show nothing.
+QString equationText(QStringView s, qsizetype &i, bool inArguments, int depth)
+{
+    QString out;
+    while (i < s.size()) {
+        const QChar c = s.at(i);
+        if (inArguments && (c == u',' || c == u';' || c == u')'))
+            break;
+        ++i;
+        if (c != u'\\') {
+            if (c != u'(' && c != u')')
+                out += c;
+            continue;
+        }
+        if (i >= s.size())
+            break;
+        if (QStringView(u"(),;\\").contains(s.at(i))) {
+            out += s.at(i++);
+            continue;
+        }
+        if (s.at(i) == u'*') { // "\* jc2", "\* \"Font:MS Mincho\""
+            ++i;
+            while (i < s.size() && s.at(i) == u' ')
+                ++i;
+            if (i < s.size() && s.at(i) == u'"') {
+                const qsizetype close = s.indexOf(u'"', i + 1);
+                i = close < 0 ? s.size() : close + 1;
+            } else {
+                while (i < s.size() && !s.at(i).isSpace() && s.at(i) != u'\\' && s.at(i) != u'(')
+                    ++i;
+            }
+            continue;
+        }
+        const QChar kind = s.at(i).toLower();
+        // The switch and its options, up to the opening parenthesis of its arguments.
+        while (i < s.size()) {
+            const QChar o = s.at(i);
+            if (o.isLetterOrNumber() || o == u' ' || o == u'-') {
+                ++i;
+            } else if (o == u'\\' && i + 1 < s.size() && s.at(i + 1).isLetter()) {
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        if (i >= s.size() || s.at(i) != u'(')
+            continue;
+        ++i;
+        QStringList arguments;
+        for (;;) {
+            arguments << (depth < 16 ? equationText(s, i, true, depth + 1) : QString());
+            if (depth >= 16) {
+                const qsizetype close = s.indexOf(u')', i);
+                i = close < 0 ? s.size() : close;
+            }
+            if (i >= s.size())
+                break;
+            if (s.at(i++) == u')')
+                break;
+        }
+        if (kind == u'o')
+            out += arguments.last();
+        else if (kind == u'f')
+            out += arguments.join(u'/');
+        else
+            out += arguments.join(QString());
+    }
+    return out;
+}
+
+QString equationText(const QString &instruction)
+{
+    const QString trimmed = instruction.trimmed();
+    if (!trimmed.startsWith(QLatin1String("EQ"), Qt::CaseInsensitive)
+        || (trimmed.size() > 2 && !trimmed.at(2).isSpace() && trimmed.at(2) != u'\\'))
+        return {};
+    qsizetype i = 2;
+    return equationText(trimmed, i, false, 0).trimmed();
 }
 
 // The list kind a list-table paragraph's marker text suggests ("1." "a)" "•" ...).
@@ -431,6 +526,7 @@ public:
     void run();
     QString fontName(int font) const;
     QColor color(int index) const;
+    bool exceededLimits() const { return m_exceeded; }
 
 private:
     const FontEntry *fontEntry(int font) const;
@@ -451,6 +547,7 @@ private:
     void byteChar(unsigned char byte);
     void unicodeChar(int value);
     void appendChar(char16_t ch);
+    void appendText(const QString &text);
     void appendLatin1(const char *text, qsizetype length);
     bool prepareRun();
     void flush();
@@ -474,7 +571,11 @@ private:
 
     std::vector<Group> m_groups;
     qint64 m_wordCount = 0;
+    qint64 m_textCount = 0; // characters of body text so far
     bool m_done = false;
+    bool m_exceeded = false; // something was dropped because of the limits
+    bool m_groupStart = false; // nothing but line ends since the last "{"
+    unsigned char m_leadByte = 0; // first byte of a double-byte character
     int m_skip = 0; // characters still to skip after "\uN"
     char16_t m_highSurrogate = 0;
 
@@ -524,6 +625,11 @@ QString RtfReader::fontName(int font) const
 QColor RtfReader::color(int index) const
 {
     return d->color(index);
+}
+
+bool RtfReader::exceededLimits() const
+{
+    return d->exceededLimits();
 }
 
 // A font number missing from the table stands for the default font, as it does for the
@@ -602,10 +708,12 @@ void RtfReader::Impl::parseRtf()
         case '{':
             ++m_pos;
             openGroup();
+            m_groupStart = true;
             break;
         case '}':
             ++m_pos;
             closeGroup();
+            m_groupStart = false;
             break;
         case '\\':
             ++m_pos;
@@ -617,6 +725,7 @@ void RtfReader::Impl::parseRtf()
             ++m_pos;
             break;
         default:
+            m_groupStart = false;
             textBytes();
             break;
         }
@@ -629,7 +738,9 @@ void RtfReader::Impl::parseRtf()
 void RtfReader::Impl::openGroup()
 {
     m_skip = 0;
+    m_leadByte = 0;
     if (m_groups.size() > size_t(m_limits.maxGroupDepth)) {
+        m_exceeded = true;
         skipGroup();
         return;
     }
@@ -639,6 +750,7 @@ void RtfReader::Impl::openGroup()
 void RtfReader::Impl::closeGroup()
 {
     m_skip = 0;
+    m_leadByte = 0;
     if (m_groups.size() <= 1)
         return;
     if (m_groups.size() == 2) {
@@ -648,6 +760,9 @@ void RtfReader::Impl::closeGroup()
     const Group closed = m_groups.back();
     m_groups.pop_back();
     Group &parent = top();
+    // An equation field without a result shows its base text.
+    if (closed.fieldTextMark >= 0 && closed.fieldTextMark == m_textCount && !closed.fieldEquation.isEmpty())
+        appendText(closed.fieldEquation);
     if (closed.dest == parent.dest && closed.dest != Dest::Pn)
         return;
     switch (closed.dest) {
@@ -663,6 +778,7 @@ void RtfReader::Impl::closeGroup()
     case Dest::FieldInstruction:
         // A link cut short would lead somewhere else: no link then.
         parent.fieldLink = m_instructionTooLong ? QString() : hyperlinkTarget(m_instruction);
+        parent.fieldEquation = m_instructionTooLong ? QString() : equationText(m_instruction);
         break;
     case Dest::Pn:
         if (int(m_groups.size()) + 1 == m_pnLevelDepth) {
@@ -711,15 +827,22 @@ void RtfReader::Impl::controlWord()
     if (m_pos >= m_size)
         return;
     if (++m_wordCount > m_limits.maxControlWords) {
+        m_exceeded = true;
         m_done = true;
         return;
     }
+    const bool groupStart = std::exchange(m_groupStart, false);
     const char first = m_data[m_pos];
     if (!isLetter(first)) {
         ++m_pos;
+        if (first == '*' && !groupStart)
+            return; // not the mark of a destination: it only says that the next word may be ignored
+        if (first != '\'')
+            m_leadByte = 0;
         controlSymbol(first);
         return;
     }
+    m_leadByte = 0;
     const qsizetype start = m_pos;
     while (m_pos < m_size && isLetter(m_data[m_pos]))
         ++m_pos;
@@ -850,7 +973,9 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
     case Word::Pict:
         // Pictures outside the body text (bullet markers, field codes, objects without a
         // result) are not shown.
-        if (!m_formats || g.dest != Dest::Body || ++m_pictureCount > m_limits.maxPictures) {
+        if (m_formats && g.dest == Dest::Body && ++m_pictureCount > m_limits.maxPictures)
+            m_exceeded = true;
+        if (!m_formats || g.dest != Dest::Body || m_pictureCount > m_limits.maxPictures) {
             if (m_groups.size() > 2) {
                 m_groups.pop_back();
                 skipGroup();
@@ -869,6 +994,8 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         g.outerDest = g.dest;
         g.dest = Dest::Suppressed;
         g.fieldLink.clear();
+        g.fieldEquation.clear();
+        g.fieldTextMark = word == Word::Field ? m_textCount : -1;
         return;
     case Word::FldInst:
         g.dest = Dest::FieldInstruction;
@@ -904,6 +1031,11 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         return;
     case Word::Ansicpg:
         m_ansiCodePage = CodePages::isKnown(param) ? param : 1252;
+        g.codePage = codePageOf(g.chars.font);
+        return;
+    case Word::Pc:
+    case Word::Pca:
+        m_ansiCodePage = word == Word::Pc ? 437 : 850;
         g.codePage = codePageOf(g.chars.font);
         return;
     case Word::Deff:
@@ -1020,7 +1152,7 @@ void RtfReader::Impl::applyPictureWord(Word word, bool hasParam, int param)
         if (!m_pictureTooBig && m_picture.data.size() + n <= m_limits.maxPictureBytes)
             m_picture.data.append(m_data + m_pos, qsizetype(n));
         else
-            m_pictureTooBig = true;
+            m_pictureTooBig = m_exceeded = true;
         m_pos += n;
         break;
     }
@@ -1214,6 +1346,16 @@ void RtfReader::Impl::fontNameByte(unsigned char byte)
     int codePage = CodePages::forCharset(m_fontCharset, m_ansiCodePage);
     if (codePage == CodePages::kSymbol || !CodePages::isKnown(codePage))
         codePage = 1252;
+    if (m_leadByte) {
+        const QString pair = CodePages::decodePair(codePage, std::exchange(m_leadByte, 0), byte);
+        for (QChar c : pair)
+            fontNameChar(c.unicode());
+        return;
+    }
+    if (CodePages::isLeadByte(codePage, byte)) {
+        m_leadByte = byte;
+        return;
+    }
     fontNameChar(CodePages::decode(codePage, byte));
 }
 
@@ -1238,7 +1380,8 @@ void RtfReader::Impl::finishColor()
 void RtfReader::Impl::textBytes()
 {
     Group &g = top();
-    if (g.dest == Dest::Body && m_skip == 0 && !g.chars.hidden && g.codePage != CodePages::kSymbol) {
+    if (g.dest == Dest::Body && m_skip == 0 && !g.chars.hidden && g.codePage != CodePages::kSymbol
+        && m_leadByte == 0) {
         qsizetype end = m_pos;
         while (end < m_size) {
             const uchar b = uchar(m_data[end]);
@@ -1304,6 +1447,7 @@ void RtfReader::Impl::pictureHex()
         }
         if (m_picture.data.size() >= m_limits.maxPictureBytes) {
             m_pictureTooBig = true;
+            m_exceeded = true;
             m_picture.data.clear();
             m_picture.data.squeeze();
             break;
@@ -1325,7 +1469,28 @@ void RtfReader::Impl::byteChar(unsigned char byte)
         fontNameByte(byte);
         return;
     }
+    if (m_leadByte) {
+        appendText(CodePages::decodePair(g.codePage, std::exchange(m_leadByte, 0), byte));
+        return;
+    }
+    if (CodePages::isLeadByte(g.codePage, byte)) {
+        m_leadByte = byte;
+        return;
+    }
     appendChar(CodePages::decode(g.codePage, byte));
+}
+
+void RtfReader::Impl::appendText(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            unicodeChar(c.unicode());
+            unicodeChar(text.at(++i).unicode());
+        } else {
+            appendChar(c.unicode());
+        }
+    }
 }
 
 void RtfReader::Impl::unicodeChar(int value)
@@ -1351,6 +1516,7 @@ void RtfReader::Impl::unicodeChar(int value)
         if (prepareRun()) {
             m_run.append(QChar(high));
             m_run.append(QChar(ch));
+            m_textCount += 2;
         }
         return;
     }
@@ -1403,8 +1569,10 @@ void RtfReader::Impl::appendChar(char16_t ch)
             m_listMarker.append(QChar(ch));
         return;
     }
-    if (prepareRun())
+    if (prepareRun()) {
         m_run.append(QChar(ch));
+        ++m_textCount;
+    }
 }
 
 void RtfReader::Impl::appendLatin1(const char *text, qsizetype length)
@@ -1413,8 +1581,10 @@ void RtfReader::Impl::appendLatin1(const char *text, qsizetype length)
         m_highSurrogate = 0;
         appendChar(0xFFFD);
     }
-    if (prepareRun())
+    if (prepareRun()) {
         m_run.append(QLatin1String(text, length));
+        m_textCount += length;
+    }
 }
 
 void RtfReader::Impl::flush()

@@ -90,6 +90,8 @@ public:
 
     QString fontName(int font) const;
     QColor color(int index) const;
+    // True when the limits made the reader drop part of the body.
+    bool exceededLimits() const;
 
 private:
     class Impl;

@@ -279,6 +279,8 @@ private Q_SLOTS:
     void initTestCase();
     void text_data();
     void text();
+    void constructs_data();
+    void constructs();
     void charFormats_data();
     void charFormats();
     void paragraphs_data();
@@ -360,6 +362,62 @@ void RtfTest::text()
     QTextDocument document;
     Rtf::read(rtf, &document);
     QCOMPARE(documentText(document), expected);
+}
+
+// Constructs that other programs write, each with the text that other readers show.
+void RtfTest::constructs_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("section breaks end paragraphs") << QByteArray("{\\rtf1\\ansi a\\sect b\\sect c\\par}")
+                                                  << "a\nb\nc\n";
+    QTest::newRow("pc: code page 437") << QByteArray("{\\rtf1\\pc x\\'81\\'84\\'94\\'d5\\par}")
+                                       << QString::fromUtf8("xüäö\u2552\n");
+    QTest::newRow("pca: code page 850") << QByteArray("{\\rtf1\\pca x\\'d5\\'81\\par}")
+                                        << QString::fromUtf8("xıü\n");
+    QTest::newRow("Shift-JIS font") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 Mincho;}}"
+                                                  "\\f0 \\'82\\'a0\\'8a\\'bf\x83" "A\\par}")
+                                    << QString::fromUtf8("あ漢ア\n");
+    QTest::newRow("Hangul font") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset129 Gulim;}}"
+                                               "\\f0 \\'b0\\'a1\\'b3\\'aa\\par}")
+                                 << QString::fromUtf8("가나\n");
+    QTest::newRow("GBK font") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset134 SimSun;}}"
+                                            "\\f0 \\'d6\\'d0\\'ce\\'c4\\par}")
+                              << QString::fromUtf8("中文\n");
+    QTest::newRow("Big5 font") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset136 MingLiU;}}"
+                                             "\\f0 \\'a4\\'a4\\'a4\\'e5\\par}")
+                               << QString::fromUtf8("中文\n");
+    QTest::newRow("Unicode with double-byte stand-in")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 Mincho;}}\\f0\\uc2 \\u28450\\'8a\\'bf!\\par}")
+        << QString::fromUtf8("漢!\n");
+    QTest::newRow("field result beginning with a star")
+        << QByteArray("{\\rtf1 [{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt \\*\\cs12 Verbergen}}]\\par}")
+        << "[Verbergen]\n";
+    QTest::newRow("star destination still skipped") << QByteArray("{\\rtf1 a{\\*\\unknown b}c\\par}")
+                                                    << "ac\n";
+    QTest::newRow("EQ ruby keeps its base text")
+        << QByteArray("{\\rtf1 a{\\field{\\*\\fldinst EQ \\\\* jc2 \\\\o\\\\ad(\\\\s\\\\up 11(kan),Base)}"
+                      "{\\fldrslt }}b\\par}")
+        << "aBaseb\n";
+    QTest::newRow("EQ fraction without result")
+        << QByteArray("{\\rtf1 x{\\field{\\*\\fldinst {EQ \\\\f(1,2)}}}y\\par}") << "x1/2y\n";
+    QTest::newRow("EQ with its result") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst EQ \\\\o(a,b)}{\\fldrslt R}}\\par}")
+                                        << "R\n";
+    QTest::newRow("stray list name") << QByteArray("{\\rtf1 a{\\listname ;}b\\par}") << "ab\n";
+}
+
+void RtfTest::constructs()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QCOMPARE(Rtf::plainText(rtf), expected);
+    QTextDocument document;
+    Rtf::read(rtf, &document);
+    QCOMPARE(documentText(document), expected);
+    // What is shown is also what is written.
+    QTextDocument again;
+    Rtf::read(Rtf::write(&document), &again);
+    QCOMPARE(documentText(again), expected);
 }
 
 void RtfTest::charFormats_data()
@@ -950,9 +1008,14 @@ void RtfTest::plainInputTakesDocumentFont()
 
 void RtfTest::limits()
 {
+    // Whatever a limit drops, the reader says so: such a body must never be written back.
     Rtf::Limits limits;
+    QTextDocument flagged;
+    QVERIFY(!Rtf::read(fixture(QStringLiteral("picture-png.rtf")), &flagged).exceededLimits);
     limits.maxGroupDepth = 2;
     QCOMPARE(Rtf::plainText("{\\rtf1 a{b{c}d}e}", limits), QStringLiteral("abde\n"));
+    QVERIFY(Rtf::read("{\\rtf1 a{b{c}d}e}", &flagged, limits).exceededLimits);
+    QVERIFY(!Rtf::read("{\\rtf1 a{b}e}", &flagged, limits).exceededLimits);
     limits = Rtf::Limits();
     limits.maxPicturePixels = 1;
     QTextDocument document;
@@ -976,6 +1039,8 @@ void RtfTest::limits()
     limits = Rtf::Limits();
     limits.maxControlWords = 3;
     QCOMPARE(Rtf::plainText("{\\rtf1 a\\b b\\b0 c\\i d}", limits), QStringLiteral("abc\n"));
+    QVERIFY(Rtf::read("{\\rtf1 a\\b b\\b0 c\\i d}", &flagged, limits).exceededLimits);
+    QVERIFY(!Rtf::read("{\\rtf1 a\\b b\\b0 c}", &flagged, limits).exceededLimits);
 }
 
 // rtfconv: RTF to text and HTML, and HTML back to RTF.
