@@ -32,6 +32,15 @@ enum class Dest {
     Picture,
     FieldInstruction,
     Pn, // old-style bullet or numbering properties
+    ObjectResult, // what an object shows: its picture is taken, its text dropped
+};
+
+// Groups kept as they are, to be written back unchanged.
+enum class Keep {
+    None,
+    Object, // "\object": shown as its result picture
+    Shape, // "\shp": a text box when it has "\shptxt"
+    DrawingObject, // "\do": a text box when it has "\dptxbxtext"
 };
 
 enum class Word {
@@ -49,6 +58,12 @@ enum class Word {
     Shape,
     ShapeResult,
     ShpPict,
+    ShpInst,
+    ShpTxt,
+    DrawingObject,
+    DpTxbxText,
+    ObjW,
+    ObjH,
     PnText,
     Pn,
     ListText,
@@ -113,6 +128,10 @@ enum class Word {
     Line,
     Tab,
     Cell,
+    NestCell,
+    Row,
+    Trowd,
+    CellX,
     Page,
     Char,
     // pictures
@@ -152,6 +171,7 @@ constexpr WordEntry kWords[] = {
     { "bullet", Word::Char, 0x2022 },
     { "cb", Word::Cb },
     { "cell", Word::Cell },
+    { "cellx", Word::CellX },
     { "cf", Word::Cf },
     { "chcbpat", Word::Chcbpat },
     { "colortbl", Word::ColorTable },
@@ -159,7 +179,9 @@ constexpr WordEntry kWords[] = {
     { "cpg", Word::Cpg },
     { "deff", Word::Deff },
     { "dibitmap", Word::DiBitmap },
+    { "do", Word::DrawingObject },
     { "doccomm", Word::Skip },
+    { "dptxbxtext", Word::DpTxbxText },
     { "emdash", Word::Char, 0x2014 },
     { "emfblip", Word::EmfBlip },
     { "emspace", Word::Char, 0x2003 },
@@ -203,10 +225,12 @@ constexpr WordEntry kWords[] = {
     { "lquote", Word::Char, 0x2018 },
     { "ls", Word::Ls },
     { "ltrmark", Word::Char, 0x200E },
-    { "nestcell", Word::Cell },
+    { "nestcell", Word::NestCell },
     { "nonshppict", Word::Skip },
     { "nosupersub", Word::NoSuperSub },
     { "object", Word::Object },
+    { "objh", Word::ObjH },
+    { "objw", Word::ObjW },
     { "page", Word::Page },
     { "par", Word::Par },
     { "pard", Word::Pard },
@@ -246,6 +270,7 @@ constexpr WordEntry kWords[] = {
     { "result", Word::Result },
     { "revtbl", Word::Skip },
     { "ri", Word::Ri },
+    { "row", Word::Row },
     { "rquote", Word::Char, 0x2019 },
     { "rtf", Word::Rtf },
     { "rtlmark", Word::Char, 0x200F },
@@ -253,8 +278,10 @@ constexpr WordEntry kWords[] = {
     { "sb", Word::Sb },
     { "sect", Word::Par },
     { "shp", Word::Shape },
+    { "shpinst", Word::ShpInst },
     { "shppict", Word::ShpPict },
     { "shprslt", Word::ShapeResult },
+    { "shptxt", Word::ShpTxt },
     { "strike", Word::Strike },
     { "striked", Word::Strike },
     { "stylesheet", Word::Skip },
@@ -262,6 +289,7 @@ constexpr WordEntry kWords[] = {
     { "super", Word::Super },
     { "tab", Word::Tab },
     { "tc", Word::Skip },
+    { "trowd", Word::Trowd },
     { "txe", Word::Skip },
     { "u", Word::U },
     { "uc", Word::Uc },
@@ -353,6 +381,8 @@ struct Group
     QString fieldLink; // the field's target, once its instruction has been read
     QString fieldEquation; // what an EQ field shows when it comes without a result
     qint64 fieldTextMark = -1; // for a field group: the amount of text before it
+    qsizetype start = 0; // where its "{" is
+    Keep keep = Keep::None;
 };
 
 // Takes the target of a HYPERLINK field instruction, quoted, single-quoted or bare;
@@ -552,8 +582,12 @@ private:
     bool prepareRun();
     void flush();
     void paragraphEnd();
+    void cellEnd();
+    void rowEnd();
     void lineBreak();
-    void finishPicture();
+    void finishPicture(QByteArray group);
+    void finishKept(const Group &closed);
+    QByteArray groupBytes(qsizetype start) const;
     void finishFont();
     void fontNameByte(unsigned char byte);
     void fontNameChar(char16_t ch);
@@ -575,6 +609,7 @@ private:
     bool m_done = false;
     bool m_exceeded = false; // something was dropped because of the limits
     bool m_groupStart = false; // nothing but line ends since the last "{"
+    bool m_wordAtGroupStart = false; // the word being applied is the first of its group
     unsigned char m_leadByte = 0; // first byte of a double-byte character
     int m_skip = 0; // characters still to skip after "\uN"
     char16_t m_highSurrogate = 0;
@@ -593,13 +628,24 @@ private:
     CharState m_runChars;
     QString m_runLink;
 
+    QVector<int> m_cellEdges; // "\\cellx" of the row being read, twips
+
     QString m_instruction;
     bool m_instructionTooLong = false;
     QString m_listMarker;
     int m_pnLevelDepth = -1; // group depth of the "\pn" destination being read
     ParaState m_pn;
 
+    // The group being kept (one at a time; groups inside it are part of it).
+    size_t m_keepDepth = 0; // its index in m_groups, 0 for none
+    bool m_box = false; // its text is being shown as a text box
+    bool m_hasKeptPicture = false;
+    Picture m_keptPicture; // an object's result picture
+    int m_objectWidth = 0; // twips
+    int m_objectHeight = 0;
+
     RawPicture m_picture;
+    qsizetype m_pictureStart = 0;
     int m_pictureNibble = -1;
     bool m_pictureTooBig = false;
     int m_pictureCount = 0;
@@ -732,6 +778,11 @@ void RtfReader::Impl::parseRtf()
     }
     flush();
     m_highSurrogate = 0;
+    if (m_box) {
+        // Cut off inside a text box: its text stays, its broken group is not written back.
+        m_box = false;
+        m_sink.textBoxEnd({}, top().para, top().chars);
+    }
     m_sink.finish(top().para, top().chars);
 }
 
@@ -745,6 +796,11 @@ void RtfReader::Impl::openGroup()
         return;
     }
     m_groups.push_back(m_groups.back());
+    Group &g = m_groups.back();
+    g.start = m_pos - 1;
+    g.keep = Keep::None;
+    g.fieldTextMark = -1;
+    g.fieldEquation.clear();
 }
 
 void RtfReader::Impl::closeGroup()
@@ -759,6 +815,10 @@ void RtfReader::Impl::closeGroup()
     }
     const Group closed = m_groups.back();
     m_groups.pop_back();
+    if (closed.keep != Keep::None && m_groups.size() + 1 == m_keepDepth) {
+        finishKept(closed);
+        return;
+    }
     Group &parent = top();
     // An equation field without a result shows its base text.
     if (closed.fieldTextMark >= 0 && closed.fieldTextMark == m_textCount && !closed.fieldEquation.isEmpty())
@@ -773,7 +833,8 @@ void RtfReader::Impl::closeGroup()
             parent.codePage = codePageOf(parent.chars.font);
         break;
     case Dest::Picture:
-        finishPicture();
+        // A group that held more than the picture cannot stand for it.
+        finishPicture(m_pictureStart >= 0 ? groupBytes(m_pictureStart) : QByteArray());
         break;
     case Dest::FieldInstruction:
         // A link cut short would lead somewhere else: no link then.
@@ -832,11 +893,13 @@ void RtfReader::Impl::controlWord()
         return;
     }
     const bool groupStart = std::exchange(m_groupStart, false);
+    m_wordAtGroupStart = groupStart;
     const char first = m_data[m_pos];
     if (!isLetter(first)) {
         ++m_pos;
         if (first == '*' && !groupStart)
             return; // not the mark of a destination: it only says that the next word may be ignored
+        m_groupStart = first == '*'; // the destination's name still opens the group
         if (first != '\'')
             m_leadByte = 0;
         controlSymbol(first);
@@ -900,7 +963,8 @@ void RtfReader::Impl::controlSymbol(char c)
             const WordEntry *entry = lookup(std::string_view(m_data + m_pos + 1, size_t(end - m_pos - 1)));
             if (entry
                 && (entry->word == Word::FldInst || entry->word == Word::Pn || entry->word == Word::ShpPict
-                    || entry->word == Word::ListText)) {
+                    || entry->word == Word::ListText || entry->word == Word::ShpInst
+                    || entry->word == Word::DrawingObject)) {
                 return;
             }
         }
@@ -973,9 +1037,13 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
     case Word::Pict:
         // Pictures outside the body text (bullet markers, field codes, objects without a
         // result) are not shown.
-        if (m_formats && g.dest == Dest::Body && ++m_pictureCount > m_limits.maxPictures)
+    {
+        const bool shown = g.dest == Dest::Body || (g.dest == Dest::ObjectResult && !m_hasKeptPicture);
+        if (m_formats && shown && ++m_pictureCount > m_limits.maxPictures)
             m_exceeded = true;
-        if (!m_formats || g.dest != Dest::Body || m_pictureCount > m_limits.maxPictures) {
+        if (!m_formats && shown && g.dest == Dest::Body)
+            m_sink.picture(Picture(), g.chars, g.link); // a text sink only counts it
+        if (!m_formats || !shown || m_pictureCount > m_limits.maxPictures) {
             if (m_groups.size() > 2) {
                 m_groups.pop_back();
                 skipGroup();
@@ -985,17 +1053,55 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         flush();
         g.dest = Dest::Picture;
         m_picture = RawPicture();
+        m_pictureStart = m_wordAtGroupStart ? g.start : -1;
         m_pictureNibble = -1;
         m_pictureTooBig = false;
         return;
-    case Word::Field:
+    }
     case Word::Object:
     case Word::Shape:
+    case Word::DrawingObject:
+        // Kept whole for writing back; an object shows its result picture, a text box its text.
+        if (m_keepDepth == 0 && g.dest == Dest::Body && m_groups.size() > 2 && m_wordAtGroupStart) {
+            g.keep = word == Word::Object ? Keep::Object : word == Word::Shape ? Keep::Shape : Keep::DrawingObject;
+            m_keepDepth = m_groups.size();
+            m_box = false;
+            m_hasKeptPicture = false;
+            m_keptPicture = Picture();
+            m_objectWidth = m_objectHeight = 0;
+            flush();
+        } else if (word == Word::DrawingObject) {
+            g.dest = Dest::Suppressed;
+            return;
+        }
+        Q_FALLTHROUGH();
+    case Word::Field:
         g.outerDest = g.dest;
         g.dest = Dest::Suppressed;
         g.fieldLink.clear();
         g.fieldEquation.clear();
         g.fieldTextMark = word == Word::Field ? m_textCount : -1;
+        return;
+    case Word::ShpInst:
+        return;
+    case Word::ShpTxt:
+    case Word::DpTxbxText:
+        if (m_keepDepth == 0 || m_groups.size() <= m_keepDepth)
+            return;
+        if (const Keep kind = m_groups[m_keepDepth - 1].keep;
+            (kind == Keep::Shape && word == Word::ShpTxt) || (kind == Keep::DrawingObject && word == Word::DpTxbxText)) {
+            if (!m_box) {
+                m_box = true;
+                m_sink.textBoxBegin(m_groups[m_keepDepth - 1].para, m_groups[m_keepDepth - 1].chars);
+            }
+            g.dest = Dest::Body;
+        }
+        return;
+    case Word::ObjW:
+        m_objectWidth = qBound(0, param, 31680 * 4);
+        return;
+    case Word::ObjH:
+        m_objectHeight = qBound(0, param, 31680 * 4);
         return;
     case Word::FldInst:
         g.dest = Dest::FieldInstruction;
@@ -1008,8 +1114,12 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
             g.link = g.fieldLink;
         return;
     case Word::Result:
+        g.dest = m_keepDepth > 0 && m_groups[m_keepDepth - 1].keep == Keep::Object ? Dest::ObjectResult
+                                                                                  : g.outerDest;
+        return;
     case Word::ShapeResult:
-        g.dest = g.outerDest;
+        // A text box that shows its text needs not its stand-in (the same text once more).
+        g.dest = m_box && m_keepDepth > 0 && m_groups.size() > m_keepDepth ? Dest::Suppressed : g.outerDest;
         return;
     case Word::ShpPict:
         return;
@@ -1081,9 +1191,23 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         applyCharWord(word, hasParam, param);
         return;
     case Word::Par:
-    case Word::Cell:
+    case Word::NestCell: // a table inside a cell: its cells are paragraphs of the outer cell
     case Word::Page:
         paragraphEnd();
+        return;
+    case Word::Cell:
+        cellEnd();
+        return;
+    case Word::Row:
+        rowEnd();
+        return;
+    case Word::Trowd:
+        if (g.dest == Dest::Body)
+            m_cellEdges.clear();
+        return;
+    case Word::CellX:
+        if (g.dest == Dest::Body && m_cellEdges.size() < kMaxTableColumns)
+            m_cellEdges.append(qBound(0, param, 31680 * 4));
         return;
     case Word::Line:
         lineBreak();
@@ -1607,6 +1731,23 @@ void RtfReader::Impl::paragraphEnd()
     m_sink.paragraphEnd(para, top().chars);
 }
 
+void RtfReader::Impl::cellEnd()
+{
+    if (top().dest != Dest::Body)
+        return;
+    flush();
+    m_listMarker.clear();
+    m_sink.cellEnd(top().para, top().chars);
+}
+
+void RtfReader::Impl::rowEnd()
+{
+    if (top().dest != Dest::Body)
+        return;
+    flush();
+    m_sink.rowEnd(m_cellEdges, top().para, top().chars);
+}
+
 void RtfReader::Impl::lineBreak()
 {
     const Group &g = top();
@@ -1616,17 +1757,71 @@ void RtfReader::Impl::lineBreak()
     m_sink.lineBreak(g.chars, g.link);
 }
 
-void RtfReader::Impl::finishPicture()
+QByteArray RtfReader::Impl::groupBytes(qsizetype start) const
 {
-    // Many small files of huge pictures must not add up to more than the body may hold.
-    Limits limits = m_limits;
-    limits.maxPicturePixels = qMin(limits.maxPicturePixels, m_limits.maxTotalPixels - m_pixels);
-    Picture picture;
-    if (!m_pictureTooBig && limits.maxPicturePixels > 0 && decodePicture(m_picture, limits, &picture)) {
-        m_pixels += qint64(picture.image.width()) * picture.image.height();
-        m_sink.picture(picture, top().chars, top().link);
+    return m_formats ? QByteArray(m_data + start, m_pos - start) : QByteArray();
+}
+
+// Every picture is kept: PNG and JPEG by their bytes, anything else as its whole group. What
+// cannot be shown (a format Qt lacks, broken bytes, beyond the budget of shown pixels) is
+// shown as a placeholder and still written back as it came.
+void RtfReader::Impl::finishPicture(QByteArray group)
+{
+    const bool forObject = m_keepDepth > 0 && m_groups[m_keepDepth - 1].keep == Keep::Object;
+    if (m_pictureTooBig) {
+        m_picture = RawPicture();
+        return;
     }
+    Limits limits = m_limits;
+    limits.maxPicturePixels = qMax<qint64>(0, qMin(limits.maxPicturePixels, m_limits.maxTotalPixels - m_pixels));
+    Picture picture;
+    const bool shown = limits.maxPicturePixels > 0 && decodePicture(m_picture, limits, &picture);
+    if (shown)
+        m_pixels += qint64(picture.image.width()) * picture.image.height();
+    else if (group.isEmpty() && !forObject) {
+        m_picture = RawPicture();
+        return; // nothing to show and nothing to write back
+    } else {
+        placeholderPicture(m_picture, &picture);
+    }
+    if (!shown || picture.original.isEmpty())
+        picture.keptGroup = std::move(group);
     m_picture = RawPicture();
+    if (forObject) {
+        m_keptPicture = std::move(picture);
+        m_hasKeptPicture = true;
+        return;
+    }
+    m_sink.picture(picture, top().chars, top().link);
+}
+
+// An object becomes one picture that writes the object; a text box ends its text.
+void RtfReader::Impl::finishKept(const Group &closed)
+{
+    m_keepDepth = 0;
+    const QByteArray group = groupBytes(closed.start);
+    if (m_box) {
+        m_box = false;
+        flush();
+        m_sink.textBoxEnd(group, top().para, top().chars);
+        return;
+    }
+    if (closed.keep != Keep::Object)
+        return; // a drawing without text: its stand-in was shown, if it had one
+    Picture picture;
+    if (m_hasKeptPicture) {
+        picture = std::move(m_keptPicture);
+        picture.original.clear();
+    } else {
+        RawPicture size;
+        size.goalWidth = m_objectWidth;
+        size.goalHeight = m_objectHeight;
+        placeholderPicture(size, &picture);
+    }
+    picture.keptGroup = group;
+    m_keptPicture = Picture();
+    m_hasKeptPicture = false;
+    m_sink.picture(picture, top().chars, top().link);
 }
 
 } // namespace Rtf
