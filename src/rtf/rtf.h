@@ -22,7 +22,11 @@ struct Limits final
     // and maxTotalPixels for all of them. Beyond that a picture is shown as a placeholder.
     qint64 maxPicturePixels = 25'000'000;
     qint64 maxTotalPixels = 60'000'000;
-    qint64 maxControlWords = 4'000'000; // reading stops after this many
+    // Reading stops after this many; they bound the time a body takes (the document of
+    // 100,000 paragraphs or as many runs of one format each takes well under a second).
+    qint64 maxControlWords = 4'000'000;
+    qint64 maxParagraphs = 100'000; // paragraphs, table cells and table rows
+    qint64 maxFormatRuns = 100'000; // runs of text of one format (not for plainText)
     int maxPictures = 1000; // further pictures are dropped
 };
 

@@ -132,9 +132,7 @@ void RtfDocumentBuilder::picture(const Picture &picture, const CharState &chars,
 // paragraph it interrupts is marked as going on after the box.
 void RtfDocumentBuilder::textBoxBegin(const ParaState &outerPara, const CharState &chars)
 {
-    if (rowPending())
-        finishRow({});
-    m_table = nullptr;
+    endTable();
     ++m_boxCount;
     if (!m_pending.empty()) {
         endParagraph(outerPara, chars);
@@ -179,9 +177,7 @@ void RtfDocumentBuilder::paragraphEnd(const ParaState &para, const CharState &ch
         endCellParagraph(para, chars);
         return;
     }
-    if (rowPending())
-        finishRow({});
-    m_table = nullptr;
+    endTable();
     endParagraph(para, chars);
 }
 
@@ -211,8 +207,7 @@ void RtfDocumentBuilder::finish(const ParaState &para, const CharState &chars)
 {
     if (para.inTable && !m_pending.empty() && !m_inBox)
         endCellParagraph(para, chars);
-    if (rowPending())
-        finishRow({});
+    endTable();
     if (!m_pending.empty())
         endParagraph(para, chars);
 }
@@ -223,7 +218,14 @@ void RtfDocumentBuilder::endCellParagraph(const ParaState &para, const CharState
     m_pending.clear();
 }
 
-// A row goes into the table before it when it has as many cells, else it begins a table.
+void RtfDocumentBuilder::endTable()
+{
+    if (rowPending())
+        finishRow({});
+    finishTable();
+}
+
+// A row belongs to the table before it when it has as many cells, else it begins a table.
 void RtfDocumentBuilder::finishRow(const QVector<int> &cellEdges)
 {
     if (!m_cell.empty()) {
@@ -236,44 +238,55 @@ void RtfDocumentBuilder::finishRow(const QVector<int> &cellEdges)
             last.push_back(std::move(p));
         m_cells.pop_back();
     }
-    const int columns = int(m_cells.size());
-    if (m_table && m_table->columns() == columns) {
-        m_table->appendRows(1);
-    } else {
-        QTextTableFormat format;
-        format.setBorder(1);
-        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        format.setCellSpacing(0);
-        format.setCellPadding(2);
-        if (cellEdges.size() == columns) {
-            QVector<QTextLength> widths;
-            int left = 0;
-            for (int edge : cellEdges) {
-                widths << QTextLength(QTextLength::FixedLength, qMax(1.0, pixels(edge - left)));
-                left = qMax(left, edge);
-            }
-            format.setColumnWidthConstraints(widths);
-        }
-        m_firstParagraph = false;
-        m_table = m_cursor.insertTable(1, columns, format);
-    }
-    const int row = m_table->rows() - 1;
-    for (int column = 0; column < columns; ++column) {
-        QTextCursor cursor = m_table->cellAt(row, column).firstCursorPosition();
-        bool first = true;
-        for (const CellParagraph &paragraph : m_cells[size_t(column)]) {
-            if (first) {
-                cursor.setBlockFormat(paragraph.format);
-                cursor.setBlockCharFormat(paragraph.chars);
-                first = false;
-            } else {
-                cursor.insertBlock(paragraph.format, paragraph.chars);
-            }
-            insertItems(cursor, paragraph.items);
-        }
-    }
+    if (m_cells.empty())
+        return;
+    if (!m_rows.empty() && m_rows.front().size() != m_cells.size())
+        finishTable();
+    if (m_rows.empty())
+        m_cellEdges = cellEdges;
+    m_rows.push_back(std::move(m_cells));
     m_cells.clear();
-    m_cursor = m_table->lastCursorPosition();
+}
+
+void RtfDocumentBuilder::finishTable()
+{
+    if (m_rows.empty())
+        return;
+    const int columns = int(m_rows.front().size());
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setCellSpacing(0);
+    format.setCellPadding(2);
+    if (m_cellEdges.size() == columns) {
+        QVector<QTextLength> widths;
+        int left = 0;
+        for (int edge : std::as_const(m_cellEdges)) {
+            widths << QTextLength(QTextLength::FixedLength, qMax(1.0, pixels(edge - left)));
+            left = qMax(left, edge);
+        }
+        format.setColumnWidthConstraints(widths);
+    }
+    m_firstParagraph = false;
+    QTextTable *table = m_cursor.insertTable(int(m_rows.size()), columns, format);
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            QTextCursor cursor = table->cellAt(row, column).firstCursorPosition();
+            bool first = true;
+            for (const CellParagraph &paragraph : m_rows[size_t(row)][size_t(column)]) {
+                if (first) {
+                    cursor.setBlockFormat(paragraph.format);
+                    cursor.setBlockCharFormat(paragraph.chars);
+                    first = false;
+                } else {
+                    cursor.insertBlock(paragraph.format, paragraph.chars);
+                }
+                insertItems(cursor, paragraph.items);
+            }
+        }
+    }
+    m_rows.clear();
+    m_cursor = table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_reuseBlock = true;
     m_previousInList = false;

@@ -55,6 +55,8 @@ private:
     void insertItems(QTextCursor &cursor, const std::vector<Pending> &items);
     void endCellParagraph(const ParaState &para, const CharState &chars);
     void finishRow(const QVector<int> &cellEdges);
+    void finishTable();
+    void endTable();
     bool rowPending() const { return !m_cells.empty() || !m_cell.empty(); }
     void addToList(const ParaState &para);
     const QTextCharFormat &charFormat(const CharState &chars, const QString &link);
@@ -67,9 +69,12 @@ private:
     bool m_firstParagraph = true;
     int m_pictureCount = 0;
 
+    // A table is inserted once it is complete: adding rows one by one costs time in
+    // proportion to the rows already there.
     Cell m_cell; // the cell being read
     std::vector<Cell> m_cells; // the cells of the row being read
-    QTextTable *m_table = nullptr; // the table rows are added to
+    std::vector<std::vector<Cell>> m_rows; // the rows of the table being read
+    QVector<int> m_cellEdges; // of its first row
     bool m_reuseBlock = false; // the cursor stands in the empty block after a table
 
     int m_boxCount = 0;

@@ -580,6 +580,7 @@ private:
     void appendText(const QString &text);
     void appendLatin1(const char *text, qsizetype length);
     bool prepareRun();
+    bool stopAt(qint64 &count, qint64 limit);
     void flush();
     void paragraphEnd();
     void cellEnd();
@@ -606,6 +607,8 @@ private:
     std::vector<Group> m_groups;
     qint64 m_wordCount = 0;
     qint64 m_textCount = 0; // characters of body text so far
+    qint64 m_paragraphs = 0;
+    qint64 m_runs = 0;
     bool m_done = false;
     bool m_exceeded = false; // something was dropped because of the limits
     bool m_groupStart = false; // nothing but line ends since the last "{"
@@ -1711,19 +1714,35 @@ void RtfReader::Impl::appendLatin1(const char *text, qsizetype length)
     }
 }
 
+// Counts one more of something limited; past the limit, reading stops.
+bool RtfReader::Impl::stopAt(qint64 &count, qint64 limit)
+{
+    if (++count <= limit)
+        return false;
+    m_exceeded = true;
+    m_done = true;
+    return true;
+}
+
 void RtfReader::Impl::flush()
 {
     if (m_run.isEmpty())
         return;
+    if (m_formats && stopAt(m_runs, m_limits.maxFormatRuns)) {
+        m_run.truncate(0);
+        return;
+    }
     m_sink.text(m_run, m_runChars, m_runLink);
     m_run.truncate(0); // keeps the buffer for the next run
 }
 
 void RtfReader::Impl::paragraphEnd()
 {
-    if (top().dest != Dest::Body)
+    if (top().dest != Dest::Body || m_done)
         return;
     flush();
+    if (stopAt(m_paragraphs, m_limits.maxParagraphs))
+        return;
     ParaState para = top().para;
     if (para.listId > 0 && para.list == ListKind::None)
         para.list = kindFromMarker(m_listMarker);
@@ -1733,18 +1752,22 @@ void RtfReader::Impl::paragraphEnd()
 
 void RtfReader::Impl::cellEnd()
 {
-    if (top().dest != Dest::Body)
+    if (top().dest != Dest::Body || m_done)
         return;
     flush();
+    if (stopAt(m_paragraphs, m_limits.maxParagraphs))
+        return;
     m_listMarker.clear();
     m_sink.cellEnd(top().para, top().chars);
 }
 
 void RtfReader::Impl::rowEnd()
 {
-    if (top().dest != Dest::Body)
+    if (top().dest != Dest::Body || m_done)
         return;
     flush();
+    if (stopAt(m_paragraphs, m_limits.maxParagraphs))
+        return;
     m_sink.rowEnd(m_cellEdges, top().para, top().chars);
 }
 

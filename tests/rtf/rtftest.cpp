@@ -1190,6 +1190,12 @@ void RtfTest::hostileInput_data()
     QTest::newRow("NUL bytes") << QByteArray("{\\rtf1 a\0b}\0\0", 14) << "ab\n";
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF {\\rtf1 a}") << "a\n";
     QTest::newRow("binary junk") << QByteArray("\x00\xff{\\rtf", 7) << QString();
+    QTest::newRow("long table") << "{\\rtf1 " + QByteArray("\\trowd\\cellx100\\intbl a\\cell\\row").repeated(20000) + "}"
+                                << QString();
+    QTest::newRow("cells without rows") << QByteArray("{\\rtf1 \\intbl a\\cell b\\par c\\row\\row\\cell}") << QString();
+    QTest::newRow("object cut off") << QByteArray("{\\rtf1 a{\\object{\\result{\\pict\\pngblip 89") << "a\n";
+    QTest::newRow("text box cut off") << QByteArray("{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt b\\par c")
+                                      << "a\nb\nc\n";
     // Inputs the fuzzer found: text or written bytes that changed in a round trip.
     const QStringList crashes = QDir(QStringLiteral(MERKOS_TEST_DATA "/rtf/fuzz")).entryList(QDir::Files);
     for (const QString &name : crashes)
@@ -1286,6 +1292,18 @@ void RtfTest::limits()
     QCOMPARE(Rtf::plainText("{\\rtf1 a\\b b\\b0 c\\i d}", limits), QStringLiteral("abc\n"));
     QVERIFY(Rtf::read("{\\rtf1 a\\b b\\b0 c\\i d}", &flagged, limits).exceededLimits);
     QVERIFY(!Rtf::read("{\\rtf1 a\\b b\\b0 c}", &flagged, limits).exceededLimits);
+    // Paragraphs, table cells and runs of one format bound the time a body takes.
+    limits = Rtf::Limits();
+    limits.maxParagraphs = 3;
+    const QByteArray four = "{\\rtf1 a\\par b\\cell c\\par d\\par}";
+    QCOMPARE(Rtf::plainText(four, limits), QStringLiteral("a\nb\nc\nd\n")); // up to the fourth end
+    QVERIFY(Rtf::read(four, &flagged, limits).exceededLimits);
+    QVERIFY(!Rtf::read("{\\rtf1 a\\par b\\par c\\par}", &flagged, limits).exceededLimits);
+    limits = Rtf::Limits();
+    limits.maxFormatRuns = 2;
+    QVERIFY(Rtf::read("{\\rtf1 a\\b b\\b0 c\\par}", &flagged, limits).exceededLimits);
+    QCOMPARE(documentText(flagged), QStringLiteral("ab\n"));
+    QVERIFY(!Rtf::read("{\\rtf1 a\\b b\\par}", &flagged, limits).exceededLimits);
 }
 
 // rtfconv: RTF to text and HTML, and HTML back to RTF.
