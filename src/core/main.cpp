@@ -1,3 +1,4 @@
+#include "core/benchmarkhooks.h"
 #include "core/terminationsignals.h"
 #include "core/tstart.h"
 #include "platform/sessionplatform.h"
@@ -25,9 +26,10 @@ int main(int argc, char *argv[])
     QObject::connect(
         &instance, &SingleInstance::secondInstanceStarted, &mainForm, &TStart::ZweiteInstanzEntdeckt);
     TerminationSignals signals;
-    QObject::connect(&signals, &TerminationSignals::terminationRequested, &mainForm, &TStart::EndSession);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, &TStart::EndSession);
-    mainForm.StartUp();
+    QObject::connect(&signals, &TerminationSignals::terminationRequested, &mainForm, &TStart::endSession);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, &TStart::endSession);
+    installBenchmarkHooks(mainForm);
+    mainForm.startUp();
     // Ended already while starting (a logout, a signal, the exit command of a note): the
     // message loop would never be told to stop.
     if (mainForm.exiting())

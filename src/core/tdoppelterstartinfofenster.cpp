@@ -1,6 +1,5 @@
 #include "core/tdoppelterstartinfofenster.h"
 
-#include "store/inimage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,9 +31,8 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent)
 } // namespace
 
 TdoppelterStartInfoFenster::TdoppelterStartInfoFenster(
-    IniImage &image, QString programFolder, std::function<void()> neueNotizErstellen, QWidget *parent)
+    QString programFolder, std::function<void()> neueNotizErstellen, QWidget *parent)
     : QDialog(parent)
-    , m_image(image)
     , m_programFolder(std::move(programFolder))
     , m_neueNotizErstellen(std::move(neueNotizErstellen))
     , m_kurzanleitung(new QPushButton(QStringLiteral("Kurzanleitung anzeigen"), this))
@@ -71,8 +69,8 @@ TdoppelterStartInfoFenster::TdoppelterStartInfoFenster(
 
     m_kurzanleitung->setDefault(true);
     m_kurzanleitung->setFocus();
-    connect(m_kurzanleitung, &QPushButton::clicked, this, &TdoppelterStartInfoFenster::KurzanleitungAnzeigen);
-    connect(m_neueNotiz, &QPushButton::clicked, this, &TdoppelterStartInfoFenster::NeueNotizClick);
+    connect(m_kurzanleitung, &QPushButton::clicked, this, &TdoppelterStartInfoFenster::showGuide);
+    connect(m_neueNotiz, &QPushButton::clicked, this, &TdoppelterStartInfoFenster::newNoteClicked);
     connect(m_schliessen, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QGridLayout(this);
@@ -88,12 +86,9 @@ TdoppelterStartInfoFenster::TdoppelterStartInfoFenster(
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TdoppelterStartInfoFenster::done(int result)
+bool TdoppelterStartInfoFenster::nichtMehrZeigen() const
 {
-    // Kept in the image only; the next flush of merki.ini writes it.
-    m_image.setValue(QStringLiteral("Grundeinstellungen"), QStringLiteral("DoppelterStartInfo"),
-        m_nichtMehrZeigen->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    QDialog::done(result);
+    return m_nichtMehrZeigen->isChecked();
 }
 
 void TdoppelterStartInfoFenster::keyPressEvent(QKeyEvent *event)
@@ -105,7 +100,7 @@ void TdoppelterStartInfoFenster::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TdoppelterStartInfoFenster::KurzanleitungAnzeigen()
+void TdoppelterStartInfoFenster::showGuide()
 {
     const QString path = m_programFolder + GuideFile;
     if (QFileInfo::exists(path)) {
@@ -116,7 +111,7 @@ void TdoppelterStartInfoFenster::KurzanleitungAnzeigen()
         QStringLiteral("Fehler: Datei \"Kurzanleitung.pdf\" nicht  vorhanden."));
 }
 
-void TdoppelterStartInfoFenster::NeueNotizClick()
+void TdoppelterStartInfoFenster::newNoteClicked()
 {
     done(QDialog::Accepted);
     // After the caller has freed this window: a start in between may show a fresh one.

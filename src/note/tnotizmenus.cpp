@@ -2,8 +2,10 @@
 
 #include "tnotiz.h"
 
-#include "core/tstart.h"
+#include "note/notecontext.h"
 #include "note/noteeditor.h"
+#include "store/notestore.h"
+#include "store/settings.h"
 #include "rtf/rtf.h"
 #include "store/valueforms.h"
 
@@ -191,7 +193,7 @@ void TNotiz::buildToolBars()
     BearbeitenButtons = makeBar("BearbeitenButtons");
     QToolBar *bar = BearbeitenButtons;
     addButton(
-        bar, "SbSpeichern", "document-save", QStringLiteral("Notiz speichern"), &TNotiz::SpeichernClick);
+        bar, "SbSpeichern", "document-save", QStringLiteral("Notiz speichern"), &TNotiz::saveClicked);
     addButton(
         bar, "SBSchriftart", "font-select", QStringLiteral("Schrift ändern..."), &TNotiz::SchriftartAendern);
     markForLater(addButton(bar, "SbTitelAendern2", "insert-text", QStringLiteral("Notiz-Titel ändern"),
@@ -304,7 +306,7 @@ void TNotiz::buildEditMenu()
     QMenu *m = bearbeiten_menu;
     const Mode e = Mode::Edit;
     addItem(m, "MnSpeichern", QStringLiteral("Speichern"), QKeySequence(QStringLiteral("Ctrl+S")), e,
-        &TNotiz::SpeichernClick)
+        &TNotiz::saveClicked)
         ->setIcon(themeIcon("document-save"));
     addItem(m, "MnAenderungenVerwerfen", QStringLiteral("Änderungen verwerfen"),
         QKeySequence(QStringLiteral("Ctrl+Alt+V")), e, &TNotiz::AenderungenVerwerfen);
@@ -324,7 +326,7 @@ void TNotiz::buildEditMenu()
         QStringLiteral("Notiz löschen\t")
             + QKeySequence(QStringLiteral("Ctrl+L")).toString(QKeySequence::NativeText),
         {}, e, &TNotiz::NotizLoeschen));
-    addItem(m, "MnHilfe2", QStringLiteral("Hilfe"), Qt::Key_F1, e, &TNotiz::MnHilfe2Click);
+    addItem(m, "MnHilfe2", QStringLiteral("Hilfe"), Qt::Key_F1, e, &TNotiz::showEditModeHelp);
 }
 
 void TNotiz::buildEditSubmenus(QMenu *menu)
@@ -409,29 +411,29 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
 
 // ---- Commands of other parts of the program -------------------------------------------------
 
-void TNotiz::SpeichernClick()
+void TNotiz::saveClicked()
 {
     NotizSpeichern();
 }
 
 void TNotiz::NeueNotizErstellen()
 {
-    m_main.NeueNotizErstellen();
+    Q_EMIT newNoteWanted();
 }
 
 void TNotiz::MerkflitzerBeenden()
 {
-    m_main.MerkflitzerBeenden();
+    Q_EMIT exitWanted();
 }
 
 void TNotiz::MnHilfeClick()
 {
-    m_main.ShowHelp(1003);
+    Q_EMIT helpWanted(1003);
 }
 
-void TNotiz::MnHilfe2Click()
+void TNotiz::showEditModeHelp()
 {
-    m_main.ShowHelp(1002);
+    Q_EMIT helpWanted(1002);
 }
 
 // Printing, deleting, sending, alarms, the title dialog, export, the overview and the settings
@@ -450,9 +452,8 @@ void TNotiz::ZeigeGrundeinstellungen() { }
 void TNotiz::runDialog(const std::function<void()> &dialog)
 {
     // While a dialog of the program is open, notes do not jump forward on mouse contact.
-    m_main.setDialogOpen(true);
+    const NoteContext::DialogScope open(m_context);
     dialog();
-    m_main.setDialogOpen(false);
 }
 
 void TNotiz::NotizFarbeAendern()
@@ -463,8 +464,8 @@ void TNotiz::NotizFarbeAendern()
         if (!color.isValid())
             return;
         setNoteColor(colorRefFromQColor(color));
-        m_main.IniStorage().setInt(sectionName(), QStringLiteral("Color"), m_noteColor);
-        m_main.FlushIniStorage();
+        m_context.store().setColor(m_number, m_noteColor);
+        m_context.store().flush();
     });
 }
 
@@ -538,12 +539,12 @@ void TNotiz::TextDurchstreichen()
 
 void TNotiz::SchriftGroesser()
 {
-    Memo->stepFontSize(m_main.fontSizes(), +1);
+    Memo->stepFontSize(m_context.fontSizes(), +1);
 }
 
 void TNotiz::SchriftKleiner()
 {
-    Memo->stepFontSize(m_main.fontSizes(), -1);
+    Memo->stepFontSize(m_context.fontSizes(), -1);
 }
 
 void TNotiz::setAlignment(Qt::Alignment alignment)
