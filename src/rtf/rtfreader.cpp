@@ -565,6 +565,7 @@ private:
     void openGroup();
     void closeGroup();
     void skipGroup();
+    void dropGroup();
     void controlWord();
     void controlSymbol(char c);
     void applyWord(std::string_view name, const WordEntry *entry, bool hasParam, int param);
@@ -856,6 +857,26 @@ void RtfReader::Impl::closeGroup()
     }
 }
 
+// Leaves the group being read and passes over the rest of it. A kept group left this way is
+// given up: it is not written back (its text, if shown, stays).
+void RtfReader::Impl::dropGroup()
+{
+    if (m_groups.size() <= 2)
+        return;
+    m_groups.pop_back();
+    skipGroup();
+    if (m_keepDepth > m_groups.size()) {
+        m_keepDepth = 0;
+        m_hasKeptPicture = false;
+        m_keptPicture = Picture();
+        if (m_box) {
+            m_box = false;
+            flush();
+            m_sink.textBoxEnd({}, top().para, top().chars);
+        }
+    }
+}
+
 // Passes over a group without looking at it, down to its closing brace.
 void RtfReader::Impl::skipGroup()
 {
@@ -972,10 +993,7 @@ void RtfReader::Impl::controlSymbol(char c)
             }
         }
         m_pos = save;
-        if (m_groups.size() > 2) {
-            m_groups.pop_back();
-            skipGroup();
-        }
+        dropGroup();
         return;
     }
     case '{':
@@ -1026,10 +1044,7 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
     }
     switch (word) {
     case Word::Skip:
-        if (m_groups.size() > 2) {
-            m_groups.pop_back();
-            skipGroup();
-        }
+        dropGroup();
         return;
     case Word::FontTable:
         g.dest = Dest::FontTable;
@@ -1047,10 +1062,7 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         if (!m_formats && shown && g.dest == Dest::Body)
             m_sink.picture(Picture(), g.chars, g.link); // a text sink only counts it
         if (!m_formats || !shown || m_pictureCount > m_limits.maxPictures) {
-            if (m_groups.size() > 2) {
-                m_groups.pop_back();
-                skipGroup();
-            }
+            dropGroup();
             return;
         }
         flush();
@@ -1284,10 +1296,7 @@ void RtfReader::Impl::applyPictureWord(Word word, bool hasParam, int param)
         break;
     }
     case Word::Skip:
-        if (m_groups.size() > 2) {
-            m_groups.pop_back();
-            skipGroup();
-        }
+        dropGroup();
         break;
     default:
         break;

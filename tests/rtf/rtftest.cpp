@@ -1193,6 +1193,10 @@ void RtfTest::hostileInput_data()
     QTest::newRow("long table") << "{\\rtf1 " + QByteArray("\\trowd\\cellx100\\intbl a\\cell\\row").repeated(20000) + "}"
                                 << QString();
     QTest::newRow("cells without rows") << QByteArray("{\\rtf1 \\intbl a\\cell b\\par c\\row\\row\\cell}") << QString();
+    QTest::newRow("kept group skipped from inside") << QByteArray(
+        "{\\rtf1 a{\\object\\comment x{\\result{\\pict\\pngblip 00}}}{\\shp{\\*\\shpinst{\\shptxt b\\par c}\\comment}}"
+        "{\\shp\\comment}{\\object{\\result\\pict\\*\\x}}d\\par}")
+                                                    << QString();
     QTest::newRow("object cut off") << QByteArray("{\\rtf1 a{\\object{\\result{\\pict\\pngblip 89") << "a\n";
     QTest::newRow("text box cut off") << QByteArray("{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt b\\par c")
                                       << "a\nb\nc\n";
