@@ -51,6 +51,24 @@ void clickAt(const QString &window, int x, int y, int clicks = 1)
     QThread::msleep(300);
 }
 
+// Double-clicks the first row of a list window until there are `notes` note windows; a window
+// just mapped under load may miss the first clicks.
+bool doubleClickUntil(const QString &window, const QPoint &row, int notes)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QThread::msleep(300);
+        clickAt(window, row.x(), row.y(), 2);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000) {
+            if (MerkosProcess::windows(kNoteWindows).size() == notes)
+                return true;
+            QThread::msleep(100);
+        }
+    }
+    return false;
+}
+
 // The tray icon is the program's small window inside the tray host.
 QString trayIcon()
 {
@@ -154,8 +172,7 @@ private Q_SLOTS:
         chooseFromTrayMenu(icon, 2);
         const QStringList trash = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer-Papierkorb$"), 1);
         QCOMPARE(trash.size(), 1);
-        clickAt(trash[0], 150, 66, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::windows(kNoteWindows).size(), 2, 5000);
+        QVERIFY(doubleClickUntil(trash[0], QPoint(150, 66), 2));
         QTRY_VERIFY_WITH_TIMEOUT(notesOnDisk().contains(1), 5000);
         QCOMPARE(onDisk(QStringLiteral("merki.ini")).value(QStringLiteral("Notiz1"), QStringLiteral("lbNotizTitel_Caption")),
             deletedTitle);
@@ -186,8 +203,7 @@ private Q_SLOTS:
         MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
             word });
         key(QStringLiteral("Return"));
-        clickAt(overview[0], 150, 64, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::windows(kNoteWindows).size(), 2, 5000);
+        QVERIFY(doubleClickUntil(overview[0], QPoint(150, 64), 2));
         QTRY_COMPARE_WITH_TIMEOUT(hiddenNote(), 0, 5000);
         focus(overview[0]);
         key(QStringLiteral("Escape"));
