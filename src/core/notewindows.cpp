@@ -33,9 +33,7 @@ TNotiz *NoteWindows::create(int number)
     connect(note, &TNotiz::saveEditedNotesWanted, this, &NoteWindows::saveNotesInEditMode);
     connect(note, &TNotiz::alwaysOnTopReassertWanted, this, &NoteWindows::reassertAlwaysOnTop);
     connect(note, &TNotiz::stateChanged, this, [this, note] { Q_EMIT noteStateChanged(note); });
-<<<<<<< HEAD
     connect(note, &TNotiz::sendWanted, this, [this, note] { Q_EMIT sendWanted(note); });
-=======
     connect(note, &TNotiz::deleteWanted, this, [this, note] { Q_EMIT deleteWanted(note); });
     connect(note, &TNotiz::overviewWanted, this, &NoteWindows::overviewWanted);
     return note;
@@ -57,7 +55,6 @@ TNotiz *NoteWindows::ShowHiddenNote(int number)
     Q_EMIT hiddenNoteShown(number);
     TNotiz *note = create(number);
     note->loadFromRecord();
->>>>>>> main
     return note;
 }
 

@@ -61,14 +61,11 @@ Q_SIGNALS:
     void exitWanted();
     void helpWanted(int topic);
     void noteStateChanged(TNotiz *note);
-<<<<<<< HEAD
     void sendWanted(TNotiz *note);
-=======
     void deleteWanted(TNotiz *note);
     void overviewWanted();
     // A hidden note got a window again: its pending hidden alarms are the window's now.
     void hiddenNoteShown(int number);
->>>>>>> main
 
 private:
     // The smallest window a received note is given.

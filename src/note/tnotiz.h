@@ -206,15 +206,12 @@ Q_SIGNALS:
     void alwaysOnTopReassertWanted();
     // Something the overview shows has changed: display state, colour or title.
     void stateChanged();
-<<<<<<< HEAD
     // "Notiz im Netzwerk versenden": the note, as last saved, should go to another computer.
     void sendWanted();
-=======
     // "Notiz löschen": the program asks and moves the note to the trash.
     void deleteWanted();
     // "Notiz-Übersicht...".
     void overviewWanted();
->>>>>>> main
 
 protected:
     void changeEvent(QEvent *event) override;

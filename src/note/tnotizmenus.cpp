@@ -548,15 +548,10 @@ void TNotiz::MnUnsichtbareNotizenClick()
 // Printing, sending, alarms, the title dialog, export and the settings dialog are windows of
 // their own that come with later parts; their items stay disabled.
 void TNotiz::NotizDrucken() { }
-<<<<<<< HEAD
-void TNotiz::NotizLoeschen() { }
 void TNotiz::NotizImNetzwerkVersenden()
 {
     Q_EMIT sendWanted();
 }
-=======
-void TNotiz::NotizImNetzwerkVersenden() { }
->>>>>>> main
 void TNotiz::AlarmEinstellen() { }
 void TNotiz::NotizTitelTextAendern() { }
 void TNotiz::MnExportierenClick() { }
