@@ -9,8 +9,7 @@
 
 namespace {
 
-template<typename T>
-T take(const uint8_t *&data, size_t &size)
+template<typename T> T take(const uint8_t *&data, size_t &size)
 {
     T value {};
     const size_t n = size < sizeof(T) ? size : sizeof(T);

@@ -21,7 +21,8 @@ TJvAlarmItem randomItem(QRandomGenerator &random, qint64 now)
     // Mostly close to now, some far in the past (a record untouched for decades), some ahead.
     const int spread = random.bounded(10);
     const qint64 span = spread == 0 ? 120 * 365 * MsPerDay : spread < 4 ? 400 * MsPerDay : 3 * MsPerDay;
-    item.Time = dayCountFromWallMs(qMax<qint64>(0, now - span + qint64(random.bounded(double(span + span / 4)))));
+    item.Time
+        = dayCountFromWallMs(qMax<qint64>(0, now - span + qint64(random.bounded(double(span + span / 4)))));
     item.Wochentage = TWochentage(quint8(random.bounded(1, 128)));
     static const int unitMinutes[] = { 1, 60, 1440, 10080, 525600 };
     const int unit = unitMinutes[random.bounded(5)];

@@ -43,8 +43,7 @@ std::optional<TJvAlarmItem> readItem(const IniImage &image, const QString &secti
     TJvAlarmItem item;
     item.Kind = *kind;
     item.Time = *time;
-    item.CustomRepeat
-        = decimalFromText(image.value(section, itemKey(index, "CustomRepeat"))).value_or(1.0);
+    item.CustomRepeat = decimalFromText(image.value(section, itemKey(index, "CustomRepeat"))).value_or(1.0);
     item.CustomUnit = image.value(section, itemKey(index, "CustomUnit"), QStringLiteral("Minuten"));
     item.CustomValue = image.intValue(section, itemKey(index, "CustomValue"), 1);
     return item;
@@ -87,7 +86,8 @@ TWochentage readWeekdays(const IniImage &image, const QString &noteSection)
 
 double readCustomRepeat(const IniImage &image, const QString &noteSection)
 {
-    return decimalFromText(image.value(alarmItemsSection(noteSection), itemKey(0, "CustomRepeat"))).value_or(1.0);
+    return decimalFromText(image.value(alarmItemsSection(noteSection), itemKey(0, "CustomRepeat")))
+        .value_or(1.0);
 }
 
 void writeAlarmItem(IniImage &image, const QString &noteSection, const TJvAlarmItem &item)
@@ -125,7 +125,8 @@ void removeSnoozeItem(IniImage &image, const QString &noteSection)
 QVector<THiddenAlarm> readHiddenAlarms(const IniImage &image, const QString &noteSection)
 {
     QVector<THiddenAlarm> records;
-    if (image.value(noteSection, QStringLiteral("JvAlarms1_Active"), QStringLiteral("FALSE")) != QLatin1String("TRUE"))
+    if (image.value(noteSection, QStringLiteral("JvAlarms1_Active"), QStringLiteral("FALSE"))
+        != QLatin1String("TRUE"))
         return records;
     const QString section = alarmItemsSection(noteSection);
     const std::optional<double> time
@@ -135,8 +136,9 @@ QVector<THiddenAlarm> readHiddenAlarms(const IniImage &image, const QString &not
         THiddenAlarm record;
         record.time = *time;
         record.name = noteSection;
-        record.noOldAlarms = image.value(noteSection, QStringLiteral("JvAlarms1_NoOldAlarms"), QStringLiteral("FALSE"))
-                                 .toUpper()
+        record.noOldAlarms
+            = image.value(noteSection, QStringLiteral("JvAlarms1_NoOldAlarms"), QStringLiteral("FALSE"))
+                  .toUpper()
             == QLatin1String("TRUE");
         record.kind = *kind;
         record.days = readWeekdays(image, noteSection);
@@ -151,6 +153,13 @@ QVector<THiddenAlarm> readHiddenAlarms(const IniImage &image, const QString &not
         records.append(record);
     }
     return records;
+}
+
+void writeAlarmEnded(IniImage &image, const QString &noteSection)
+{
+    for (const char *key :
+        { "MnErinnerung_Checked", "MnErinnerung2_Checked", "JvAlarms1_Active", "LbAlarmZeitAnzeige_Visible" })
+        image.setValue(noteSection, QLatin1String(key), wordFlagText(false));
 }
 
 void writeRescheduledAlarm(IniImage &image, const QString &noteSection, double time, const QLocale &locale)

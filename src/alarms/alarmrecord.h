@@ -56,6 +56,11 @@ void removeSnoozeItem(IniImage &image, const QString &noteSection);
 // weekdays, JvAlarms1_NoOldAlarms) and, when a usable snooze is pending, a one-shot record for it
 // with all days, so that a snooze survives a restart. Unusable items give no record.
 QVector<THiddenAlarm> readHiddenAlarms(const IniImage &image, const QString &noteSection);
+// A hidden note's alarm that has ended or can never fire: the stored properties that say the
+// note has an alarm (JvAlarms1_Active, MnErinnerung_Checked, MnErinnerung2_Checked,
+// LbAlarmZeitAnzeige_Visible) become "FALSE"; the Item0_ keys stay, as when the dialog switches
+// an alarm off.
+void writeAlarmEnded(IniImage &image, const QString &noteSection);
 // A hidden note's alarm moved on: Item0_Time and the alarm label text LbAlarmZeitAnzeige_Caption.
 void writeRescheduledAlarm(
     IniImage &image, const QString &noteSection, double time, const QLocale &locale = QLocale());

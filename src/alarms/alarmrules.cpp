@@ -203,13 +203,15 @@ HiddenAlarmStep checkHiddenAlarm(const THiddenAlarm &record, double customRepeat
         return { HiddenAlarmStep::Drop, 0 };
     if (!(now > *time))
         return { HiddenAlarmStep::NotDue, 0 };
-    if (record.kind == TAlarmTriggerKind::tkOneShot)
-        return { HiddenAlarmStep::Show, 0 };
 
-    const bool todayTicked = record.days.containsIsoWeekday(isoWeekdayOfWallMs(now));
+    // What the note's own scheduler would do with this firing: not show it when the weekday of
+    // its time is not ticked or when it is an old alarm that is not to be shown.
     const bool timeTicked = record.days.containsIsoWeekday(isoWeekdayOfWallMs(*time));
-    const bool old = record.noOldAlarms && now > *time + MsPerMinute;
-    if (todayTicked && timeTicked && !old)
+    const bool silent = !timeTicked || (record.noOldAlarms && now >= *time + MsPerMinute);
+    if (record.kind == TAlarmTriggerKind::tkOneShot)
+        return { silent ? HiddenAlarmStep::Drop : HiddenAlarmStep::Show, 0 };
+    const bool todayTicked = record.days.containsIsoWeekday(isoWeekdayOfWallMs(now));
+    if (todayTicked && !silent)
         return { HiddenAlarmStep::Show, 0 };
 
     TJvAlarmItem item;

@@ -48,16 +48,19 @@ struct HiddenAlarmStep
         NotDue, // leave it
         Show, // bring the note back as a window; its own scheduler fires the alarm
         Reschedule, // move the record (and Item0_Time) to newTime without showing anything
-        Drop // the alarm can never fire again: remove the record
+        Drop // the alarm has ended or can never fire again: remove the record and switch the
+             // alarm off in the note record (writeAlarmEnded()), the note stays hidden
     };
     Action action = NotDue;
     double newTime = 0; // for Reschedule
 };
 
-// The check of one hidden record: due when now is after its time. A repeating alarm is moved
-// on silently when today's weekday is not ticked, when the weekday of its time is not ticked
-// (it would come back only to be suppressed), or when it is an old alarm that is not to be
-// shown (no-old-alarms and more than a minute overdue). The move is exactly one evaluation of
-// the scheduler at now (nextAlarmTime with customRepeat from the record). A record whose time
-// or kind is unusable, or whose move finds no next time, is dropped.
+// The check of one hidden record: due when now is after its time. The note comes back only
+// when its own scheduler would show the alarm, so a hidden note never reappears for a firing
+// that is then suppressed: a firing is silent when the weekday of its time is not ticked, or
+// when no-old-alarms is set and it is a minute or more overdue. Then a one-shot alarm ends
+// (Drop) and a repeating one moves on (Reschedule), as it also does when today's weekday is not
+// ticked. The move is exactly one evaluation of the scheduler at now (nextAlarmTime() with
+// customRepeat from the record); a move that finds no next time (work-day kind, empty weekday
+// set), an unusable time or an unknown kind drop the record instead of retrying every tick.
 HiddenAlarmStep checkHiddenAlarm(const THiddenAlarm &record, double customRepeat, qint64 now);

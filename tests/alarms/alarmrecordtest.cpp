@@ -138,17 +138,18 @@ void AlarmRecordTest::readsUntrustedValues_data()
 
     const int oneShot = int(TAlarmTriggerKind::tkOneShot);
     const int daily = int(TAlarmTriggerKind::tkEachDay);
-    QTest::newRow("section missing: the defaults") << QByteArray() << true << oneShot << "0" << 1.0 << 1 << 127;
+    QTest::newRow("section missing: the defaults")
+        << QByteArray() << true << oneShot << "0" << 1.0 << 1 << 127;
     QTest::newRow("kind in any case") << QByteArray("Item0_Kind=TKEACHDAY\r\nItem0_Time=46094.5\r\n") << true
                                       << daily << "2026-03-13 12:00" << 1.0 << 1 << 127;
     QTest::newRow("empty kind is the default") << QByteArray("Item0_Kind=\r\nItem0_Time=46094.5\r\n") << true
                                                << oneShot << "2026-03-13 12:00" << 1.0 << 1 << 127;
     QTest::newRow("unknown kind") << QByteArray("Item0_Kind=tkDaily\r\nItem0_Time=46094.5\r\n") << false << 0
                                   << "" << 0.0 << 0 << 0;
-    QTest::newRow("kind as a number") << QByteArray("Item0_Kind=5\r\nItem0_Time=46094.5\r\n") << false << 0 << ""
-                                      << 0.0 << 0 << 0;
-    QTest::newRow("time with a comma") << QByteArray("Item0_Kind=tkEachDay\r\nItem0_Time=46094,5\r\n") << false
-                                       << 0 << "" << 0.0 << 0 << 0;
+    QTest::newRow("kind as a number")
+        << QByteArray("Item0_Kind=5\r\nItem0_Time=46094.5\r\n") << false << 0 << "" << 0.0 << 0 << 0;
+    QTest::newRow("time with a comma")
+        << QByteArray("Item0_Kind=tkEachDay\r\nItem0_Time=46094,5\r\n") << false << 0 << "" << 0.0 << 0 << 0;
     QTest::newRow("time NAN") << QByteArray("Item0_Time=NAN\r\n") << false << 0 << "" << 0.0 << 0 << 0;
     QTest::newRow("time INF") << QByteArray("Item0_Time=INF\r\n") << false << 0 << "" << 0.0 << 0 << 0;
     QTest::newRow("time negative") << QByteArray("Item0_Time=-2\r\n") << false << 0 << "" << 0.0 << 0 << 0;
@@ -173,7 +174,8 @@ void AlarmRecordTest::readsUntrustedValues()
     QFETCH(int, customValue);
     QFETCH(int, days);
 
-    const IniImage image = imageOf("[Notiz3]\r\nJvAlarms1_Active=TRUE\r\n\r\n[Notiz3.JvAlarms1_Alarms]\r\n" + keys);
+    const IniImage image
+        = imageOf("[Notiz3]\r\nJvAlarms1_Active=TRUE\r\n\r\n[Notiz3.JvAlarms1_Alarms]\r\n" + keys);
     const std::optional<TJvAlarmItem> item = readAlarmItem(image, Note);
     QCOMPARE(item.has_value(), usable);
     // The hidden-note reader agrees: an unusable item gives no record.
@@ -229,14 +231,16 @@ void AlarmRecordTest::hiddenAlarmsAtStartUp_data()
     QTest::newRow("active") << QByteArray("JvAlarms1_Active=TRUE\r\nJvAlarms1_NoOldAlarms=true\r\n") << daily
                             << QStringList { "tkEachDay 2026-03-13 07:30:00.000 31 1" };
     QTest::newRow("inactive") << QByteArray("JvAlarms1_Active=FALSE\r\n") << daily << QStringList();
-    QTest::newRow("active only when exactly TRUE") << QByteArray("JvAlarms1_Active=true\r\n") << daily
-                                                   << QStringList();
+    QTest::newRow("active only when exactly TRUE")
+        << QByteArray("JvAlarms1_Active=true\r\n") << daily << QStringList();
     QTest::newRow("no alarm keys: a one-shot at 0")
-        << QByteArray("JvAlarms1_Active=TRUE\r\n") << QByteArray() << QStringList { "tkOneShot 1899-12-30 00:00:00.000 127 0" };
+        << QByteArray("JvAlarms1_Active=TRUE\r\n") << QByteArray()
+        << QStringList { "tkOneShot 1899-12-30 00:00:00.000 127 0" };
     // A pending snooze comes back as a one-shot record of its own.
-    QTest::newRow("with a snooze")
-        << QByteArray("JvAlarms1_Active=TRUE\r\n") << daily + "Item1_Kind=tkOneShot\r\nItem1_Time=46094.35\r\n"
-        << QStringList { "tkEachDay 2026-03-13 07:30:00.000 31 0", "tkOneShot 2026-03-13 08:24:00.000 127 0" };
+    QTest::newRow("with a snooze") << QByteArray("JvAlarms1_Active=TRUE\r\n")
+                                   << daily + "Item1_Kind=tkOneShot\r\nItem1_Time=46094.35\r\n"
+                                   << QStringList { "tkEachDay 2026-03-13 07:30:00.000 31 0",
+                                          "tkOneShot 2026-03-13 08:24:00.000 127 0" };
     QTest::newRow("an unusable snooze is left out")
         << QByteArray("JvAlarms1_Active=TRUE\r\n") << daily + "Item1_Time=nie\r\n"
         << QStringList { "tkEachDay 2026-03-13 07:30:00.000 31 0" };
@@ -268,8 +272,18 @@ void AlarmRecordTest::rescheduledAlarm()
     IniImage image = imageOf("[Notiz3]\r\nJvAlarms1_Active=TRUE\r\n\r\n[Notiz3.JvAlarms1_Alarms]\r\n"
                              "Item0_Kind=tkEachDay\r\nItem0_Time=46095.3333333333\r\n");
     writeRescheduledAlarm(image, Note, dayCount(QStringLiteral("2026-03-16 08:00")));
-    QCOMPARE(image.value(alarmItemsSection(Note), QStringLiteral("Item0_Time")), QStringLiteral("46097.3333333333"));
-    QCOMPARE(image.value(Note, QStringLiteral("LbAlarmZeitAnzeige_Caption")), QStringLiteral("Alarm:Mo., 16.03.2026 08:00"));
+    QCOMPARE(image.value(alarmItemsSection(Note), QStringLiteral("Item0_Time")),
+        QStringLiteral("46097.3333333333"));
+    QCOMPARE(image.value(Note, QStringLiteral("LbAlarmZeitAnzeige_Caption")),
+        QStringLiteral("Alarm:Mo., 16.03.2026 08:00"));
+
+    // An ended alarm is switched off; its keys stay, and no hidden record comes back.
+    writeAlarmEnded(image, Note);
+    QCOMPARE(image.value(Note, QStringLiteral("JvAlarms1_Active")), QStringLiteral("FALSE"));
+    QCOMPARE(image.value(Note, QStringLiteral("MnErinnerung_Checked")), QStringLiteral("FALSE"));
+    QCOMPARE(image.value(Note, QStringLiteral("LbAlarmZeitAnzeige_Visible")), QStringLiteral("FALSE"));
+    QVERIFY(image.hasKey(alarmItemsSection(Note), QStringLiteral("Item0_Kind")));
+    QVERIFY(readHiddenAlarms(image, Note).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(AlarmRecordTest)

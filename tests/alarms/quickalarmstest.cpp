@@ -75,7 +75,9 @@ void QuickAlarmsTest::writesTheFileByteForByte()
     first.noOldAlarm = true;
     TQuickAlarm second = reminder("2026-03-13 12:00", "Mittag");
     second.sound = false;
-    const QByteArray expected = entry("46094.375", "Zahnarzt", "Karte mitnehmen\r\n\xDC" "berweisung\r\n",
+    const QByteArray expected = entry("46094.375", "Zahnarzt",
+                                    "Karte mitnehmen\r\n\xDC"
+                                    "berweisung\r\n",
                                     "True\r\nTrue\r\nwhEinmalig\r\n0\r\n1111111\r\n")
         + entry("46094.5", "Mittag", "\r\n", "False\r\nFalse\r\nwhEinmalig\r\n0\r\n1111111\r\n") + Eof;
     QCOMPARE(QuickAlarms::write({ first, second }), expected);
@@ -90,8 +92,8 @@ void QuickAlarmsTest::reading_data()
     const QString plain = QStringLiteral("2026-03-13 09:00|Zahnarzt||0 1 whEinmalig 0 127");
     QTest::newRow("empty file") << QByteArray() << QStringList();
     QTest::newRow("only the end") << Eof << QStringList();
-    QTest::newRow("comma as decimal separator") << entry("46094,375", "Zahnarzt", "\r\n") + Eof
-                                                << QStringList { plain };
+    QTest::newRow("comma as decimal separator")
+        << entry("46094,375", "Zahnarzt", "\r\n") + Eof << QStringList { plain };
     QTest::newRow("flags in other forms")
         << entry("46094.375", "Zahnarzt", "\r\n", "TRUE\r\n0\r\nwhTage\r\n3\r\n10101\r\n") + Eof
         << QStringList { "2026-03-13 09:00|Zahnarzt||1 0 whTage 3 21" };
@@ -101,33 +103,37 @@ void QuickAlarmsTest::reading_data()
     QTest::newRow("leading empty details lines are dropped, inner ones kept")
         << entry("46094.375", "Zahnarzt", "\r\n\r\neins\r\n\r\nzwei\r\n\r\n") + Eof
         << QStringList { "2026-03-13 09:00|Zahnarzt|eins\n\nzwei\n|0 1 whEinmalig 0 127" };
-    QTest::newRow("LF and CR line ends") << QByteArray(entry("46094.375", "Zahnarzt", "a\r\n") + Eof).replace("\r\n", "\n")
-                                        << QStringList { "2026-03-13 09:00|Zahnarzt|a|0 1 whEinmalig 0 127" };
-    QTest::newRow("CR line ends") << QByteArray(entry("46094.375", "Zahnarzt", "a\r\n") + Eof).replace("\r\n", "\r")
-                                  << QStringList { "2026-03-13 09:00|Zahnarzt|a|0 1 whEinmalig 0 127" };
-    QTest::newRow("no end line and no EOF") << entry("46094.375", "Zahnarzt", "\r\n").replace("--~QuickAlarm--END~--\r\n\r\n", "")
-                                            << QStringList { plain };
+    QTest::newRow("LF and CR line ends")
+        << QByteArray(entry("46094.375", "Zahnarzt", "a\r\n") + Eof).replace("\r\n", "\n")
+        << QStringList { "2026-03-13 09:00|Zahnarzt|a|0 1 whEinmalig 0 127" };
+    QTest::newRow("CR line ends")
+        << QByteArray(entry("46094.375", "Zahnarzt", "a\r\n") + Eof).replace("\r\n", "\r")
+        << QStringList { "2026-03-13 09:00|Zahnarzt|a|0 1 whEinmalig 0 127" };
+    QTest::newRow("no end line and no EOF")
+        << entry("46094.375", "Zahnarzt", "\r\n").replace("--~QuickAlarm--END~--\r\n\r\n", "")
+        << QStringList { plain };
     QTest::newRow("lost end line: the next reminder still reads")
         << QByteArray(entry("46094.375", "Zahnarzt", "a\r\n")).replace("--~QuickAlarm--END~--\r\n", "")
             + entry("46094.5", "Mittag", "\r\n") + Eof
         << QStringList { "2026-03-13 09:00|Zahnarzt|a\n|0 1 whEinmalig 0 127",
                "2026-03-13 12:00|Mittag||0 1 whEinmalig 0 127" };
     QTest::newRow("cut-off reminder before the next one")
-        << QByteArray("--~QuickAlarm--BEGIN~--\r\n46094.375\r\nFalse\r\n") + entry("46094.5", "Mittag", "\r\n")
-        << QStringList { "2026-03-13 12:00|Mittag||0 1 whEinmalig 0 127" };
-    QTest::newRow("cut off before the title") << QByteArray("--~QuickAlarm--BEGIN~--\r\n46094.375\r\nFalse\r\n")
-                                              << QStringList();
-    QTest::newRow("lines between reminders and after the end")
-        << "Müll\r\n" + entry("46094.375", "Zahnarzt", "\r\n") + "noch mehr\r\n\r\n" + Eof
+        << QByteArray("--~QuickAlarm--BEGIN~--\r\n46094.375\r\nFalse\r\n")
             + entry("46094.5", "Mittag", "\r\n")
-        << QStringList { plain };
-    QTest::newRow("a time that is no date drops its reminder")
-        << entry("gestern", "A", "\r\n") + entry("NAN", "B", "\r\n") + entry("-3", "C", "\r\n")
-            + entry("1E300", "D", "\r\n") + entry("46094.375", "Zahnarzt", "\r\n") + Eof
-        << QStringList { plain };
+        << QStringList { "2026-03-13 12:00|Mittag||0 1 whEinmalig 0 127" };
+    QTest::newRow("cut off before the title")
+        << QByteArray("--~QuickAlarm--BEGIN~--\r\n46094.375\r\nFalse\r\n") << QStringList();
+    QTest::newRow("lines between reminders and after the end") << "Müll\r\n"
+            + entry("46094.375", "Zahnarzt", "\r\n") + "noch mehr\r\n\r\n" + Eof
+            + entry("46094.5", "Mittag", "\r\n") << QStringList { plain };
+    QTest::newRow("a time that is no date drops its reminder") << entry("gestern", "A", "\r\n")
+            + entry("NAN", "B", "\r\n") + entry("-3", "C", "\r\n") + entry("1E300", "D", "\r\n")
+            + entry("46094.375", "Zahnarzt", "\r\n") + Eof << QStringList { plain };
     QTest::newRow("marker-like title and EOF line inside details")
         << entry("46094.375", "--~QuickAlarm--END~--", "QuickAlarms - ##EOF##\r\n") + Eof
-        << QStringList { "2026-03-13 09:00|--~QuickAlarm--END~--|QuickAlarms - ##EOF##|0 1 whEinmalig 0 127" };
+        << QStringList {
+               "2026-03-13 09:00|--~QuickAlarm--END~--|QuickAlarms - ##EOF##|0 1 whEinmalig 0 127"
+           };
 }
 
 void QuickAlarmsTest::reading()
@@ -157,7 +163,8 @@ void QuickAlarmsTest::boundsUntrustedSizes()
 
 void QuickAlarmsTest::refusesMarkerLinesInDetails()
 {
-    QVERIFY(!QuickAlarms::detailsProblem(QStringLiteral("eins\nQuickAlarms - ##EOF##\n--~QuickAlarm--END~-- ")));
+    QVERIFY(
+        !QuickAlarms::detailsProblem(QStringLiteral("eins\nQuickAlarms - ##EOF##\n--~QuickAlarm--END~-- ")));
     QVERIFY(QuickAlarms::detailsProblem(QStringLiteral("eins\n--~QuickAlarm--END~--\nzwei")));
     QVERIFY(QuickAlarms::detailsProblem(QStringLiteral("--~QuickAlarm--BEGIN~--")));
 
@@ -168,7 +175,8 @@ void QuickAlarmsTest::refusesMarkerLinesInDetails()
 
     // Should such a line reach the writer anyway, the file stays readable.
     TQuickAlarm bad = reminder("2026-03-13 09:00", "A", "x\n--~QuickAlarm--END~--\ny");
-    const QVector<TQuickAlarm> read = QuickAlarms::read(QuickAlarms::write({ bad, reminder("2026-03-13 10:00", "B") }));
+    const QVector<TQuickAlarm> read
+        = QuickAlarms::read(QuickAlarms::write({ bad, reminder("2026-03-13 10:00", "B") }));
     QCOMPARE(read.size(), 2);
     QCOMPARE(read[0].details, QStringLiteral("x\n--~QuickAlarm--END~-- \ny"));
 }

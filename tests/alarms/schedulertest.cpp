@@ -106,12 +106,12 @@ void SchedulerTest::evaluation_data()
         "2026-03-14 08:00:01", 1, true, "2026-03-16 08:00");
     row("hourly catches up", K::tkEachHour, "2026-03-13 08:15", all, 0, false, "2026-03-13 11:40", 1, false,
         "2026-03-13 12:15");
-    row("half-hourly catches up", K::tkEach30Minutes, "2026-03-13 08:15", all, 0, false, "2026-03-13 11:40", 1,
-        false, "2026-03-13 11:45");
+    row("half-hourly catches up", K::tkEach30Minutes, "2026-03-13 08:15", all, 0, false, "2026-03-13 11:40",
+        1, false, "2026-03-13 11:45");
     row("every minute into the weekend", K::tkEachMinute, "2026-03-13 23:59", Days("0000011"), 0, false,
         "2026-03-13 23:59:00.500", 1, true, "2026-03-14 00:00");
-    row("every minute from an unticked Monday", K::tkEachMinute, "2026-03-09 10:00", Days("0000011"), 0, false,
-        "2026-03-09 10:00:30", 1, true, "2026-03-14 00:00");
+    row("every minute from an unticked Monday", K::tkEachMinute, "2026-03-09 10:00", Days("0000011"), 0,
+        false, "2026-03-09 10:00:30", 1, true, "2026-03-14 00:00");
     row("every 25 hours on work days", K::tkCustom, "2026-03-13 08:00", workDays, 25.0 / 24, false,
         "2026-03-13 08:00:01", 1, false, "2026-03-16 11:00");
     row("monthly on 31 January", K::tkEachMonth, "2026-01-31 09:00", all, 0, false, "2026-01-31 09:00:01", 1,
@@ -124,12 +124,12 @@ void SchedulerTest::evaluation_data()
         "2026-02-13 09:00:01", 1, false, "2026-03-13 09:00");
     row("monthly skips a month on an unticked day", K::tkEachMonth, "2026-03-13 09:00", Days("0000100"), 0,
         false, "2026-03-13 09:00:01", 1, false, "2026-11-13 09:00");
-    row("old alarm 59 s late is shown", K::tkEachDay, "2026-03-13 08:00", all, 0, true, "2026-03-13 08:00:59", 1,
-        false, "2026-03-14 08:00");
-    row("old alarm a minute late is not", K::tkEachDay, "2026-03-13 08:00", all, 0, true, "2026-03-13 08:01", 1,
-        true, "2026-03-14 08:00");
-    row("custom 90 minutes catches up", K::tkCustom, "2026-03-13 08:00", all, 0.0625, false, "2026-03-13 12:10",
-        1, false, "2026-03-13 12:30");
+    row("old alarm 59 s late is shown", K::tkEachDay, "2026-03-13 08:00", all, 0, true, "2026-03-13 08:00:59",
+        1, false, "2026-03-14 08:00");
+    row("old alarm a minute late is not", K::tkEachDay, "2026-03-13 08:00", all, 0, true, "2026-03-13 08:01",
+        1, true, "2026-03-14 08:00");
+    row("custom 90 minutes catches up", K::tkCustom, "2026-03-13 08:00", all, 0.0625, false,
+        "2026-03-13 12:10", 1, false, "2026-03-13 12:30");
     row("time 0 of a daily alarm", K::tkEachDay, "0", all, 0, false, "2026-03-13 10:00", 1, false,
         "2026-03-14 00:00");
     row("time 0 of a monthly alarm", K::tkEachMonth, "0", all, 0, false, "2026-03-13 10:00", 1, false,
@@ -154,50 +154,51 @@ void SchedulerTest::evaluation_data()
         "removed");
     row("custom interval negative", K::tkCustom, "2026-03-13 08:00", all, -1, false, "2026-03-13 08:00:01", 1,
         false, "removed");
-    row("custom interval NaN", K::tkCustom, "2026-03-13 08:00", all, nan, false, "2026-03-13 08:00:01", 1, false,
-        "removed");
-    row("custom interval infinite", K::tkCustom, "2026-03-13 08:00", all, std::numeric_limits<double>::infinity(),
-        false, "2026-03-13 08:00:01", 1, false, "removed");
+    row("custom interval NaN", K::tkCustom, "2026-03-13 08:00", all, nan, false, "2026-03-13 08:00:01", 1,
+        false, "removed");
+    row("custom interval infinite", K::tkCustom, "2026-03-13 08:00", all,
+        std::numeric_limits<double>::infinity(), false, "2026-03-13 08:00:01", 1, false, "removed");
     row("custom interval 30 seconds", K::tkCustom, "2026-03-13 08:00", all, 30.0 / 86400, false,
         "2026-03-13 08:00:01", 1, false, "removed");
-    row("custom interval one minute as stored", K::tkCustom, "2026-03-13 08:00", all, 0.000694444444444444, false,
-        "2026-03-13 08:00:00.500", 1, false, "2026-03-13 08:01");
+    row("custom interval one minute as stored", K::tkCustom, "2026-03-13 08:00", all, 0.000694444444444444,
+        false, "2026-03-13 08:00:00.500", 1, false, "2026-03-13 08:01");
 
     // An overdue every-second item is caught up instead of firing every second for ever.
     row("every second, a day late", K::tkEachSecond, "2026-03-12 08:00", all, 0, false,
         "2026-03-13 10:00:00.500", 1, false, "2026-03-13 10:00:01");
 
     // A yearly alarm moves by calendar years.
-    row("yearly 1 March 2024", K::tkEachYear, "2024-03-01 09:00", all, 0, false, "2024-03-01 09:00:01", 1, false,
-        "2025-03-01 09:00");
-    row("yearly 1 March 2023", K::tkEachYear, "2023-03-01 09:00", all, 0, false, "2023-03-01 09:00:01", 1, false,
-        "2024-03-01 09:00");
-    row("yearly 29 February", K::tkEachYear, "2024-02-29 09:00", all, 0, false, "2024-02-29 09:00:01", 1, false,
-        "2025-02-28 09:00");
+    row("yearly 1 March 2024", K::tkEachYear, "2024-03-01 09:00", all, 0, false, "2024-03-01 09:00:01", 1,
+        false, "2025-03-01 09:00");
+    row("yearly 1 March 2023", K::tkEachYear, "2023-03-01 09:00", all, 0, false, "2023-03-01 09:00:01", 1,
+        false, "2024-03-01 09:00");
+    row("yearly 29 February", K::tkEachYear, "2024-02-29 09:00", all, 0, false, "2024-02-29 09:00:01", 1,
+        false, "2025-02-28 09:00");
     row("yearly 29 February catches up on 28th", K::tkEachYear, "2024-02-29 09:00", all, 0, false,
         "2027-03-05 09:00", 1, false, "2028-02-28 09:00");
 
     // Kinds without a next time, empty weekday sets: one firing, then the item ends.
-    row("work-day kind fires once", K::tkEachWorkDay, "2026-03-13 08:00", all, 0, false, "2026-03-13 09:00", 1,
-        false, "removed");
+    row("work-day kind fires once", K::tkEachWorkDay, "2026-03-13 08:00", all, 0, false, "2026-03-13 09:00",
+        1, false, "removed");
     row("daily with no weekday", K::tkEachDay, "2026-03-13 08:00", 0, 0, false, "2026-03-13 09:00", 1, true,
         "removed");
-    row("monthly with no weekday", K::tkEachMonth, "2026-03-13 08:00", 0, 0, false, "2026-03-13 09:00", 1, true,
-        "removed");
+    row("monthly with no weekday", K::tkEachMonth, "2026-03-13 08:00", 0, 0, false, "2026-03-13 09:00", 1,
+        true, "removed");
 
     // Values no date can have: the item never fires and never moves.
-    row("unknown kind", TAlarmTriggerKind(99), "2026-03-13 08:00", all, 0, false, "2026-03-13 09:00", 0, false,
-        "unchanged");
-    row("negative kind", TAlarmTriggerKind(-1), "2026-03-13 08:00", all, 0, false, "2026-03-13 09:00", 0, false,
-        "unchanged");
+    row("unknown kind", TAlarmTriggerKind(99), "2026-03-13 08:00", all, 0, false, "2026-03-13 09:00", 0,
+        false, "unchanged");
+    row("negative kind", TAlarmTriggerKind(-1), "2026-03-13 08:00", all, 0, false, "2026-03-13 09:00", 0,
+        false, "unchanged");
     row("time NaN", K::tkEachDay, "nan", all, 0, false, "2026-03-13 09:00", 0, false, "unchanged");
     row("time infinite", K::tkEachMinute, "-inf", all, 0, false, "2026-03-13 09:00", 0, false, "unchanged");
-    row("time absurdly large", K::tkOneShot, "1e300", all, 0, false, "2026-03-13 09:00", 0, false, "unchanged");
+    row("time absurdly large", K::tkOneShot, "1e300", all, 0, false, "2026-03-13 09:00", 0, false,
+        "unchanged");
     row("time negative", K::tkEachHour, "-5", all, 0, false, "2026-03-13 09:00", 0, false, "unchanged");
     row("time past the year 9999", K::tkEachDay, "2958466.5", all, 0, false, "2026-03-13 09:00", 0, false,
         "unchanged");
-    row("next would pass the year 9999", K::tkEachYear, "9999-06-01 09:00", all, 0, false, "9999-06-01 09:00:01",
-        1, false, "removed");
+    row("next would pass the year 9999", K::tkEachYear, "9999-06-01 09:00", all, 0, false,
+        "9999-06-01 09:00:01", 1, false, "removed");
 }
 
 void SchedulerTest::evaluation()
@@ -232,7 +233,8 @@ void SchedulerTest::evaluation()
         QVERIFY(!f.alarms.isRunning());
     } else {
         QCOMPARE(f.alarms.count(), 1);
-        const QString expected = next == QLatin1String("unchanged") ? wallText(dayCount(due)) : wallText(dayCount(next));
+        const QString expected
+            = next == QLatin1String("unchanged") ? wallText(dayCount(due)) : wallText(dayCount(next));
         QCOMPARE(wallText(f.alarms.item(0).Time), expected);
         if (next == QLatin1String("unchanged") && std::isnan(dayCount(due)))
             QVERIFY(std::isnan(f.alarms.item(0).Time));
@@ -448,20 +450,39 @@ namespace {
 std::optional<qint64> stepByStep(const TJvAlarmItem &item, qint64 now)
 {
     qint64 t = *wallMsFromDayCount(item.Time);
-    auto excluded = [&](qint64 time) { return !item.Wochentage.containsIsoWeekday(isoWeekdayOfWallMs(time)); };
+    auto excluded
+        = [&](qint64 time) { return !item.Wochentage.containsIsoWeekday(isoWeekdayOfWallMs(time)); };
     std::function<qint64(qint64)> step;
     bool skipsWeekdays = true;
     qint64 fixed = 0;
     switch (item.Kind) {
-    case TAlarmTriggerKind::tkEachSecond: fixed = MsPerSecond; break;
-    case TAlarmTriggerKind::tkEachMinute: fixed = MsPerMinute; break;
-    case TAlarmTriggerKind::tkEach30Minutes: fixed = 30 * MsPerMinute; break;
-    case TAlarmTriggerKind::tkEachHour: fixed = MsPerHour; break;
-    case TAlarmTriggerKind::tkEachDay: fixed = MsPerDay; break;
-    case TAlarmTriggerKind::tkEachWeek: fixed = 7 * MsPerDay; break;
-    case TAlarmTriggerKind::tkEach14Days: fixed = 14 * MsPerDay; break;
-    case TAlarmTriggerKind::tk4Weeks: fixed = 28 * MsPerDay; break;
-    case TAlarmTriggerKind::tkCustom: fixed = std::llround(item.CustomRepeat * MsPerDay); break;
+    case TAlarmTriggerKind::tkEachSecond:
+        fixed = MsPerSecond;
+        break;
+    case TAlarmTriggerKind::tkEachMinute:
+        fixed = MsPerMinute;
+        break;
+    case TAlarmTriggerKind::tkEach30Minutes:
+        fixed = 30 * MsPerMinute;
+        break;
+    case TAlarmTriggerKind::tkEachHour:
+        fixed = MsPerHour;
+        break;
+    case TAlarmTriggerKind::tkEachDay:
+        fixed = MsPerDay;
+        break;
+    case TAlarmTriggerKind::tkEachWeek:
+        fixed = 7 * MsPerDay;
+        break;
+    case TAlarmTriggerKind::tkEach14Days:
+        fixed = 14 * MsPerDay;
+        break;
+    case TAlarmTriggerKind::tk4Weeks:
+        fixed = 28 * MsPerDay;
+        break;
+    case TAlarmTriggerKind::tkCustom:
+        fixed = std::llround(item.CustomRepeat * MsPerDay);
+        break;
     case TAlarmTriggerKind::tkEachMonth:
     case TAlarmTriggerKind::tkEachYear: {
         const int months = item.Kind == TAlarmTriggerKind::tkEachMonth ? 1 : 12;
@@ -493,15 +514,16 @@ std::optional<qint64> stepByStep(const TJvAlarmItem &item, qint64 now)
 TJvAlarmItem randomItem(QRandomGenerator &random, qint64 now)
 {
     static const TAlarmTriggerKind kinds[]
-        = { TAlarmTriggerKind::tkEachSecond, TAlarmTriggerKind::tkEachMinute, TAlarmTriggerKind::tkEach30Minutes,
-              TAlarmTriggerKind::tkEachHour, TAlarmTriggerKind::tkEachDay, TAlarmTriggerKind::tkEachWeek,
-              TAlarmTriggerKind::tkEach14Days, TAlarmTriggerKind::tk4Weeks, TAlarmTriggerKind::tkEachMonth,
-              TAlarmTriggerKind::tkEachYear, TAlarmTriggerKind::tkCustom };
+        = { TAlarmTriggerKind::tkEachSecond, TAlarmTriggerKind::tkEachMinute,
+              TAlarmTriggerKind::tkEach30Minutes, TAlarmTriggerKind::tkEachHour, TAlarmTriggerKind::tkEachDay,
+              TAlarmTriggerKind::tkEachWeek, TAlarmTriggerKind::tkEach14Days, TAlarmTriggerKind::tk4Weeks,
+              TAlarmTriggerKind::tkEachMonth, TAlarmTriggerKind::tkEachYear, TAlarmTriggerKind::tkCustom };
     TJvAlarmItem item;
     item.Kind = kinds[random.bounded(int(std::size(kinds)))];
     // Around now; every-second items only a little overdue, so that stepping stays quick.
     const qint64 span = item.Kind == TAlarmTriggerKind::tkEachSecond ? 2 * MsPerDay : 400 * MsPerDay;
-    item.Time = dayCountFromWallMs(now - span + qint64(random.bounded(double(span + MsPerDay))) / 1000 * 1000);
+    item.Time
+        = dayCountFromWallMs(now - span + qint64(random.bounded(double(span + MsPerDay))) / 1000 * 1000);
     item.Wochentage = TWochentage(quint8(1 + random.bounded(127)));
     static const int unitMinutes[] = { 1, 60, 1440, 10080 };
     item.CustomRepeat = double(1 + random.bounded(100)) * unitMinutes[random.bounded(4)] / 1440.0;
@@ -541,13 +563,20 @@ void SchedulerTest::hiddenAlarm_data()
     using K = TAlarmTriggerKind;
     using H = HiddenAlarmStep;
     const int workDays = Days("1111100");
-    auto row = [](const char *name, K kind, const char *time, int days, bool noOld, const char *now, H::Action action,
-                   const char *newTime) {
-        QTest::newRow(name) << int(kind) << QString::fromLatin1(time) << days << noOld << QString::fromLatin1(now)
-                            << int(action) << QString::fromLatin1(newTime);
+    auto row = [](const char *name, K kind, const char *time, int days, bool noOld, const char *now,
+                   H::Action action, const char *newTime) {
+        QTest::newRow(name) << int(kind) << QString::fromLatin1(time) << days << noOld
+                            << QString::fromLatin1(now) << int(action) << QString::fromLatin1(newTime);
     };
     row("not due yet", K::tkEachDay, "2026-03-13 08:00", 127, false, "2026-03-13 08:00", H::NotDue, "");
-    row("one-shot comes back", K::tkOneShot, "2026-03-13 08:00", 127, true, "2026-03-13 09:00", H::Show, "");
+    row("one-shot comes back", K::tkOneShot, "2026-03-13 08:00", 127, false, "2026-03-13 09:00", H::Show, "");
+    // A firing the note's scheduler would not show never brings the note back.
+    row("old one-shot ends unseen", K::tkOneShot, "2026-03-13 08:00", 127, true, "2026-03-13 08:01", H::Drop,
+        "");
+    row("one-shot on an unticked day ends unseen", K::tkOneShot, "2026-03-14 08:00", workDays, false,
+        "2026-03-14 09:00", H::Drop, "");
+    row("old alarm 59 s late comes back", K::tkEachDay, "2026-03-13 08:00", 127, true, "2026-03-13 08:00:59",
+        H::Show, "");
     row("daily due comes back", K::tkEachDay, "2026-03-13 08:00", workDays, false, "2026-03-13 08:00:00.500",
         H::Show, "");
     // Set for a Saturday by hand, checked on that Saturday: moved to Monday unseen.
