@@ -1,7 +1,7 @@
 // libFuzzer target for the image of merki.ini: any bytes parse, no line with content is lost,
 // and a serialised image reads back to the same image and the same bytes. The readers of the
 // note record and the settings then run over whatever the file holds.
-#include "store/cp1252.h"
+#include "rtf/cp1252.h"
 #include "store/inimage.h"
 #include "store/noterecord.h"
 #include "store/settings.h"

@@ -1,7 +1,7 @@
 #include "alarms/quickalarms.h"
 
 #include "store/atomicfile.h"
-#include "store/cp1252.h"
+#include "rtf/cp1252.h"
 #include "store/valueforms.h"
 
 #include <QFile>

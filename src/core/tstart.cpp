@@ -2,7 +2,7 @@
 
 #include "core/mainmenu.h"
 #include "core/tdoppelterstartinfofenster.h"
-#include "core/titlepattern.h"
+#include "store/titlepattern.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
 #include "note/noteeditor.h"

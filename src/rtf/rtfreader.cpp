@@ -2,7 +2,7 @@
 
 #include "rtf/codepages.h"
 #include "rtf/rtfpicture.h"
-#include "store/cp1252.h"
+#include "rtf/cp1252.h"
 
 #include <QHash>
 

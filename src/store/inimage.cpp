@@ -1,7 +1,7 @@
 #include "store/inimage.h"
 
 #include "store/atomicfile.h"
-#include "store/cp1252.h"
+#include "rtf/cp1252.h"
 
 #include <QFile>
 #include <QFileInfo>

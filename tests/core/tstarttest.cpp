@@ -1,6 +1,6 @@
 #include "core/tstart.h"
 #include "core/mainmenu.h"
-#include "core/titlepattern.h"
+#include "store/titlepattern.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
 #include "note/noteeditor.h"

@@ -1,4 +1,4 @@
-#include "store/cp1252.h"
+#include "rtf/cp1252.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "core/titlepattern.h"
+#include "store/titlepattern.h"
 
 #include "store/valueforms.h"
 
