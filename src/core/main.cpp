@@ -1,3 +1,4 @@
+#include "core/benchmarkhooks.h"
 #include "core/terminationsignals.h"
 #include "core/tstart.h"
 #include "platform/sessionplatform.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     TerminationSignals signals;
     QObject::connect(&signals, &TerminationSignals::terminationRequested, &mainForm, &TStart::EndSession);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, &TStart::EndSession);
+    installBenchmarkHooks(mainForm);
     mainForm.StartUp();
     // Ended already while starting (a logout, a signal, the exit command of a note): the
     // message loop would never be told to stop.

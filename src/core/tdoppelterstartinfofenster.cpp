@@ -1,6 +1,5 @@
 #include "core/tdoppelterstartinfofenster.h"
 
-#include "store/inimage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,9 +31,8 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent)
 } // namespace
 
 TdoppelterStartInfoFenster::TdoppelterStartInfoFenster(
-    IniImage &image, QString programFolder, std::function<void()> neueNotizErstellen, QWidget *parent)
+    QString programFolder, std::function<void()> neueNotizErstellen, QWidget *parent)
     : QDialog(parent)
-    , m_image(image)
     , m_programFolder(std::move(programFolder))
     , m_neueNotizErstellen(std::move(neueNotizErstellen))
     , m_kurzanleitung(new QPushButton(QStringLiteral("Kurzanleitung anzeigen"), this))
@@ -88,12 +86,9 @@ TdoppelterStartInfoFenster::TdoppelterStartInfoFenster(
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TdoppelterStartInfoFenster::done(int result)
+bool TdoppelterStartInfoFenster::nichtMehrZeigen() const
 {
-    // Kept in the image only; the next flush of merki.ini writes it.
-    m_image.setValue(QStringLiteral("Grundeinstellungen"), QStringLiteral("DoppelterStartInfo"),
-        m_nichtMehrZeigen->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    QDialog::done(result);
+    return m_nichtMehrZeigen->isChecked();
 }
 
 void TdoppelterStartInfoFenster::keyPressEvent(QKeyEvent *event)

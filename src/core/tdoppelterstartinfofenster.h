@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class IniImage;
 class QCheckBox;
 class QPushButton;
 
@@ -17,13 +16,13 @@ class TdoppelterStartInfoFenster final : public QDialog
 public:
     static constexpr int HelpTopic = 1000;
 
-    // image: merki.ini in memory, which keeps the check box's choice; programFolder ends
-    // with "/"; neueNotizErstellen runs after the window has closed on "eine neue Notiz".
-    TdoppelterStartInfoFenster(IniImage &image, QString programFolder,
-        std::function<void()> neueNotizErstellen, QWidget *parent = nullptr);
+    // programFolder ends with "/"; neueNotizErstellen runs after the window has closed on
+    // "eine neue Notiz".
+    TdoppelterStartInfoFenster(
+        QString programFolder, std::function<void()> neueNotizErstellen, QWidget *parent = nullptr);
 
-    // Every way of closing ends here: the check box's state goes into the image.
-    void done(int result) override;
+    // The user's choice, for the caller to keep: do not show this window again.
+    bool nichtMehrZeigen() const;
 
     QPushButton *BtKurzanleitung() const { return m_kurzanleitung; }
     QPushButton *BtNeueNotiz() const { return m_neueNotiz; }
@@ -40,7 +39,6 @@ private:
     void KurzanleitungAnzeigen();
     void NeueNotizClick();
 
-    IniImage &m_image;
     QString m_programFolder;
     std::function<void()> m_neueNotizErstellen;
     QPushButton *m_kurzanleitung;

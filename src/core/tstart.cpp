@@ -38,7 +38,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <cstdio>
 
 namespace {
 
@@ -68,32 +67,6 @@ QLabel *makeLabel(const QString &text, QWidget *parent, int pixelHeight = 0, boo
     return label;
 }
 
-// Creation time of a note's body file, for records that lack "Erstelldatum". The file system
-// may not keep a birth time; the last change is the closest we can say then.
-QDateTime bodyFileCreated(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    QDateTime created = info.birthTime();
-    if (!created.isValid())
-        created = info.lastModified();
-    return created.toLocalTime();
-}
-
-// Resident memory of this process in KB, from the kernel's status file.
-qint64 residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 } // namespace
 
 TStart::TStart(const StartOptions &options, QWidget *parent)
@@ -109,6 +82,9 @@ TStart::TStart(const StartOptions &options, QWidget *parent)
     m_rueckfrage = new TRueckfrageDialog(this);
     m_mainMenu = new MainMenu(this);
     m_hotkey = GlobalHotkey::create(this);
+    connect(&m_windows, &NoteWindows::newNoteWanted, this, &TStart::NeueNotizErstellen);
+    connect(&m_windows, &NoteWindows::exitWanted, this, &TStart::MerkflitzerBeenden);
+    connect(&m_windows, &NoteWindows::helpWanted, this, &TStart::ShowHelp);
     connect(m_hotkey.get(), &GlobalHotkey::activated, this, &TStart::HotKeyAufgerufen);
     // The focus passes through "no window" also when it moves between two of our windows, so
     // the program counts as left only when no window of it has the focus a moment later.
@@ -132,9 +108,7 @@ TStart::~TStart()
 {
     // The note windows go before the main form; each saves its record into the image on the
     // way. The image is written once more at the very end.
-    const QList<TNotiz *> notes = noteWindows();
-    for (TNotiz *note : notes)
-        delete note;
+    m_windows.destroyAll();
     FlushIniStorage();
 }
 
@@ -199,24 +173,24 @@ void TStart::StartUp()
     m_exiting = false;
 
     // 3. The image of merki.ini.
-    m_ini.setPath(m_folder.dataFolder + QStringLiteral("merki.ini"));
-    if (m_ini.load() == IniImage::LoadResult::Unreadable) {
+    m_store.setDataFolder(m_folder.dataFolder);
+    if (m_store.load() == IniImage::LoadResult::Unreadable) {
         QMessageBox::warning(this, kProgramTitle,
             QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.\n\n"
                            "Merkflitzer startet ohne Notizen und verändert die Datei nicht, "
                            "damit nichts verloren geht.")
-                .arg(QDir::toNativeSeparators(m_ini.path())));
+                .arg(QDir::toNativeSeparators(m_store.image().path())));
     }
     // The start-up steps below read merki.ini "from disk": the image as just loaded, read with
     // the rules of the profile functions.
-    const IniImage onDisk = m_ini;
+    const IniImage onDisk = m_store.image();
 
     // 4. PinOnDesktop re-parents the program under the Windows desktop window; an X11
     //    desktop has no such window, so the setting is read by nobody here.
     // 5. Quick reminders ("spezialfunktionen.dat") come with their own feature.
 
     // 6. No note number is in use before the notes are loaded.
-    m_used.fill(false);
+    m_store.clearUsedNumbers();
 
     // 7. The start-up backup comes here.
     // 8. The receive buffer of network notes comes here. The tray icon stays off until the
@@ -238,7 +212,7 @@ void TStart::StartUp()
     SettingsEnvironment settingsEnv;
     settingsEnv.programFolder = m_folder.programFolder;
     settingsEnv.userName = qEnvironmentVariable("USER");
-    m_settings = ReadSettings(onDisk, m_ini, settingsEnv);
+    m_settings = ReadSettings(onDisk, m_store.image(), settingsEnv);
     applySettings();
 
     // 12. Font sizes.
@@ -250,8 +224,7 @@ void TStart::StartUp()
     LoadNotes(onDisk);
     if (m_exiting)
         return;
-    if (qEnvironmentVariableIsSet("MERKOS_STARTUP_REPORT"))
-        reportStartup();
+    Q_EMIT notesLoaded();
 
     // 15. Finish the start one second from now.
     QTimer::singleShot(1000, this, &TStart::StartTimerFired);
@@ -332,9 +305,9 @@ void TStart::LoadNotes(const IniImage &onDisk)
         if (m_exiting)
             return;
 
-        markNumberUsed(n);
+        m_store.markNumberUsed(n);
         if (onDisk.profileIntValue(section, QStringLiteral("sichtbar"), 1) != 0)
-            loadVisibleNote(n, onDisk);
+            loadVisibleNote(n);
         // A hidden note's alarm goes into the hidden-alarm list here, with the alarms.
     }
     m_notesLoaded = true;
@@ -344,27 +317,10 @@ void TStart::LoadNotes(const IniImage &onDisk)
     }
 }
 
-void TStart::loadVisibleNote(int number, const IniImage &onDisk)
+void TStart::loadVisibleNote(int number)
 {
-    const QString section = noteSection(number);
-    if (!m_ini.hasKey(section, QStringLiteral("Erstelldatum"))) {
-        QDateTime created = bodyFileCreated(notePath(number));
-        if (!created.isValid())
-            created = QDateTime::currentDateTime();
-        m_ini.setValue(section, QStringLiteral("Erstelldatum"), dateTimeText(created));
-    }
-    auto *note = new TNotiz(*this, number);
-    m_notes.append(note);
-    note->LoadFromRecord(onDisk);
-}
-
-// For the start-up benchmark: the moment the last note window has been shown.
-void TStart::reportStartup()
-{
-    QCoreApplication::processEvents();
-    std::fprintf(stderr, "startup-report notes=%d rss-kb=%lld\n", int(noteWindows().size()),
-        static_cast<long long>(residentKilobytes()));
-    std::fflush(stderr);
+    m_store.fillMissingCreated(number);
+    m_windows.create(number)->LoadFromRecord();
 }
 
 void TStart::StartTimerFired()
@@ -379,49 +335,9 @@ void TStart::StartTimerFired()
     QTimer::singleShot(20000, this, &TStart::HideTaskbarButton);
 }
 
-QString TStart::notePath(int number) const
-{
-    return m_folder.dataFolder + noteSection(number) + QStringLiteral(".rtf");
-}
-
 void TStart::FlushIniStorage()
 {
-    m_ini.flush();
-}
-
-int TStart::NextFreeNoteNumber() const
-{
-    for (int n = 1; n <= MaxNoteNumber; ++n) {
-        if (!m_used.testBit(n))
-            return n;
-    }
-    return 0;
-}
-
-void TStart::markNumberUsed(int number, bool used)
-{
-    if (number >= 1 && number <= MaxNoteNumber)
-        m_used.setBit(number, used);
-}
-
-bool TStart::isNumberUsed(int number) const
-{
-    return number >= 1 && number <= MaxNoteNumber && m_used.testBit(number);
-}
-
-int TStart::usedNumberCount() const
-{
-    return m_used.count(true);
-}
-
-QList<TNotiz *> TStart::noteWindows() const
-{
-    QList<TNotiz *> alive;
-    for (const QPointer<TNotiz> &note : m_notes) {
-        if (note)
-            alive.append(note.data());
-    }
-    return alive;
+    m_store.flush();
 }
 
 void TStart::NeueNotizErstellen()
@@ -441,7 +357,9 @@ void TStart::NeueNotizErstellen()
 
 void TStart::createNote()
 {
-    const int number = NextFreeNoteNumber();
+    // The prompt below runs the message loop, where a received note or the test notes could
+    // take the lowest free number too: the number is held until the prompt has been answered.
+    const int number = m_store.reserveNumber();
     if (number == 0) {
         QMessageBox::information(nullptr, kProgramTitle,
             QStringLiteral("Es kann keine neue Notiz erstellt werden: alle %1 Notizplätze sind "
@@ -452,28 +370,16 @@ void TStart::createNote()
         return;
     }
     QString title = expandTitlePattern(m_settings.titelFuerNeueNotiz, number);
-    // The prompt runs the message loop, where a received note or the test notes could take
-    // the lowest free number too: the number is held until the prompt has been answered.
-    markNumberUsed(number);
     if (m_settings.titelabfrage && !askForTitle(title)) {
-        markNumberUsed(number, false);
+        m_store.markNumberUsed(number, false);
         return;
     }
 
-    auto *note = new TNotiz(*this, number);
-    m_notes.append(note);
-    note->SetUpAsNewNote(title);
+    const QSize size(m_settings.standardNotizBreite, m_settings.standardNotizHoehe);
     const QRect screenArea = QGuiApplication::primaryScreen()->availableGeometry();
-    note->move(screenArea.center() - note->rect().center());
-    note->show();
+    TNotiz *note = m_windows.createNew(number, title, screenArea.center() - QRect(QPoint(), size).center());
     // The new note opens in edit mode: it takes the focus so that typing goes into it.
     Foreground::bringToFront(note->windowHandle());
-
-    const QString section = noteSection(number);
-    m_ini.setInt(section, QStringLiteral("Color"), note->noteColor());
-    m_ini.setValue(section, QStringLiteral("Erstelldatum"), dateTimeText(QDateTime::currentDateTime()));
-    note->SaveStoredProperties();
-    FlushIniStorage();
 }
 
 bool TStart::askForTitle(QString &title)
@@ -485,12 +391,11 @@ bool TStart::askForTitle(QString &title)
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    m_dialogOpen = true;
+    const NoteContext::DialogScope open(m_noteContext);
     // The hotkey is pressed while another program has the focus: once shown, the prompt asks
     // to come forward so that the user can type the title at once.
     QTimer::singleShot(0, &dialog, [&dialog] { Foreground::bringToFront(dialog.windowHandle()); });
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    m_dialogOpen = false;
     if (accepted)
         title = dialog.textValue();
     return accepted;
@@ -501,7 +406,8 @@ void TStart::MerkflitzerBeenden()
     if (m_exiting)
         return;
     m_exiting = true;
-    m_dialogOpen = true;
+    // Counted as a dialog until the end, or until a note that cannot write its text stops it.
+    m_noteContext.dialogOpened();
     askAboutAutostart();
     SaveNotesInEditMode();
     close();
@@ -509,9 +415,9 @@ void TStart::MerkflitzerBeenden()
 
 void TStart::askAboutAutostart()
 {
-    const bool confirm = m_ini.intValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), 1) != 0;
+    const bool confirm = m_store.image().intValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), 1) != 0;
     // The hidden-alarm timer is switched off here with the alarms.
-    if (m_folder.usbMode || m_ini.intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
+    if (m_folder.usbMode || m_store.image().intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
         return;
     if (confirm) {
         m_rueckfrage->Vorbereiten(
@@ -522,7 +428,7 @@ void TStart::askAboutAutostart()
             Autostart().remove();
     }
     if (m_rueckfrage->nichtMehrFragen())
-        m_ini.setValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), QStringLiteral("0"));
+        m_store.image().setValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), QStringLiteral("0"));
 }
 
 void TStart::EndSession()
@@ -538,7 +444,7 @@ bool TStart::CloseQuery()
 {
     // Ended while loading, the table knows only part of the notes; the stored count stays.
     if (m_notesLoaded)
-        m_ini.setInt(kGrundeinstellungen, QStringLiteral("Notizen"), usedNumberCount());
+        m_store.image().setInt(kGrundeinstellungen, QStringLiteral("Notizen"), m_store.usedNumberCount());
     FlushIniStorage();
     m_closeQueryDone = true;
     return true;
@@ -556,7 +462,7 @@ void TStart::closeEvent(QCloseEvent *event)
         // The program goes on with every window in place; the exit can be asked for again.
         event->ignore();
         m_exiting = false;
-        m_dialogOpen = false;
+        m_noteContext.dialogClosed();
         return;
     }
     if (!CloseQuery()) {
@@ -571,39 +477,18 @@ void TStart::closeEvent(QCloseEvent *event)
 bool TStart::noteTextsWritten()
 {
     // Leaving the message loop closes every window, and a note whose text cannot be written
-    // refuses that: the windows closed before it would be gone while the program went on. So
-    // every note in edit mode writes its text here first; one that cannot is asked to close,
-    // which tries once more and reports the failure.
-    const QList<QPointer<TNotiz>> notes = m_notes;
-    for (const QPointer<TNotiz> &note : notes) {
-        if (note && note->isVisible() && note->isEditMode() && !note->WriteChangedBody() && !note->close())
-            return false;
-    }
-    return true;
+    // refuses that: the windows closed before it would be gone while the program went on.
+    return m_windows.writeEditedTexts();
 }
 
 void TStart::ReassertAlwaysOnTop()
 {
-    // Guarded copies: a note closed while messages run is gone at the next step.
-    const QList<QPointer<TNotiz>> notes = m_notes;
-    for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
-        QCoreApplication::processEvents();
-        if (*it && (*it)->isAlwaysOnTop())
-            (*it)->ApplyAlwaysOnTop();
-    }
+    m_windows.reassertAlwaysOnTop();
 }
 
 void TStart::SaveNotesInEditMode()
 {
-    const QList<TNotiz *> notes = noteWindows();
-    for (TNotiz *note : notes) {
-        if (!note || !note->isEditMode())
-            continue;
-        // A failure is left for the note to report when it leaves edit mode or closes.
-        note->WriteChangedBody();
-        note->SaveStoredProperties();
-    }
-    FlushIniStorage();
+    m_windows.saveNotesInEditMode();
 }
 
 void TStart::ZeigeGrundeinstellungen()
@@ -660,62 +545,24 @@ void TStart::HotKeyAufgerufen()
     const int notesBefore = int(noteWindows().size());
     bringWindowsToFront();
     NeueNotizErstellen();
-    if (qEnvironmentVariableIsSet("MERKOS_BENCH_REPORT") && noteWindows().size() > notesBefore)
-        reportNoteShown(noteWindows().constLast(), clock);
-}
-
-// For the hotkey benchmark: the time from the hotkey's event until the new note is on the
-// screen, without the time the benchmark's own tools take.
-void TStart::reportNoteShown(TNotiz *note, const QElapsedTimer &since)
-{
-    QDeadlineTimer deadline(1000);
-    while (!note->windowHandle()->isExposed() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::fprintf(stderr, "hotkey-report ms=%.1f\n", since.nsecsElapsed() / 1e6);
-    std::fflush(stderr);
+    if (noteWindows().size() > notesBefore)
+        Q_EMIT noteShown(noteWindows().constLast(), clock);
 }
 
 void TStart::AlleNotizenAusblenden()
 {
-    if (!m_mainMenu->notesHiddenByCommand()) {
-        // Guarded copies: a note closed while messages run is gone at the next step.
-        const QList<QPointer<TNotiz>> notes = m_notes;
-        for (const QPointer<TNotiz> &note : notes) {
-            QCoreApplication::processEvents();
-            if (note && note->isVisible()) {
-                note->hide();
-                m_hiddenByCommand.append(note);
-            }
-        }
-        m_mainMenu->setNotesHiddenByCommand(true);
-        return;
-    }
-    for (const QPointer<TNotiz> &note : std::as_const(m_hiddenByCommand)) {
-        QCoreApplication::processEvents();
-        if (note)
-            note->show();
-    }
-    m_hiddenByCommand.clear();
-    m_mainMenu->setNotesHiddenByCommand(false);
+    m_windows.hideAllOrShowAgain();
+    m_mainMenu->setNotesHiddenByCommand(m_windows.hiddenByCommand());
 }
 
 void TStart::ForceForeground()
 {
-    const QList<TNotiz *> notes = noteWindows();
-    for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
-        if ((*it)->isVisible()) {
-            Foreground::bringToFront((*it)->windowHandle());
-            return;
-        }
-    }
+    m_windows.bringForward();
 }
 
 void TStart::bringWindowsToFront()
 {
-    for (TNotiz *note : noteWindows()) {
-        if (note->isVisible())
-            note->raise();
-    }
+    m_windows.raiseAll();
 }
 
 void TStart::HideTaskbarButton()
@@ -733,16 +580,19 @@ void TStart::RegisterAutostart()
 void TStart::ZweiteInstanzEntdeckt()
 {
     ForceForeground();
-    if (m_ini.intValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"), 0) != 0 || m_doppelterStart)
+    IniImage &image = m_store.image();
+    if (image.intValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"), 0) != 0 || m_doppelterStart)
         return;
-    auto *window
-        = new TdoppelterStartInfoFenster(m_ini, m_folder.programFolder, [this] { NeueNotizErstellen(); });
+    auto *window = new TdoppelterStartInfoFenster(m_folder.programFolder, [this] { NeueNotizErstellen(); });
     m_doppelterStart = window;
     connect(window, &TdoppelterStartInfoFenster::helpRequested, this, &TStart::ShowHelp);
     window->setWindowFlag(Qt::WindowStaysOnTopHint);
     // The user started the program from elsewhere: once shown, the window takes the focus.
     QTimer::singleShot(0, window, [window] { Foreground::bringToFront(window->windowHandle()); });
     window->exec();
+    // Kept in the image only; the next flush of merki.ini writes it.
+    image.setValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"),
+        window->nichtMehrZeigen() ? QStringLiteral("1") : QStringLiteral("0"));
     delete window;
 }
 
@@ -752,23 +602,17 @@ void TStart::ErzeugeTestNotizen()
         = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXYZ1234567890abcdefghijklmnopqrstuvwxyz");
     QList<QPointer<TNotiz>> created;
     for (int i = 0; i < 40; ++i) {
-        const int number = NextFreeNoteNumber();
+        const int number = m_store.reserveNumber();
         if (number == 0)
             break;
-        auto *note = new TNotiz(*this, number);
-        m_notes.append(note);
-        markNumberUsed(number);
-        note->SetUpAsNewNote(noteSection(number));
         QString text;
         text.reserve(1000);
         for (int c = 0; c < 1000; ++c)
             text += characters.at(QRandomGenerator::global()->bounded(characters.size()));
+        const QPoint position(
+            QRandomGenerator::global()->bounded(1, 801), QRandomGenerator::global()->bounded(1, 601));
+        TNotiz *note = m_windows.createNew(number, noteSection(number), position);
         note->body()->setPlainText(text);
-        note->move(QRandomGenerator::global()->bounded(1, 801), QRandomGenerator::global()->bounded(1, 601));
-        note->show();
-        m_ini.setInt(noteSection(number), QStringLiteral("Color"), note->noteColor());
-        note->SaveStoredProperties();
-        FlushIniStorage();
         created.append(note);
     }
     VrmSleep(1000);

@@ -2,9 +2,12 @@
 
 #include "store/datafolder.h"
 #include "store/inimage.h"
+#include "store/notestore.h"
 #include "store/settings.h"
+#include "note/notecontext.h"
+#include "core/notewindows.h"
 
-#include <QBitArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +16,6 @@
 
 class GlobalHotkey;
 class MainMenu;
-class QElapsedTimer;
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -45,26 +47,23 @@ public:
     const DataFolder &dataFolder() const { return m_folder; }
     const Settings &settings() const { return m_settings; }
     Settings &settings() { return m_settings; }
-    IniImage &IniStorage() { return m_ini; }
+    // Every note with or without a window: the image of merki.ini, the note numbers, the bodies.
+    NoteStore &noteStore() { return m_store; }
+    IniImage &IniStorage() { return m_store.image(); }
     const QVector<int> &fontSizes() const { return m_fontSizes; }
-    QString notePath(int number) const; // data folder + "NotizN.rtf"
 
     // Flushes the image; a failure is ignored (the changes stay for the next flush).
     void FlushIniStorage();
 
-    // Note numbers.
-    int NextFreeNoteNumber() const; // 0 when all 400 are taken
-    void markNumberUsed(int number, bool used = true);
-    bool isNumberUsed(int number) const;
-    int usedNumberCount() const;
-    bool notesLoaded() const { return m_notesLoaded; }
+    bool allNotesLoaded() const { return m_notesLoaded; }
 
     // Note windows alive now, in the order they were created.
-    QList<TNotiz *> noteWindows() const;
+    QList<TNotiz *> noteWindows() const { return m_windows.windows(); }
+    NoteWindows &windows() { return m_windows; }
+    NoteContext &noteContext() { return m_noteContext; }
 
     // Set while a modal dialog of the program is open.
-    bool dialogOpen() const { return m_dialogOpen; }
-    void setDialogOpen(bool open) { m_dialogOpen = open; }
+    bool dialogOpen() const { return m_noteContext.dialogOpen(); }
     bool overviewOpen() const { return false; }
     bool exiting() const { return m_exiting; }
 
@@ -101,6 +100,12 @@ public:
 
     static QString programVersion();
 
+Q_SIGNALS:
+    // Every note of the file has been loaded and its window shown.
+    void notesLoaded();
+    // The hotkey has opened a new note; sinceHotkey runs from the hotkey's event.
+    void noteShown(TNotiz *note, const QElapsedTimer &sinceHotkey);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -109,10 +114,8 @@ private:
     void buildStartWindow();
     void applySettings();
     void LoadNotes(const IniImage &onDisk);
-    void loadVisibleNote(int number, const IniImage &onDisk);
+    void loadVisibleNote(int number);
     void StartTimerFired();
-    void reportStartup();
-    void reportNoteShown(TNotiz *note, const QElapsedTimer &since);
     bool CloseQuery();
     bool noteTextsWritten();
     void createNote();
@@ -125,11 +128,11 @@ private:
 
     StartOptions m_options;
     DataFolder m_folder;
-    IniImage m_ini;
+    NoteStore m_store;
     Settings m_settings;
     QVector<int> m_fontSizes;
-    QBitArray m_used { MaxNoteNumber + 1 };
-    QList<QPointer<TNotiz>> m_notes;
+    NoteContext m_noteContext { m_settings, m_store, m_fontSizes };
+    NoteWindows m_windows { m_noteContext };
 
     QLabel *m_progressText = nullptr;
     QProgressBar *m_progress = nullptr;
@@ -139,13 +142,11 @@ private:
     TrayIcon *m_tray = nullptr;
     std::unique_ptr<GlobalHotkey> m_hotkey;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
-    QList<QPointer<TNotiz>> m_hiddenByCommand;
     bool m_hotkeyTaken = false;
 
     bool m_notesLoaded = false;
     bool m_creating = false;
     bool m_creationPending = false;
-    bool m_dialogOpen = false;
     bool m_exiting = false;
     bool m_closeQueryDone = false;
     bool m_toolTipsOn = true;

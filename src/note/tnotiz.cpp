@@ -1,13 +1,13 @@
 #include "tnotiz.h"
 
-#include "core/tstart.h"
+#include "note/notecontext.h"
 #include "note/gradientpanel.h"
 #include "note/noteeditor.h"
 #include "note/titlebutton.h"
 #include "platform/foreground.h"
 #include "rtf/rtf.h"
-#include "store/atomicfile.h"
-#include "store/inimage.h"
+#include "store/notestore.h"
+#include "store/settings.h"
 #include "store/valueforms.h"
 
 #include <QAction>
@@ -37,8 +37,6 @@ constexpr int TitleHeight = 15;
 constexpr int ToolBarHeight = 29;
 constexpr int LabelHeight = 13;
 constexpr qreal TranslucentOpacity = 150.0 / 255.0;
-// Body files larger than this are not loaded (and so never overwritten by an empty body).
-constexpr qint64 MaxBodyFileBytes = 256 << 20;
 
 const QColor FrameColor(192, 192, 192);
 const QColor EditLabelColor(0xFF, 0x80, 0x40);
@@ -60,16 +58,11 @@ Qt::CursorShape cursorFor(Qt::Edges edges)
     return Qt::SizeVerCursor;
 }
 
-QString alarmItemsSection(const QString &section)
-{
-    return section + QStringLiteral(".JvAlarms1_Alarms");
-}
-
 } // namespace
 
-TNotiz::TNotiz(TStart &mainForm, int number)
+TNotiz::TNotiz(NoteContext &context, int number)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
-    , m_main(mainForm)
+    , m_context(context)
     , m_number(number)
 {
     setObjectName(sectionName());
@@ -77,7 +70,7 @@ TNotiz::TNotiz(TStart &mainForm, int number)
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setMinimumSize(70, 19);
-    resize(m_main.settings().standardNotizBreite, m_main.settings().standardNotizHoehe);
+    resize(m_context.settings().standardNotizBreite, m_context.settings().standardNotizHoehe);
 
     buildTitleBar();
     buildToolBars();
@@ -86,17 +79,22 @@ TNotiz::TNotiz(TStart &mainForm, int number)
     connectBody();
 
     m_noteColor = 0x00FFFF; // clYellow, the look as designed
-    m_translucent = m_main.settings().transparenz;
-    if (m_translucent)
-        setWindowOpacity(TranslucentOpacity);
-    if (!m_main.settings().titelLeistenButtonsAnzeigen) {
-        PnImmerSichtbar->hide();
-        PnMinimieren->hide();
-        PnVerstecken->hide();
-    }
+    applySettings();
     applyLook();
     applyNoteColor();
     setMode(false);
+}
+
+void TNotiz::applySettings()
+{
+    const Settings &s = m_context.settings();
+    m_translucent = s.transparenz;
+    setWindowOpacity(m_translucent && !underMouse() ? TranslucentOpacity : 1.0);
+    const bool buttons = s.titelLeistenButtonsAnzeigen;
+    PnImmerSichtbar->setVisible(buttons);
+    PnMinimieren->setVisible(buttons);
+    PnVerstecken->setVisible(buttons);
+    layoutComponents();
 }
 
 TNotiz::~TNotiz()
@@ -114,7 +112,7 @@ QString TNotiz::sectionName() const
 
 QString TNotiz::rtfPath() const
 {
-    return m_main.dataFolder().dataFolder + sectionName() + QStringLiteral(".rtf");
+    return m_context.store().bodyPath(m_number);
 }
 
 QString TNotiz::title() const
@@ -362,7 +360,7 @@ bool TNotiz::eventFilter(QObject *watched, QEvent *event)
         // focus-stealing prevention, unless one of the program's dialogs is open. Only a
         // pointer that moved counts: raising a note under a resting pointer sends crossing
         // events too, and answering those would toss overlapping notes to and fro for ever.
-        if (type == QEvent::Enter && m_main.settings().mouseSensitive && !m_main.dialogOpen()
+        if (type == QEvent::Enter && m_context.settings().mouseSensitive && !m_context.dialogOpen()
             && !isActiveWindow()) {
             static QPoint lastContact(-1, -1);
             const QPoint pointer = QCursor::pos();
@@ -400,7 +398,7 @@ void TNotiz::mouseMoveEvent(QMouseEvent *event)
 void TNotiz::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
-    m_main.SaveNotesInEditMode();
+    Q_EMIT saveEditedNotesWanted();
 }
 
 void TNotiz::enterEvent(QEnterEvent *event)
@@ -457,12 +455,14 @@ void TNotiz::setTitle(const QString &title)
 {
     m_record.properties.title = title;
     lbNotizTitel->setText(title);
+    Q_EMIT stateChanged();
 }
 
 void TNotiz::setNoteColor(ColorRef color)
 {
     m_noteColor = color;
     applyNoteColor();
+    Q_EMIT stateChanged();
 }
 
 void TNotiz::setTitleLook(const StoredProperties &look)
@@ -526,7 +526,7 @@ bool TNotiz::NotizSpeichern()
 
 void TNotiz::memoDblClick()
 {
-    if (!m_main.settings().editDoppelklick)
+    if (!m_context.settings().editDoppelklick)
         return;
     if (m_editMode)
         NotizSpeichern();
@@ -565,7 +565,7 @@ void TNotiz::BearbeitenButtonsSichtbar()
         ->setChecked(m_record.properties.mnButtonsSichtbar2Checked);
     updateToolBars();
     SaveStoredProperties();
-    if (m_main.IniStorage().isDirty())
+    if (m_context.store().image().isDirty())
         flushIni();
 }
 
@@ -573,15 +573,15 @@ void TNotiz::BearbeitenButtonsSichtbar()
 
 bool TNotiz::loadBody()
 {
-    QFile file(rtfPath());
-    if (!file.exists())
+    const NoteStore::Body body = m_context.store().readBody(m_number);
+    if (body.status == NoteStore::BodyStatus::Missing)
         return false;
-    if (file.size() > MaxBodyFileBytes || !file.open(QIODevice::ReadOnly)) {
+    if (body.status == NoteStore::BodyStatus::Unreadable) {
         // The file is still there and may hold the text: never replace it with an empty body.
         m_bodyUnreadable = true;
         return false;
     }
-    Rtf::read(file.readAll(), Memo->document());
+    Rtf::read(body.rtf, Memo->document());
     Memo->document()->clearUndoRedoStacks();
     Memo->document()->setModified(false);
     m_bodyUnreadable = false;
@@ -592,7 +592,7 @@ bool TNotiz::WriteBody()
 {
     if (m_bodyUnreadable && !Memo->document()->isModified())
         return true;
-    if (!writeFileAtomically(rtfPath(), Rtf::write(Memo->document())))
+    if (!m_context.store().writeBody(m_number, Rtf::write(Memo->document())))
         return false;
     m_bodyUnreadable = false;
     // The modified mark now means "differs from the file", also after an undo past this point.
@@ -608,7 +608,7 @@ bool TNotiz::WriteChangedBody()
 // The text has not changed since it was read from its file or written to it.
 bool TNotiz::bodyInFile() const
 {
-    return !Memo->document()->isModified() && QFileInfo(rtfPath()).isFile();
+    return !Memo->document()->isModified() && m_context.store().hasBody(m_number);
 }
 
 bool TNotiz::writeBodyOrReport()
@@ -623,9 +623,8 @@ bool TNotiz::writeBodyOrReport()
 
 void TNotiz::reportBodyFile(const QString &caption, const QString &text)
 {
-    m_main.setDialogOpen(true);
+    const NoteContext::DialogScope open(m_context);
     QMessageBox::warning(this, caption, text.arg(QDir::toNativeSeparators(rtfPath())));
-    m_main.setDialogOpen(false);
 }
 
 // ---- Record ---------------------------------------------------------------------------------
@@ -657,41 +656,34 @@ NoteRecordState TNotiz::currentRecordState() const
 
 void TNotiz::SaveStoredProperties()
 {
-    saveNoteRecord(m_main.IniStorage(), sectionName(), currentRecordState(), screenInfo());
+    saveNoteRecord(m_context.store().image(), sectionName(), currentRecordState(), screenInfo());
 }
 
 void TNotiz::flushIni()
 {
-    m_main.FlushIniStorage();
+    m_context.store().flush();
 }
 
-void TNotiz::LoadFromRecord(const IniImage &file)
+void TNotiz::LoadFromRecord()
 {
-    const QString section = sectionName();
+    const NoteStore &store = m_context.store();
     loadBody();
     setMode(false);
-    const int color = file.profileIntValue(section, QStringLiteral("Color"), -1);
+    const ColorRef color = store.color(m_number);
     if (color >= 0)
         setNoteColor(color);
     BearbeitenButtons->hide();
-    m_normalHeight = file.profileIntValue(section, QStringLiteral("Normalsize"), 100);
-    m_minimised = file.profileIntValue(section, QStringLiteral("Minimiert"), 0) != 0;
-    m_onTop = file.profileIntValue(section, QStringLiteral("ImmerSichtbar"), 0) != 0;
-    if (file.profileValue(section, QStringLiteral("JvAlarms1_Active"), QStringLiteral("FALSE")).toUpper()
-        == QLatin1String("TRUE")) {
-        const auto time = timeFromText(
-            file.profileValue(alarmItemsSection(section), QStringLiteral("Item0_Time"), QStringLiteral("0")));
-        LbAlarmZeitAnzeige->setText(alarmLabelText(dateTimeFromDayCount(time.value_or(0))));
-    }
+    m_normalHeight = store.normalSize(m_number);
+    m_minimised = store.isMinimised(m_number);
+    m_onTop = store.isAlwaysOnTop(m_number);
+    if (store.isAlarmActive(m_number))
+        LbAlarmZeitAnzeige->setText(alarmLabelText(dateTimeFromDayCount(store.alarmItem(m_number, 0).time)));
     show();
 }
 
 void TNotiz::SetUpAsNewNote(const QString &title)
 {
-    const Settings &s = m_main.settings();
-    m_translucent = s.transparenz;
-    if (m_translucent)
-        setWindowOpacity(TranslucentOpacity);
+    const Settings &s = m_context.settings();
     StoredProperties &p = m_record.properties;
     p.style = s.gradientStyle;
     p.titleTransparent = s.gradientOn;
@@ -737,8 +729,8 @@ void TNotiz::firstShow()
 {
     // What the window holds now is what a missing key keeps.
     m_record = currentRecordState();
-    const Settings &s = m_main.settings();
-    const RestoreResult result = restoreNoteRecord(m_main.IniStorage(), sectionName(), m_record, screenInfo(),
+    const Settings &s = m_context.settings();
+    const RestoreResult result = restoreNoteRecord(m_context.store().image(), sectionName(), m_record, screenInfo(),
         s.standardNotizBreite, s.standardNotizHoehe);
     m_record.properties.titleFont.name = s.stdTitelSchriftart;
     findChild<QAction *>(QStringLiteral("MnButtonsSichtbar"))
@@ -784,23 +776,24 @@ void TNotiz::applyDisplayState()
 
 void TNotiz::NotizMinimieren()
 {
-    IniImage &ini = m_main.IniStorage();
+    NoteStore &store = m_context.store();
     if (m_minimised) {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
         PnMinimieren->setToolTip(QStringLiteral("Notiz minimieren"));
-        ini.setValue(sectionName(), QStringLiteral("Minimiert"), QStringLiteral("0"));
+        store.setMinimised(m_number, false);
         flushIni();
         m_minimised = false;
         resize(width(), m_normalHeight);
         PnMinimieren->setGlyph(TitleButton::Glyph::Minimise);
+        Q_EMIT stateChanged();
         return;
     }
     if (!NotizSpeichern())
         return;
     PnMinimieren->setToolTip(QStringLiteral("Notiz wiederherstellen"));
-    ini.setValue(sectionName(), QStringLiteral("Minimiert"), QStringLiteral("1"));
-    ini.setInt(sectionName(), QStringLiteral("Normalsize"), height());
+    store.setMinimised(m_number, true);
+    store.setNormalSize(m_number, height());
     flushIni();
     m_normalHeight = height();
     m_minimised = true;
@@ -808,6 +801,7 @@ void TNotiz::NotizMinimieren()
     setMaximumHeight(MinimisedHeight);
     resize(width(), MinimisedHeight);
     PnMinimieren->setGlyph(TitleButton::Glyph::Restore);
+    Q_EMIT stateChanged();
 }
 
 void TNotiz::NotizVerstecken()
@@ -818,10 +812,11 @@ void TNotiz::NotizVerstecken()
     if (!NotizSpeichern())
         return;
     SaveStoredProperties();
-    m_main.IniStorage().setValue(sectionName(), QStringLiteral("Sichtbar"), QStringLiteral("0"));
+    m_context.store().setVisible(m_number, false);
     flushIni();
+    Q_EMIT stateChanged();
     m_hiding = true;
-    const int duration = m_main.settings().animation;
+    const int duration = m_context.settings().animation;
     if (duration == 0 || !isVisible()) {
         finishHide();
         return;
@@ -867,11 +862,11 @@ void TNotiz::NotizImmerSichtbar()
     findChild<QAction *>(QStringLiteral("MnImmerSichtbar"))->setChecked(m_onTop);
     setStaysOnTop(m_onTop);
     setGeometry(saved);
-    m_main.IniStorage().setValue(
-        sectionName(), QStringLiteral("ImmerSichtbar"), m_onTop ? QStringLiteral("1") : QStringLiteral("0"));
+    m_context.store().setAlwaysOnTop(m_number, m_onTop);
     flushIni();
+    Q_EMIT stateChanged();
     if (!m_onTop)
-        m_main.ReassertAlwaysOnTop();
+        Q_EMIT alwaysOnTopReassertWanted();
 }
 
 void TNotiz::ApplyAlwaysOnTop()

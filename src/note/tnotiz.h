@@ -8,6 +8,7 @@
 
 class GradientPanel;
 class IniImage;
+class NoteContext;
 class NoteEditor;
 class QAction;
 class QActionGroup;
@@ -15,25 +16,26 @@ class QLabel;
 class QMenu;
 class QPropertyAnimation;
 class QToolBar;
-class TStart;
 class TitleButton;
 
-// One shown note: a borderless window with its title bar, tool bars and rich-text body.
+// One shown note: a borderless window with its title bar, tool bars and rich-text body. It
+// keeps its record in the note store of its context and asks for everything beyond itself with
+// signals.
 class TNotiz final : public QWidget
 {
     Q_OBJECT
 
 public:
-    TNotiz(TStart &mainForm, int number);
+    TNotiz(NoteContext &context, int number);
     ~TNotiz() override;
 
     int number() const { return m_number; }
     QString sectionName() const; // "NotizN"
     QString rtfPath() const; // data folder + "NotizN.rtf"
 
-    // Start-up loader: builds the window from section "NotizN" of the file as read from disk
-    // (body, colour, display state, alarm) and shows it.
-    void LoadFromRecord(const IniImage &file);
+    // Start-up loader: builds the window from the note's record in the store (body, colour,
+    // display state, alarm) and shows it.
+    void LoadFromRecord();
 
     // Note creation: gives the new window the default look of new notes and the title, and
     // puts it into edit mode. Not shown yet.
@@ -55,6 +57,8 @@ public:
     void SaveStoredProperties();
     // Puts the window above other windows again when it is kept on top.
     void ApplyAlwaysOnTop();
+    // Takes up the settings an open note shows: transparency and the title bar's buttons.
+    void applySettings();
 
     // What the title dialog changes.
     void setTitle(const QString &title);
@@ -85,6 +89,18 @@ public:
 
     static constexpr int FrameWidth = 2;
     static constexpr int MinimisedHeight = 18;
+
+Q_SIGNALS:
+    // Commands of the program that the note's menus offer.
+    void newNoteWanted();
+    void exitWanted();
+    void helpWanted(int topic);
+    // The notes in edit mode should write their texts (the user has finished something here).
+    void saveEditedNotesWanted();
+    // The notes kept on top should come above the others again (this one just left that state).
+    void alwaysOnTopReassertWanted();
+    // Something the overview shows has changed: display state, colour or title.
+    void stateChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -180,7 +196,7 @@ private:
     void OLEObjektEinfuegen();
     void RTFDateiImportieren();
 
-    TStart &m_main;
+    NoteContext &m_context;
     int m_number;
 
     GradientPanel *GrNotizTitel = nullptr;

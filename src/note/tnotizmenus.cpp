@@ -2,8 +2,10 @@
 
 #include "tnotiz.h"
 
-#include "core/tstart.h"
+#include "note/notecontext.h"
 #include "note/noteeditor.h"
+#include "store/notestore.h"
+#include "store/settings.h"
 #include "rtf/rtf.h"
 #include "store/valueforms.h"
 
@@ -416,22 +418,22 @@ void TNotiz::SpeichernClick()
 
 void TNotiz::NeueNotizErstellen()
 {
-    m_main.NeueNotizErstellen();
+    Q_EMIT newNoteWanted();
 }
 
 void TNotiz::MerkflitzerBeenden()
 {
-    m_main.MerkflitzerBeenden();
+    Q_EMIT exitWanted();
 }
 
 void TNotiz::MnHilfeClick()
 {
-    m_main.ShowHelp(1003);
+    Q_EMIT helpWanted(1003);
 }
 
 void TNotiz::MnHilfe2Click()
 {
-    m_main.ShowHelp(1002);
+    Q_EMIT helpWanted(1002);
 }
 
 // Printing, deleting, sending, alarms, the title dialog, export, the overview and the settings
@@ -450,9 +452,8 @@ void TNotiz::ZeigeGrundeinstellungen() { }
 void TNotiz::runDialog(const std::function<void()> &dialog)
 {
     // While a dialog of the program is open, notes do not jump forward on mouse contact.
-    m_main.setDialogOpen(true);
+    const NoteContext::DialogScope open(m_context);
     dialog();
-    m_main.setDialogOpen(false);
 }
 
 void TNotiz::NotizFarbeAendern()
@@ -463,8 +464,8 @@ void TNotiz::NotizFarbeAendern()
         if (!color.isValid())
             return;
         setNoteColor(colorRefFromQColor(color));
-        m_main.IniStorage().setInt(sectionName(), QStringLiteral("Color"), m_noteColor);
-        m_main.FlushIniStorage();
+        m_context.store().setColor(m_number, m_noteColor);
+        m_context.store().flush();
     });
 }
 
@@ -538,12 +539,12 @@ void TNotiz::TextDurchstreichen()
 
 void TNotiz::SchriftGroesser()
 {
-    Memo->stepFontSize(m_main.fontSizes(), +1);
+    Memo->stepFontSize(m_context.fontSizes(), +1);
 }
 
 void TNotiz::SchriftKleiner()
 {
-    Memo->stepFontSize(m_main.fontSizes(), -1);
+    Memo->stepFontSize(m_context.fontSizes(), -1);
 }
 
 void TNotiz::setAlignment(Qt::Alignment alignment)

@@ -10,9 +10,6 @@
 
 namespace {
 
-const QString FontSuffix = QStringLiteral("\\lbNotizTitel_Font");
-const QString StyleSuffix = QStringLiteral("\\lbNotizTitel_Font\\Style");
-const QString AlarmsSuffix = QStringLiteral(".JvAlarms1_Alarms");
 const char *const WeekdayKeys[7]
     = { "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag" };
 
@@ -122,7 +119,7 @@ void writePlacement(RecordWriter &w, const WindowPlacement &p, const ScreenInfo 
 
 void writeTitleFont(IniImage &image, const QString &section, const TitleFont &font)
 {
-    RecordWriter w(image, section + FontSuffix);
+    RecordWriter w(image, noteFontSection(section));
     w.text(QStringLiteral("Charset"), font.charset);
     w.color(QStringLiteral("Color"), font.color);
     w.integer(QStringLiteral("Height"), font.height);
@@ -130,7 +127,7 @@ void writeTitleFont(IniImage &image, const QString &section, const TitleFont &fo
     w.integer(QStringLiteral("Orientation"), font.orientation);
     w.text(QStringLiteral("Pitch"), font.pitch);
     w.integer(QStringLiteral("Size"), font.size);
-    RecordWriter s(image, section + StyleSuffix);
+    RecordWriter s(image, noteFontStyleSection(section));
     s.flag(QStringLiteral("fsBold"), font.bold);
     s.flag(QStringLiteral("fsItalic"), font.italic);
     s.flag(QStringLiteral("fsUnderline"), font.underline);
@@ -161,7 +158,7 @@ void writeProperties(IniImage &image, const QString &section, const StoredProper
 
 void readTitleFont(const IniImage &image, const QString &section, TitleFont &font)
 {
-    const RecordReader r(image, section + FontSuffix);
+    const RecordReader r(image, noteFontSection(section));
     r.checkedText(QStringLiteral("Charset"), font.charset, isCharsetText);
     r.color(QStringLiteral("Color"), font.color);
     r.integer(QStringLiteral("Height"), font.height);
@@ -169,7 +166,7 @@ void readTitleFont(const IniImage &image, const QString &section, TitleFont &fon
     r.integer(QStringLiteral("Orientation"), font.orientation);
     r.checkedText(QStringLiteral("Pitch"), font.pitch, isPitchText);
     r.integer(QStringLiteral("Size"), font.size);
-    const RecordReader s(image, section + StyleSuffix);
+    const RecordReader s(image, noteFontStyleSection(section));
     s.flag(QStringLiteral("fsBold"), font.bold);
     s.flag(QStringLiteral("fsItalic"), font.italic);
     s.flag(QStringLiteral("fsUnderline"), font.underline);
@@ -234,6 +231,21 @@ QString noteSection(int number)
     return QStringLiteral("Notiz") + QString::number(number);
 }
 
+QString noteFontSection(const QString &section)
+{
+    return section + QStringLiteral("\\lbNotizTitel_Font");
+}
+
+QString noteFontStyleSection(const QString &section)
+{
+    return noteFontSection(section) + QStringLiteral("\\Style");
+}
+
+QString noteAlarmSection(const QString &section)
+{
+    return section + QStringLiteral(".JvAlarms1_Alarms");
+}
+
 int noteNumberFromSection(const QString &section)
 {
     const QLatin1String prefix("Notiz");
@@ -259,7 +271,7 @@ void saveNoteRecord(
     w.integer(QStringLiteral("height"), state.height);
     w.integer(QStringLiteral("width"), state.width);
     if (state.writeWeekdays) {
-        const QString alarms = section + AlarmsSuffix;
+        const QString alarms = noteAlarmSection(section);
         for (int day = 0; day < 7; ++day)
             image.setValue(alarms, QLatin1String(WeekdayKeys[day]),
                 (state.weekdays >> day) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
@@ -279,7 +291,7 @@ RestoreResult restoreNoteRecord(const IniImage &image, const QString &section, N
     state.height = image.intValue(section, QStringLiteral("height"), defaultHeight);
     state.width = image.intValue(section, QStringLiteral("width"), defaultWidth);
     if (state.properties.jvAlarms1Active) {
-        const QString alarms = section + AlarmsSuffix;
+        const QString alarms = noteAlarmSection(section);
         quint8 days = 0;
         for (int day = 0; day < 7; ++day) {
             if (image.intValue(alarms, QLatin1String(WeekdayKeys[day]), 1) != 0)

@@ -12,6 +12,10 @@ class IniImage;
 constexpr int MaxNoteNumber = 400;
 QString noteSection(int number); // "Notiz7"
 int noteNumberFromSection(const QString &section); // 0 unless "Notiz1" … "Notiz400"
+// The other sections of a note's record, from the name of its main section.
+QString noteFontSection(const QString &section); // "Notiz7\lbNotizTitel_Font"
+QString noteFontStyleSection(const QString &section); // "Notiz7\lbNotizTitel_Font\Style"
+QString noteAlarmSection(const QString &section); // "Notiz7.JvAlarms1_Alarms"
 
 enum class GradientStyle {
     CornerTopLeft,

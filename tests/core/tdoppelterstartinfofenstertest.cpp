@@ -1,6 +1,5 @@
 #include "core/tdoppelterstartinfofenster.h"
 
-#include "store/inimage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,8 +23,7 @@ private Q_SLOTS:
 
 void TdoppelterStartInfoFensterTest::texts()
 {
-    IniImage image;
-    TdoppelterStartInfoFenster window(image, QStringLiteral("/nirgends/"), {});
+    TdoppelterStartInfoFenster window(QStringLiteral("/nirgends/"), {});
     QCOMPARE(window.windowTitle(), QStringLiteral("Merkflitzer NG - Information"));
     QCOMPARE(window.BtKurzanleitung()->text(), QStringLiteral("Kurzanleitung anzeigen"));
     QVERIFY(window.BtKurzanleitung()->isDefault());
@@ -52,11 +50,10 @@ void TdoppelterStartInfoFensterTest::closingStoresTheChoice()
 {
     QFETCH(int, way);
     QFETCH(bool, ticked);
-    IniImage image;
     int created = 0;
     bool openWhenCreated = true;
     TdoppelterStartInfoFenster *window = nullptr;
-    window = new TdoppelterStartInfoFenster(image, QStringLiteral("/nirgends/"), [&] {
+    window = new TdoppelterStartInfoFenster(QStringLiteral("/nirgends/"), [&] {
         ++created;
         openWhenCreated = window->isVisible();
     });
@@ -78,8 +75,8 @@ void TdoppelterStartInfoFensterTest::closingStoresTheChoice()
     });
     window->exec();
     QVERIFY(!window->isVisible());
-    QCOMPARE(image.value(QStringLiteral("Grundeinstellungen"), QStringLiteral("DoppelterStartInfo")),
-        ticked ? QStringLiteral("1") : QStringLiteral("0"));
+    // Every way of closing gives the choice back; the caller keeps it.
+    QCOMPARE(window->nichtMehrZeigen(), ticked);
     QCOMPARE(created, 0);
     QTest::qWait(20);
     QCOMPARE(created, way == 3 ? 1 : 0);
@@ -90,8 +87,7 @@ void TdoppelterStartInfoFensterTest::closingStoresTheChoice()
 void TdoppelterStartInfoFensterTest::missingGuideIsReported()
 {
     QTemporaryDir folder;
-    IniImage image;
-    TdoppelterStartInfoFenster window(image, folder.path() + u'/', {});
+    TdoppelterStartInfoFenster window(folder.path() + u'/', {});
     window.show();
     QString message;
     QTimer::singleShot(0, &window, [&] {
@@ -104,7 +100,6 @@ void TdoppelterStartInfoFensterTest::missingGuideIsReported()
     QTest::mouseClick(window.BtKurzanleitung(), Qt::LeftButton);
     QCOMPARE(message, QStringLiteral("Fehler: Datei \"Kurzanleitung.pdf\" nicht  vorhanden."));
     QVERIFY(window.isVisible());
-    QVERIFY(!image.hasKey(QStringLiteral("Grundeinstellungen"), QStringLiteral("DoppelterStartInfo")));
 }
 
 QTEST_MAIN(TdoppelterStartInfoFensterTest)

@@ -124,9 +124,9 @@ private Q_SLOTS:
         for (TNotiz *note : main.noteWindows())
             shown << note->number();
         QCOMPARE(shown, (QList<int> { 1, 9 }));
-        QVERIFY(main.isNumberUsed(1) && main.isNumberUsed(5) && main.isNumberUsed(7) && main.isNumberUsed(9));
-        QCOMPARE(main.usedNumberCount(), 4);
-        QCOMPARE(main.NextFreeNoteNumber(), 2);
+        QVERIFY(main.noteStore().isNumberUsed(1) && main.noteStore().isNumberUsed(5) && main.noteStore().isNumberUsed(7) && main.noteStore().isNumberUsed(9));
+        QCOMPARE(main.noteStore().usedNumberCount(), 4);
+        QCOMPARE(main.noteStore().NextFreeNoteNumber(), 2);
         // Records without a creation date get one at the first start.
         QVERIFY(!main.IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("Erstelldatum")).isEmpty());
         // Sections outside 1 … 400 are never loaded and never changed.
@@ -307,7 +307,7 @@ private Q_SLOTS:
         TStart main;
         startUp(main);
         main.NeueNotizErstellen();
-        QVERIFY(main.isNumberUsed(3));
+        QVERIFY(main.noteStore().isNumberUsed(3));
         QCOMPARE(main.noteWindows().size(), 5);
         // The record reaches the disk at once.
         QCOMPARE(iniValue(iniPath(), QStringLiteral("Notiz3"), QStringLiteral("lbNotizTitel_Caption")),
@@ -330,7 +330,7 @@ private Q_SLOTS:
             prompt = input ? input->labelText() : QString();
             // Whatever else runs meanwhile (a received note, the test notes) must not take
             // the number the prompt is about.
-            freeWhileAsking = main.NextFreeNoteNumber();
+            freeWhileAsking = main.noteStore().NextFreeNoteNumber();
             dialog->reject();
         });
         main.NeueNotizErstellen();
@@ -338,8 +338,8 @@ private Q_SLOTS:
         QCOMPARE(prompt, QStringLiteral("Geben Sie der neuen Notiz einen aussagekräftigen Titel!"));
         QCOMPARE(freeWhileAsking, 3);
         QCOMPARE(main.noteWindows().size(), 1);
-        QVERIFY(!main.isNumberUsed(2));
-        QCOMPARE(main.NextFreeNoteNumber(), 2);
+        QVERIFY(!main.noteStore().isNumberUsed(2));
+        QCOMPARE(main.noteStore().NextFreeNoteNumber(), 2);
     }
 
     void newNoteTakesTheDefaultsOfTheSettings_data()
@@ -479,7 +479,7 @@ private Q_SLOTS:
         startUp(main);
         main.ErzeugeTestNotizen();
         QTRY_COMPARE(main.noteWindows().size(), 1);
-        QCOMPARE(main.usedNumberCount(), 41);
+        QCOMPARE(main.noteStore().usedNumberCount(), 41);
         IniImage onDisk(iniPath());
         onDisk.load();
         for (const int n : { 1, 3, 41 }) {
@@ -488,7 +488,7 @@ private Q_SLOTS:
             QCOMPARE(onDisk.value(section, QStringLiteral("Sichtbar")), QStringLiteral("0"));
             QCOMPARE(onDisk.value(section, QStringLiteral("Color")), QStringLiteral("65535"));
             QTextDocument body;
-            Rtf::read(TestSupport::readFile(main.notePath(n)), &body);
+            Rtf::read(TestSupport::readFile(main.noteStore().bodyPath(n)), &body);
             const QString text = body.toPlainText().trimmed();
             QCOMPARE(text.size(), 1000);
             QVERIFY(!text.contains(QLatin1Char('W')));
@@ -553,7 +553,7 @@ private Q_SLOTS:
         // number 2 before the loader has seen it.
         QTimer::singleShot(0, &main, &TStart::NeueNotizErstellen);
         startUp(main);
-        QTRY_VERIFY(main.isNumberUsed(3));
+        QTRY_VERIFY(main.noteStore().isNumberUsed(3));
         QCOMPARE(main.noteWindows().size(), 3);
     }
 

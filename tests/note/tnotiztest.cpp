@@ -2,11 +2,13 @@
 // bullets and pictures.
 
 #include "note/tnotiz.h"
-#include "core/tstart.h"
+#include "note/notecontext.h"
 #include "note/noteeditor.h"
 #include "note/titlebutton.h"
 #include "rtf/rtf.h"
 #include "store/inimage.h"
+#include "store/notestore.h"
+#include "store/settings.h"
 #include "store/valueforms.h"
 #include "testsupport.h"
 
@@ -108,7 +110,10 @@ private:
     QAction *action(TNotiz *note, const char *name) const;
 
     QTemporaryDir *m_dir = nullptr;
-    TStart *m_start = nullptr;
+    Settings m_settings;
+    NoteStore *m_store = nullptr;
+    QVector<int> m_fontSizes;
+    NoteContext *m_context = nullptr;
 };
 
 void TNotizTest::init()
@@ -117,9 +122,10 @@ void TNotizTest::init()
     QVERIFY(m_dir->isValid());
     // Without start-up the data folder is the working folder.
     QDir::setCurrent(m_dir->path());
-    m_start = new TStart(StartOptions { m_dir->path() + QLatin1Char('/') });
-    m_start->IniStorage().setPath(m_dir->filePath(QStringLiteral("merki.ini")));
-    m_start->settings().animation = 0;
+    m_settings = Settings();
+    m_settings.animation = 0;
+    m_store = new NoteStore(m_dir->path() + QLatin1Char('/'));
+    m_context = new NoteContext(m_settings, *m_store, m_fontSizes);
 }
 
 void TNotizTest::cleanup()
@@ -130,8 +136,10 @@ void TNotizTest::cleanup()
             notes << note;
     }
     qDeleteAll(notes);
-    delete m_start;
-    m_start = nullptr;
+    delete m_context;
+    m_context = nullptr;
+    delete m_store;
+    m_store = nullptr;
     QDir::setCurrent(QDir::tempPath());
     delete m_dir;
     m_dir = nullptr;
@@ -139,7 +147,7 @@ void TNotizTest::cleanup()
 
 TNotiz *TNotizTest::newNote(const QString &text)
 {
-    auto *note = new TNotiz(*m_start, 1);
+    auto *note = new TNotiz(*m_context, 1);
     note->SetUpAsNewNote(QStringLiteral("Test"));
     note->body()->setPlainText(text);
     return note;
@@ -183,7 +191,7 @@ void TNotizTest::modeTable()
     QVERIFY(!note->isEditMode());
     QTest::mouseDClick(note->body()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(note->isEditMode());
-    m_start->settings().editDoppelklick = false;
+    m_settings.editDoppelklick = false;
     QTest::mouseDClick(note->body()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(note->isEditMode());
 
@@ -195,7 +203,7 @@ void TNotizTest::modeTable()
 
     // The window saves its record when it goes, with what changed since the last save.
     const auto stored = [this] {
-        return m_start->IniStorage().value(
+        return m_store->image().value(
             QStringLiteral("Notiz1"), QStringLiteral("MnButtonsSichtbar_Checked"));
     };
     QCOMPARE(stored(), QStringLiteral("FALSE"));
@@ -341,7 +349,7 @@ void TNotizTest::minimiseAndRestore_data()
 void TNotizTest::minimiseAndRestore()
 {
     QFETCH(bool, titleButtons);
-    m_start->settings().titelLeistenButtonsAnzeigen = titleButtons;
+    m_settings.titelLeistenButtonsAnzeigen = titleButtons;
     TNotiz *note = newNote(QStringLiteral("Text"));
     note->show();
     note->resize(300, 250);
@@ -358,7 +366,7 @@ void TNotizTest::minimiseAndRestore()
     QCOMPARE(note->height(), TNotiz::MinimisedHeight);
     QCOMPARE(note->minimumHeight(), TNotiz::MinimisedHeight);
     QCOMPARE(note->maximumHeight(), TNotiz::MinimisedHeight);
-    IniImage &ini = m_start->IniStorage();
+    IniImage &ini = m_store->image();
     QCOMPARE(ini.value(QStringLiteral("Notiz1"), QStringLiteral("Minimiert")), QStringLiteral("1"));
     QCOMPARE(ini.value(QStringLiteral("Notiz1"), QStringLiteral("Normalsize")), QStringLiteral("250"));
     // Edit mode cannot be entered while minimised.
@@ -376,12 +384,12 @@ void TNotizTest::minimiseAndRestore()
 
 void TNotizTest::hideWritesSichtbar()
 {
-    m_start->settings().animation = 60;
+    m_settings.animation = 60;
     QPointer<TNotiz> note = newNote(QStringLiteral("versteckt"));
     note->show();
     note->resize(320, 240);
     note->NotizVerstecken();
-    IniImage &ini = m_start->IniStorage();
+    IniImage &ini = m_store->image();
     QCOMPARE(ini.value(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar")), QStringLiteral("0"));
     QTRY_VERIFY(note.isNull());
     // The record keeps the size the note had, not the one it shrank to.
@@ -392,7 +400,7 @@ void TNotizTest::hideWritesSichtbar()
 
 void TNotizTest::translucentWhileThePointerIsOutside()
 {
-    m_start->settings().transparenz = true;
+    m_settings.transparenz = true;
     TNotiz *note = newNote();
     note->show();
     QCOMPARE(qRound(note->windowOpacity() * 255), 150);
@@ -423,16 +431,17 @@ void TNotizTest::mouseContactBringsForward()
     QFETCH(bool, dialogOpen);
     QFETCH(QString, entered);
     QFETCH(bool, forward);
-    m_start->settings().mouseSensitive = mouseSensitive;
+    m_settings.mouseSensitive = mouseSensitive;
     TNotiz *back = newNote(QStringLiteral("hinten"));
     QVERIFY(back->NotizSpeichern());
     back->show();
-    auto *front = new TNotiz(*m_start, 2);
+    auto *front = new TNotiz(*m_context, 2);
     front->SetUpAsNewNote(QStringLiteral("vorne"));
     front->show();
     front->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(front));
-    m_start->setDialogOpen(dialogOpen);
+    if (dialogOpen)
+        m_context->dialogOpened();
 
     QWidget *target = back->findChild<QWidget *>(entered);
     QVERIFY(target);
@@ -448,7 +457,8 @@ void TNotizTest::mouseContactBringsForward()
         QTRY_VERIFY(back->isActiveWindow());
     else
         QVERIFY(!QTest::qWaitFor([back] { return back->isActiveWindow(); }, 200));
-    m_start->setDialogOpen(false);
+    if (dialogOpen)
+        m_context->dialogClosed();
 }
 
 void TNotizTest::alwaysOnTopKeepsGeometry()
@@ -465,7 +475,7 @@ void TNotizTest::alwaysOnTopKeepsGeometry()
         QCOMPARE(pin->isLowered(), on);
         QCOMPARE(action(note, "MnImmerSichtbar")->isChecked(), on);
         QCOMPARE(bool(note->windowFlags() & Qt::WindowStaysOnTopHint), on);
-        QCOMPARE(m_start->IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("ImmerSichtbar")),
+        QCOMPARE(m_store->image().value(QStringLiteral("Notiz1"), QStringLiteral("ImmerSichtbar")),
             on ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
@@ -522,7 +532,7 @@ void TNotizTest::failedWriteKeepsEditMode()
     QVERIFY(note->isEditMode());
     QVERIFY(!note->isMinimised());
     QCOMPARE(note->body()->toPlainText(), QStringLiteral("nicht verlieren"));
-    QVERIFY(m_start->IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar"))
+    QVERIFY(m_store->image().value(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar"))
         != QLatin1String("0"));
 }
 
@@ -655,7 +665,7 @@ void TNotizTest::fontDialogOffersTheColour()
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     });
     action(note, "MnZeichen")->trigger();
-    QVERIFY(!m_start->dialogOpen());
+    QVERIFY(!m_context->dialogOpen());
     QTextCursor at(note->body()->document());
     at.setPosition(3);
     QCOMPARE(qRound(at.charFormat().fontPointSize()), 20);
@@ -682,13 +692,13 @@ void TNotizTest::colourDialogs()
     QTimer::singleShot(0, this, [&] {
         auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        flagWhileOpen = m_start->dialogOpen();
+        flagWhileOpen = m_context->dialogOpen();
         dialog->setCurrentColor(chosen);
         dialog->accept();
     });
     action(note, item.toLatin1().constData())->trigger();
     QVERIFY(flagWhileOpen);
-    QVERIFY(!m_start->dialogOpen());
+    QVERIFY(!m_context->dialogOpen());
     const auto backgroundAt = [note](int position) {
         QTextCursor at(note->body()->document());
         at.setPosition(position);
@@ -697,7 +707,7 @@ void TNotizTest::colourDialogs()
     if (item == QLatin1String("MnNotizHintergrund")) {
         QCOMPARE(colorRefToQColor(note->noteColor()), chosen);
         QCOMPARE(note->body()->palette().color(QPalette::Base), chosen);
-        QCOMPARE(m_start->IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("Color")),
+        QCOMPARE(m_store->image().value(QStringLiteral("Notiz1"), QStringLiteral("Color")),
             QString::number(colorRefFromQColor(chosen)));
         return;
     }
@@ -1139,9 +1149,9 @@ void TNotizTest::loadFromRecord()
     IniImage file;
     file.parse(TestSupport::crlf("[Notiz3]\nColor=16777215\nMinimiert=1\nNormalsize=222\nImmerSichtbar=1\n"
                                  "lbNotizTitel_Caption=Geladen\n"));
-    m_start->IniStorage().parse(file.serialize());
-    auto *note = new TNotiz(*m_start, 3);
-    note->LoadFromRecord(file);
+    m_store->image().parse(file.serialize());
+    auto *note = new TNotiz(*m_context, 3);
+    note->LoadFromRecord();
     QVERIFY(note->isVisible());
     QVERIFY(!note->isEditMode());
     QVERIFY(note->body()->toPlainText().contains(QStringLiteral("Gespeicherter Text")));

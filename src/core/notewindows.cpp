@@ -1,0 +1,149 @@
+#include "core/notewindows.h"
+
+#include "note/notecontext.h"
+#include "note/tnotiz.h"
+#include "platform/foreground.h"
+#include "store/notestore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QWindow>
+
+NoteWindows::NoteWindows(NoteContext &context, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+{
+}
+
+NoteWindows::~NoteWindows()
+{
+    destroyAll();
+}
+
+TNotiz *NoteWindows::create(int number)
+{
+    auto *note = new TNotiz(m_context, number);
+    m_windows.removeAll(nullptr);
+    m_windows.append(note);
+    connect(note, &TNotiz::newNoteWanted, this, &NoteWindows::newNoteWanted);
+    connect(note, &TNotiz::exitWanted, this, &NoteWindows::exitWanted);
+    connect(note, &TNotiz::helpWanted, this, &NoteWindows::helpWanted);
+    connect(note, &TNotiz::saveEditedNotesWanted, this, &NoteWindows::saveNotesInEditMode);
+    connect(note, &TNotiz::alwaysOnTopReassertWanted, this, &NoteWindows::reassertAlwaysOnTop);
+    connect(note, &TNotiz::stateChanged, this, [this, note] { Q_EMIT noteStateChanged(note); });
+    return note;
+}
+
+TNotiz *NoteWindows::createNew(int number, const QString &title, const QPoint &position)
+{
+    TNotiz *note = create(number);
+    note->SetUpAsNewNote(title);
+    note->move(position);
+    note->show();
+    NoteStore &store = m_context.store();
+    store.setColor(number, note->noteColor());
+    store.setCreated(number, QDateTime::currentDateTime());
+    note->SaveStoredProperties();
+    store.flush();
+    return note;
+}
+
+QList<TNotiz *> NoteWindows::windows() const
+{
+    QList<TNotiz *> alive;
+    for (const QPointer<TNotiz> &note : m_windows) {
+        if (note)
+            alive.append(note.data());
+    }
+    return alive;
+}
+
+void NoteWindows::hideAllOrShowAgain()
+{
+    // Messages run between the windows; guarded copies, since a note closed meanwhile is gone
+    // at the next step.
+    if (!m_hidingAll) {
+        for (const QPointer<TNotiz> &note : guardedCopy()) {
+            QCoreApplication::processEvents();
+            if (note && note->isVisible()) {
+                note->hide();
+                m_hiddenByCommand.append(note);
+            }
+        }
+        m_hidingAll = true;
+        return;
+    }
+    const QList<QPointer<TNotiz>> hidden = m_hiddenByCommand;
+    for (const QPointer<TNotiz> &note : hidden) {
+        QCoreApplication::processEvents();
+        if (note)
+            note->show();
+    }
+    m_hiddenByCommand.clear();
+    m_hidingAll = false;
+}
+
+void NoteWindows::raiseAll()
+{
+    for (TNotiz *note : windows()) {
+        if (note->isVisible())
+            note->raise();
+    }
+}
+
+void NoteWindows::bringForward()
+{
+    const QList<TNotiz *> notes = windows();
+    for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
+        if ((*it)->isVisible()) {
+            Foreground::bringToFront((*it)->windowHandle());
+            return;
+        }
+    }
+}
+
+void NoteWindows::saveNotesInEditMode()
+{
+    for (TNotiz *note : windows()) {
+        if (!note->isEditMode())
+            continue;
+        // A failure is left for the note to report when it leaves edit mode or closes.
+        note->WriteChangedBody();
+        note->SaveStoredProperties();
+    }
+    m_context.store().flush();
+}
+
+bool NoteWindows::writeEditedTexts()
+{
+    for (const QPointer<TNotiz> &note : guardedCopy()) {
+        if (note && note->isVisible() && note->isEditMode() && !note->WriteChangedBody() && !note->close())
+            return false;
+    }
+    return true;
+}
+
+void NoteWindows::reassertAlwaysOnTop()
+{
+    const QList<QPointer<TNotiz>> notes = guardedCopy();
+    for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
+        QCoreApplication::processEvents();
+        if (*it && (*it)->isAlwaysOnTop())
+            (*it)->ApplyAlwaysOnTop();
+    }
+}
+
+void NoteWindows::applySettings()
+{
+    for (TNotiz *note : windows())
+        note->applySettings();
+}
+
+void NoteWindows::destroyAll()
+{
+    const QList<TNotiz *> notes = windows();
+    for (TNotiz *note : notes)
+        delete note;
+    m_windows.clear();
+    m_hiddenByCommand.clear();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class NoteContext;
+class TNotiz;
+
+// The live note windows and what is done to all of them. Every creator of a window (start-up,
+// new notes, test notes, and later received and restored notes) goes through create(), so that
+// each window is known here and its requests reach the main form. Owned by the main form.
+class NoteWindows final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit NoteWindows(NoteContext &context, QObject *parent = nullptr);
+    ~NoteWindows() override;
+
+    // A window for note number, not shown yet.
+    TNotiz *create(int number);
+    // A new note: a window with the look of new notes, the title and edit mode, shown at
+    // position; its colour, creation date and record go into the image, which is flushed.
+    TNotiz *createNew(int number, const QString &title, const QPoint &position);
+
+    // Windows alive now, in the order they were created.
+    QList<TNotiz *> windows() const;
+
+    // "Alle Notizen ausblenden": hides every shown note, and the next call shows those again.
+    void hideAllOrShowAgain();
+    bool hiddenByCommand() const { return m_hidingAll; }
+    // Raises every shown note; bringForward() also gives the last shown one the focus.
+    void raiseAll();
+    void bringForward();
+    // Notes in edit mode write their texts and records; the image is flushed.
+    void saveNotesInEditMode();
+    // Before the program ends: every note in edit mode writes its text. A note that cannot is
+    // asked to close, which reports the failure and refuses; false then, and no window closed.
+    bool writeEditedTexts();
+    void reassertAlwaysOnTop();
+    // Every open note takes up the settings it shows.
+    void applySettings();
+    // Closes every window before the main form goes; each saves its record on the way.
+    void destroyAll();
+
+Q_SIGNALS:
+    void newNoteWanted();
+    void exitWanted();
+    void helpWanted(int topic);
+    void noteStateChanged(TNotiz *note);
+
+private:
+    QList<QPointer<TNotiz>> guardedCopy() const { return m_windows; }
+
+    NoteContext &m_context;
+    QList<QPointer<TNotiz>> m_windows;
+    QList<QPointer<TNotiz>> m_hiddenByCommand;
+    bool m_hidingAll = false;
+};

@@ -1,0 +1,336 @@
+#include "store/notestore.h"
+
+#include "rtf/rtf.h"
+#include "store/atomicfile.h"
+#include "store/valueforms.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString Color = QStringLiteral("Color");
+const QString Sichtbar = QStringLiteral("Sichtbar");
+const QString Minimiert = QStringLiteral("Minimiert");
+const QString Normalsize = QStringLiteral("Normalsize");
+const QString ImmerSichtbar = QStringLiteral("ImmerSichtbar");
+const QString Erstelldatum = QStringLiteral("Erstelldatum");
+
+QString itemKey(int index, const char *name)
+{
+    return QStringLiteral("Item%1_%2").arg(index).arg(QLatin1String(name));
+}
+
+bool validNumber(int number)
+{
+    return number >= 1 && number <= MaxNoteNumber;
+}
+
+// Creation time of a body file. The file system may not keep a birth time; the last change is
+// the closest we can say then.
+QDateTime fileCreated(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    QDateTime created = info.birthTime();
+    if (!created.isValid())
+        created = info.lastModified();
+    return created.toLocalTime();
+}
+
+} // namespace
+
+NoteStore::NoteStore(const QString &dataFolder, QObject *parent)
+    : QObject(parent)
+{
+    setDataFolder(dataFolder);
+}
+
+void NoteStore::setDataFolder(const QString &dataFolder)
+{
+    m_dataFolder = dataFolder;
+    m_image.setPath(dataFolder + QStringLiteral("merki.ini"));
+}
+
+IniImage::LoadResult NoteStore::load()
+{
+    return m_image.load();
+}
+
+bool NoteStore::flush()
+{
+    if (m_image.flush())
+        return true;
+    Q_EMIT flushFailed(m_image.path());
+    return false;
+}
+
+// ---- Note numbers ----------------------------------------------------------------------------
+
+int NoteStore::NextFreeNoteNumber() const
+{
+    for (int n = 1; n <= MaxNoteNumber; ++n) {
+        if (!m_used.testBit(n))
+            return n;
+    }
+    return 0;
+}
+
+int NoteStore::reserveNumber()
+{
+    const int number = NextFreeNoteNumber();
+    markNumberUsed(number);
+    return number;
+}
+
+void NoteStore::markNumberUsed(int number, bool used)
+{
+    if (validNumber(number))
+        m_used.setBit(number, used);
+}
+
+bool NoteStore::isNumberUsed(int number) const
+{
+    return validNumber(number) && m_used.testBit(number);
+}
+
+int NoteStore::usedNumberCount() const
+{
+    return int(m_used.count(true));
+}
+
+void NoteStore::clearUsedNumbers()
+{
+    m_used.fill(false);
+}
+
+// ---- Sections --------------------------------------------------------------------------------
+
+QList<int> NoteStore::numbers() const
+{
+    QList<int> found;
+    for (int n = 1; n <= MaxNoteNumber; ++n) {
+        if (m_image.hasSection(noteSection(n)))
+            found.append(n);
+    }
+    return found;
+}
+
+bool NoteStore::hasNote(int number) const
+{
+    return validNumber(number) && m_image.hasSection(noteSection(number));
+}
+
+QStringList NoteStore::sectionsOf(int number) const
+{
+    if (!validNumber(number))
+        return {};
+    const QString record = noteSection(number);
+    const QString font = noteFontSection(record);
+    const QString alarms = noteAlarmSection(record);
+    QStringList found;
+    for (const QString &section : m_image.sections()) {
+        // The record storage writes the font as nested sections below it; "Notiz1" must not
+        // take "Notiz10" or "Notiz1x" with it.
+        const bool belongs = section.compare(record, Qt::CaseInsensitive) == 0
+            || section.compare(alarms, Qt::CaseInsensitive) == 0
+            || section.compare(font, Qt::CaseInsensitive) == 0
+            || section.startsWith(font + QLatin1Char('\\'), Qt::CaseInsensitive);
+        if (belongs && !found.contains(section, Qt::CaseInsensitive))
+            found.append(section);
+    }
+    return found;
+}
+
+// ---- Body file -------------------------------------------------------------------------------
+
+QString NoteStore::bodyPath(int number) const
+{
+    return m_dataFolder + noteSection(number) + QStringLiteral(".rtf");
+}
+
+bool NoteStore::hasBody(int number) const
+{
+    return QFileInfo(bodyPath(number)).isFile();
+}
+
+NoteStore::Body NoteStore::readBody(int number) const
+{
+    QFile file(bodyPath(number));
+    if (!file.exists())
+        return {};
+    if (file.size() > MaxBodyFileBytes || !file.open(QIODevice::ReadOnly))
+        return { BodyStatus::Unreadable, {} };
+    // A file that grew after the check is still read only up to the limit.
+    QByteArray rtf = file.read(MaxBodyFileBytes + 1);
+    if (rtf.size() > MaxBodyFileBytes || file.error() != QFileDevice::NoError)
+        return { BodyStatus::Unreadable, {} };
+    return { BodyStatus::Read, rtf };
+}
+
+bool NoteStore::writeBody(int number, const QByteArray &rtf)
+{
+    return validNumber(number) && writeFileAtomically(bodyPath(number), rtf);
+}
+
+QString NoteStore::plainText(int number) const
+{
+    const Body body = readBody(number);
+    return body.status == BodyStatus::Read ? Rtf::plainText(body.rtf) : QString();
+}
+
+// ---- Keys of the record ----------------------------------------------------------------------
+
+void NoteStore::setFlag(int number, const QString &key, bool on)
+{
+    m_image.setValue(noteSection(number), key, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+ColorRef NoteStore::color(int number) const
+{
+    return m_image.profileIntValue(noteSection(number), Color, -1);
+}
+
+void NoteStore::setColor(int number, ColorRef color)
+{
+    m_image.setInt(noteSection(number), Color, color);
+}
+
+bool NoteStore::isVisible(int number) const
+{
+    return m_image.profileIntValue(noteSection(number), Sichtbar, 1) != 0;
+}
+
+void NoteStore::setVisible(int number, bool visible)
+{
+    setFlag(number, Sichtbar, visible);
+}
+
+bool NoteStore::isMinimised(int number) const
+{
+    return m_image.profileIntValue(noteSection(number), Minimiert, 0) != 0;
+}
+
+void NoteStore::setMinimised(int number, bool minimised)
+{
+    setFlag(number, Minimiert, minimised);
+}
+
+int NoteStore::normalSize(int number) const
+{
+    return m_image.profileIntValue(noteSection(number), Normalsize, 100);
+}
+
+void NoteStore::setNormalSize(int number, int height)
+{
+    m_image.setInt(noteSection(number), Normalsize, height);
+}
+
+bool NoteStore::isAlwaysOnTop(int number) const
+{
+    return m_image.profileIntValue(noteSection(number), ImmerSichtbar, 0) != 0;
+}
+
+void NoteStore::setAlwaysOnTop(int number, bool onTop)
+{
+    setFlag(number, ImmerSichtbar, onTop);
+}
+
+bool NoteStore::hasCreated(int number) const
+{
+    return m_image.hasKey(noteSection(number), Erstelldatum);
+}
+
+QDateTime NoteStore::created(int number) const
+{
+    return dateTimeFromText(m_image.profileValue(noteSection(number), Erstelldatum));
+}
+
+void NoteStore::setCreated(int number, const QDateTime &created)
+{
+    m_image.setValue(noteSection(number), Erstelldatum, dateTimeText(created));
+}
+
+void NoteStore::fillMissingCreated(int number)
+{
+    if (hasCreated(number))
+        return;
+    QDateTime created = fileCreated(bodyPath(number));
+    if (!created.isValid())
+        created = QDateTime::currentDateTime();
+    setCreated(number, created);
+}
+
+QString NoteStore::title(int number) const
+{
+    return unquoteStoredText(m_image.value(noteSection(number), QStringLiteral("lbNotizTitel_Caption")));
+}
+
+// ---- Alarm -----------------------------------------------------------------------------------
+
+bool NoteStore::isAlarmActive(int number) const
+{
+    return m_image.profileValue(noteSection(number), QStringLiteral("JvAlarms1_Active"), QStringLiteral("FALSE"))
+               .toUpper()
+        == QLatin1String("TRUE");
+}
+
+bool NoteStore::hasAlarmItem(int number, int index) const
+{
+    return m_image.hasKey(noteAlarmSection(noteSection(number)), itemKey(index, "Time"));
+}
+
+NoteStore::AlarmItem NoteStore::alarmItem(int number, int index) const
+{
+    const QString section = noteAlarmSection(noteSection(number));
+    AlarmItem item;
+    item.kind = m_image.profileValue(section, itemKey(index, "Kind"), item.kind);
+    // The time is read as text so that a value of either era converts without the locale.
+    item.time = timeFromText(m_image.profileValue(section, itemKey(index, "Time"), QStringLiteral("0"))).value_or(0);
+    if (const auto repeat = m_image.valueIfPresent(section, itemKey(index, "CustomRepeat")))
+        item.customRepeat = decimalFromText(unquoteStoredText(*repeat)).value_or(item.customRepeat);
+    item.customUnit = m_image.profileValue(section, itemKey(index, "CustomUnit"), item.customUnit);
+    item.customValue = m_image.profileIntValue(section, itemKey(index, "CustomValue"), item.customValue);
+    return item;
+}
+
+void NoteStore::setAlarmItem(int number, int index, const AlarmItem &item)
+{
+    const QString section = noteAlarmSection(noteSection(number));
+    m_image.setValue(section, itemKey(index, "Kind"), item.kind);
+    m_image.setValue(section, itemKey(index, "Time"), decimalText(item.time));
+    m_image.setValue(section, itemKey(index, "CustomRepeat"), decimalText(item.customRepeat));
+    m_image.setValue(section, itemKey(index, "CustomUnit"), item.customUnit);
+    m_image.setInt(section, itemKey(index, "CustomValue"), item.customValue);
+}
+
+void NoteStore::removeAlarmItem(int number, int index)
+{
+    const QString section = noteAlarmSection(noteSection(number));
+    for (const char *name : { "Kind", "Time", "CustomRepeat", "CustomUnit", "CustomValue" })
+        m_image.removeKey(section, itemKey(index, name));
+}
+
+// ---- Every note ------------------------------------------------------------------------------
+
+NoteStore::NoteInfo NoteStore::info(int number) const
+{
+    NoteInfo note;
+    note.number = number;
+    note.title = title(number);
+    note.visible = isVisible(number);
+    note.minimised = isMinimised(number);
+    note.color = color(number);
+    note.alarmActive = isAlarmActive(number);
+    note.alarmTime = alarmItem(number, 0).time;
+    return note;
+}
+
+QList<NoteStore::NoteInfo> NoteStore::notes() const
+{
+    QList<NoteInfo> all;
+    for (int number : numbers())
+        all.append(info(number));
+    return all;
+}
