@@ -26,10 +26,10 @@ int main(int argc, char *argv[])
     QObject::connect(
         &instance, &SingleInstance::secondInstanceStarted, &mainForm, &TStart::ZweiteInstanzEntdeckt);
     TerminationSignals signals;
-    QObject::connect(&signals, &TerminationSignals::terminationRequested, &mainForm, &TStart::EndSession);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, &TStart::EndSession);
+    QObject::connect(&signals, &TerminationSignals::terminationRequested, &mainForm, &TStart::endSession);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, &TStart::endSession);
     installBenchmarkHooks(mainForm);
-    mainForm.StartUp();
+    mainForm.startUp();
     // Ended already while starting (a logout, a signal, the exit command of a note): the
     // message loop would never be told to stop.
     if (mainForm.exiting())

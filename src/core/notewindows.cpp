@@ -37,13 +37,13 @@ TNotiz *NoteWindows::create(int number)
 TNotiz *NoteWindows::createNew(int number, const QString &title, const QPoint &position)
 {
     TNotiz *note = create(number);
-    note->SetUpAsNewNote(title);
+    note->setUpAsNewNote(title);
     note->move(position);
     note->show();
     NoteStore &store = m_context.store();
     store.setColor(number, note->noteColor());
     store.setCreated(number, QDateTime::currentDateTime());
-    note->SaveStoredProperties();
+    note->saveRecord();
     store.flush();
     return note;
 }
@@ -108,8 +108,8 @@ void NoteWindows::saveNotesInEditMode()
         if (!note->isEditMode())
             continue;
         // A failure is left for the note to report when it leaves edit mode or closes.
-        note->WriteChangedBody();
-        note->SaveStoredProperties();
+        note->writeChangedBody();
+        note->saveRecord();
     }
     m_context.store().flush();
 }
@@ -117,7 +117,7 @@ void NoteWindows::saveNotesInEditMode()
 bool NoteWindows::writeEditedTexts()
 {
     for (const QPointer<TNotiz> &note : guardedCopy()) {
-        if (note && note->isVisible() && note->isEditMode() && !note->WriteChangedBody() && !note->close())
+        if (note && note->isVisible() && note->isEditMode() && !note->writeChangedBody() && !note->close())
             return false;
     }
     return true;
@@ -129,7 +129,7 @@ void NoteWindows::reassertAlwaysOnTop()
     for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
         QCoreApplication::processEvents();
         if (*it && (*it)->isAlwaysOnTop())
-            (*it)->ApplyAlwaysOnTop();
+            (*it)->applyAlwaysOnTop();
     }
 }
 

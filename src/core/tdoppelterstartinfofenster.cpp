@@ -69,8 +69,8 @@ TdoppelterStartInfoFenster::TdoppelterStartInfoFenster(
 
     m_kurzanleitung->setDefault(true);
     m_kurzanleitung->setFocus();
-    connect(m_kurzanleitung, &QPushButton::clicked, this, &TdoppelterStartInfoFenster::KurzanleitungAnzeigen);
-    connect(m_neueNotiz, &QPushButton::clicked, this, &TdoppelterStartInfoFenster::NeueNotizClick);
+    connect(m_kurzanleitung, &QPushButton::clicked, this, &TdoppelterStartInfoFenster::showGuide);
+    connect(m_neueNotiz, &QPushButton::clicked, this, &TdoppelterStartInfoFenster::newNoteClicked);
     connect(m_schliessen, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QGridLayout(this);
@@ -100,7 +100,7 @@ void TdoppelterStartInfoFenster::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TdoppelterStartInfoFenster::KurzanleitungAnzeigen()
+void TdoppelterStartInfoFenster::showGuide()
 {
     const QString path = m_programFolder + GuideFile;
     if (QFileInfo::exists(path)) {
@@ -111,7 +111,7 @@ void TdoppelterStartInfoFenster::KurzanleitungAnzeigen()
         QStringLiteral("Fehler: Datei \"Kurzanleitung.pdf\" nicht  vorhanden."));
 }
 
-void TdoppelterStartInfoFenster::NeueNotizClick()
+void TdoppelterStartInfoFenster::newNoteClicked()
 {
     done(QDialog::Accepted);
     // After the caller has freed this window: a start in between may show a fresh one.

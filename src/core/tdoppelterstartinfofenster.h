@@ -36,8 +36,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void KurzanleitungAnzeigen();
-    void NeueNotizClick();
+    void showGuide();
+    void newNoteClicked();
 
     QString m_programFolder;
     std::function<void()> m_neueNotizErstellen;

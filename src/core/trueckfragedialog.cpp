@@ -59,13 +59,13 @@ TRueckfrageDialog::TRueckfrageDialog(QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TRueckfrageDialog::Vorbereiten(const QString &text, const QString &caption)
+void TRueckfrageDialog::prepare(const QString &text, const QString &caption)
 {
     setWindowTitle(caption.isEmpty() ? DefaultCaption : caption);
     m_text->setText(text);
 }
 
-TRueckfrageDialog::Antwort TRueckfrageDialog::Fragen()
+TRueckfrageDialog::Antwort TRueckfrageDialog::ask()
 {
     m_ja->setFocus();
     switch (exec()) {

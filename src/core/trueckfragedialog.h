@@ -16,7 +16,7 @@ public:
     explicit TRueckfrageDialog(QWidget *parent = nullptr);
 
     // Caption and message of the next question; an empty caption gives "Frage".
-    void Vorbereiten(const QString &text, const QString &caption = {});
+    void prepare(const QString &text, const QString &caption = {});
     enum class Antwort {
         Ja, // "&Ja" or Enter
         Nein, // "&nein" or Esc
@@ -24,7 +24,7 @@ public:
     };
 
     // Shows the prepared question modally and returns the answer.
-    Antwort Fragen();
+    Antwort ask();
 
     bool nichtMehrFragen() const;
 

@@ -84,7 +84,7 @@ TStart::TStart(const StartOptions &options, QWidget *parent)
     m_hotkey = GlobalHotkey::create(this);
     connect(&m_windows, &NoteWindows::newNoteWanted, this, &TStart::NeueNotizErstellen);
     connect(&m_windows, &NoteWindows::exitWanted, this, &TStart::MerkflitzerBeenden);
-    connect(&m_windows, &NoteWindows::helpWanted, this, &TStart::ShowHelp);
+    connect(&m_windows, &NoteWindows::helpWanted, this, &TStart::showHelp);
     connect(m_hotkey.get(), &GlobalHotkey::activated, this, &TStart::HotKeyAufgerufen);
     // The focus passes through "no window" also when it moves between two of our windows, so
     // the program counts as left only when no window of it has the focus a moment later.
@@ -100,8 +100,8 @@ void TStart::checkDeactivated()
     // power cut later loses at most what is typed after returning.
     if (QGuiApplication::focusWindow() || !m_notesLoaded || m_exiting)
         return;
-    ReassertAlwaysOnTop();
-    SaveNotesInEditMode();
+    reassertAlwaysOnTop();
+    saveNotesInEditMode();
 }
 
 TStart::~TStart()
@@ -109,7 +109,7 @@ TStart::~TStart()
     // The note windows go before the main form; each saves its record into the image on the
     // way. The image is written once more at the very end.
     m_windows.destroyAll();
-    FlushIniStorage();
+    m_store.flush();
 }
 
 QString TStart::programVersion()
@@ -153,7 +153,7 @@ void TStart::buildStartWindow()
     layout->addWidget(m_progressText);
 }
 
-void TStart::StartUp()
+void TStart::startUp()
 {
     // 1. Data folder.
     UserSettingsStore currentKey(QStringLiteral("Rerudizove"), QStringLiteral("MerkflitzerNG"));
@@ -227,7 +227,7 @@ void TStart::StartUp()
     Q_EMIT notesLoaded();
 
     // 15. Finish the start one second from now.
-    QTimer::singleShot(1000, this, &TStart::StartTimerFired);
+    QTimer::singleShot(1000, this, &TStart::startTimerFired);
 
     // 16. Menu items that depend on marker files of the program folder.
     m_mainMenu->applyProgramFolder(m_folder.programFolder);
@@ -241,7 +241,7 @@ void TStart::buildTray()
     connect(m_tray, &TrayIcon::balloonClicked, this, &TStart::TrayIconBalloonClick);
     connect(m_mainMenu->MnNeueNotiz, &QAction::triggered, this, &TStart::NeueNotizErstellen);
     connect(m_mainMenu->NbAlleNotizenAusblenden, &QAction::triggered, this, &TStart::AlleNotizenAusblenden);
-    connect(m_mainMenu->MnHilfe, &QAction::triggered, this, [this] { ShowHelp(1001); });
+    connect(m_mainMenu->MnHilfe, &QAction::triggered, this, [this] { showHelp(1001); });
     connect(m_mainMenu->MnBeenden, &QAction::triggered, this, &TStart::MerkflitzerBeenden);
     connect(m_mainMenu->MnErzeugeTestNotizen, &QAction::triggered, this, &TStart::ErzeugeTestNotizen);
 }
@@ -320,10 +320,10 @@ void TStart::LoadNotes(const IniImage &onDisk)
 void TStart::loadVisibleNote(int number)
 {
     m_store.fillMissingCreated(number);
-    m_windows.create(number)->LoadFromRecord();
+    m_windows.create(number)->loadFromRecord();
 }
 
-void TStart::StartTimerFired()
+void TStart::startTimerFired()
 {
     hide();
     // The silent update check comes here.
@@ -333,11 +333,6 @@ void TStart::StartTimerFired()
     // The hidden-alarm timer is switched on here with the alarms.
     HideTaskbarButton();
     QTimer::singleShot(20000, this, &TStart::HideTaskbarButton);
-}
-
-void TStart::FlushIniStorage()
-{
-    m_store.flush();
 }
 
 void TStart::NeueNotizErstellen()
@@ -409,7 +404,7 @@ void TStart::MerkflitzerBeenden()
     // Counted as a dialog until the end, or until a note that cannot write its text stops it.
     m_noteContext.dialogOpened();
     askAboutAutostart();
-    SaveNotesInEditMode();
+    saveNotesInEditMode();
     close();
 }
 
@@ -420,32 +415,32 @@ void TStart::askAboutAutostart()
     if (m_folder.usbMode || m_store.image().intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
         return;
     if (confirm) {
-        m_rueckfrage->Vorbereiten(
+        m_rueckfrage->prepare(
             QStringLiteral("Soll Merkflitzer beim nächsten Windows-Start automatisch starten?"),
             QStringLiteral("Merkflitzer NG neu starten?"));
         // The setting stays on: the next start writes the entry again.
-        if (m_rueckfrage->Fragen() == TRueckfrageDialog::Antwort::Nein)
+        if (m_rueckfrage->ask() == TRueckfrageDialog::Antwort::Nein)
             Autostart().remove();
     }
     if (m_rueckfrage->nichtMehrFragen())
         m_store.image().setValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), QStringLiteral("0"));
 }
 
-void TStart::EndSession()
+void TStart::endSession()
 {
     if (m_closeQueryDone)
         return;
     m_exiting = true;
-    SaveNotesInEditMode();
+    saveNotesInEditMode();
     close();
 }
 
-bool TStart::CloseQuery()
+bool TStart::closeQuery()
 {
     // Ended while loading, the table knows only part of the notes; the stored count stays.
     if (m_notesLoaded)
         m_store.image().setInt(kGrundeinstellungen, QStringLiteral("Notizen"), m_store.usedNumberCount());
-    FlushIniStorage();
+    m_store.flush();
     m_closeQueryDone = true;
     return true;
 }
@@ -465,11 +460,11 @@ void TStart::closeEvent(QCloseEvent *event)
         m_noteContext.dialogClosed();
         return;
     }
-    if (!CloseQuery()) {
+    if (!closeQuery()) {
         event->ignore();
         return;
     }
-    FlushIniStorage();
+    m_store.flush();
     event->accept();
     QCoreApplication::quit();
 }
@@ -481,12 +476,12 @@ bool TStart::noteTextsWritten()
     return m_windows.writeEditedTexts();
 }
 
-void TStart::ReassertAlwaysOnTop()
+void TStart::reassertAlwaysOnTop()
 {
     m_windows.reassertAlwaysOnTop();
 }
 
-void TStart::SaveNotesInEditMode()
+void TStart::saveNotesInEditMode()
 {
     m_windows.saveNotesInEditMode();
 }
@@ -496,7 +491,7 @@ void TStart::ZeigeGrundeinstellungen()
     // The settings dialog comes with its own feature.
 }
 
-void TStart::ShowHelp(int context)
+void TStart::showHelp(int context)
 {
     Q_UNUSED(context);
     const QString helpFile = m_folder.programFolder + QStringLiteral("merkflitzer.chm");
@@ -506,7 +501,7 @@ void TStart::ShowHelp(int context)
 
 void TStart::KlickAufTrayIcon()
 {
-    ReassertAlwaysOnTop();
+    reassertAlwaysOnTop();
     if (m_settings.klickAufNotiz == 0) {
         ForceForeground();
         bringWindowsToFront();
@@ -585,7 +580,7 @@ void TStart::ZweiteInstanzEntdeckt()
         return;
     auto *window = new TdoppelterStartInfoFenster(m_folder.programFolder, [this] { NeueNotizErstellen(); });
     m_doppelterStart = window;
-    connect(window, &TdoppelterStartInfoFenster::helpRequested, this, &TStart::ShowHelp);
+    connect(window, &TdoppelterStartInfoFenster::helpRequested, this, &TStart::showHelp);
     window->setWindowFlag(Qt::WindowStaysOnTopHint);
     // The user started the program from elsewhere: once shown, the window takes the focus.
     QTimer::singleShot(0, window, [window] { Foreground::bringToFront(window->windowHandle()); });

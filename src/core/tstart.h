@@ -42,7 +42,7 @@ public:
     ~TStart() override;
 
     // Runs the start-up steps: data folder, merki.ini, settings, notes, start timer.
-    void StartUp();
+    void startUp();
 
     const DataFolder &dataFolder() const { return m_folder; }
     const Settings &settings() const { return m_settings; }
@@ -51,9 +51,6 @@ public:
     NoteStore &noteStore() { return m_store; }
     IniImage &IniStorage() { return m_store.image(); }
     const QVector<int> &fontSizes() const { return m_fontSizes; }
-
-    // Flushes the image; a failure is ignored (the changes stay for the next flush).
-    void FlushIniStorage();
 
     bool allNotesLoaded() const { return m_notesLoaded; }
 
@@ -72,11 +69,11 @@ public:
     void MerkflitzerBeenden();
     // The end of the desktop session or a termination signal: notes in edit mode are saved,
     // then the main form closes as on exit, without the exit question.
-    void EndSession();
-    void ReassertAlwaysOnTop();
-    void SaveNotesInEditMode();
+    void endSession();
+    void reassertAlwaysOnTop();
+    void saveNotesInEditMode();
     void ZeigeGrundeinstellungen();
-    void ShowHelp(int context);
+    void showHelp(int context);
 
     // Tray, hotkey and the commands on all notes.
     void KlickAufTrayIcon();
@@ -115,8 +112,8 @@ private:
     void applySettings();
     void LoadNotes(const IniImage &onDisk);
     void loadVisibleNote(int number);
-    void StartTimerFired();
-    bool CloseQuery();
+    void startTimerFired();
+    bool closeQuery();
     bool noteTextsWritten();
     void createNote();
     bool askForTitle(QString &title);

@@ -102,7 +102,7 @@ TNotiz::~TNotiz()
     // Whatever changed since the last save (a tool bar switched off, say) goes into the record;
     // a note being hidden saved its record before it shrank away.
     if (!m_hiding && !m_creating)
-        SaveStoredProperties();
+        saveRecord();
 }
 
 QString TNotiz::sectionName() const
@@ -245,7 +245,7 @@ void TNotiz::resizeEvent(QResizeEvent *)
 {
     layoutComponents();
     if (!m_creating && !m_hiding)
-        SaveStoredProperties();
+        saveRecord();
 }
 
 Qt::Edges TNotiz::hitTest(const QPoint &pos, const QSize &windowSize, int frame)
@@ -335,7 +335,7 @@ bool TNotiz::handleTitleMouse(QEvent *event)
         if (!m_moving)
             return false;
         m_moving = false;
-        SaveStoredProperties();
+        saveRecord();
         return true;
     case QEvent::MouseButtonDblClick:
         if (mouse->button() != Qt::LeftButton)
@@ -372,7 +372,7 @@ bool TNotiz::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == lbNotizTitel && type == QEvent::Leave && !m_creating && !m_hiding)
-        SaveStoredProperties();
+        saveRecord();
     if (!mouse)
         return false;
     auto *widget = static_cast<QWidget *>(watched);
@@ -519,7 +519,7 @@ bool TNotiz::NotizSpeichern()
     if (!writeBodyOrReport())
         return false;
     setMode(false);
-    SaveStoredProperties();
+    saveRecord();
     flushIni();
     return true;
 }
@@ -564,7 +564,7 @@ void TNotiz::BearbeitenButtonsSichtbar()
     findChild<QAction *>(QStringLiteral("MnButtonsSichtbar2"))
         ->setChecked(m_record.properties.mnButtonsSichtbar2Checked);
     updateToolBars();
-    SaveStoredProperties();
+    saveRecord();
     if (m_context.store().image().isDirty())
         flushIni();
 }
@@ -588,7 +588,7 @@ bool TNotiz::loadBody()
     return true;
 }
 
-bool TNotiz::WriteBody()
+bool TNotiz::writeBody()
 {
     if (m_bodyUnreadable && !Memo->document()->isModified())
         return true;
@@ -600,9 +600,9 @@ bool TNotiz::WriteBody()
     return true;
 }
 
-bool TNotiz::WriteChangedBody()
+bool TNotiz::writeChangedBody()
 {
-    return bodyInFile() || WriteBody();
+    return bodyInFile() || writeBody();
 }
 
 // The text has not changed since it was read from its file or written to it.
@@ -613,7 +613,7 @@ bool TNotiz::bodyInFile() const
 
 bool TNotiz::writeBodyOrReport()
 {
-    if (WriteBody())
+    if (writeBody())
         return true;
     reportBodyFile(QStringLiteral("Notiz speichern"),
         QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n"
@@ -654,7 +654,7 @@ NoteRecordState TNotiz::currentRecordState() const
     return state;
 }
 
-void TNotiz::SaveStoredProperties()
+void TNotiz::saveRecord()
 {
     saveNoteRecord(m_context.store().image(), sectionName(), currentRecordState(), screenInfo());
 }
@@ -664,7 +664,7 @@ void TNotiz::flushIni()
     m_context.store().flush();
 }
 
-void TNotiz::LoadFromRecord()
+void TNotiz::loadFromRecord()
 {
     const NoteStore &store = m_context.store();
     loadBody();
@@ -681,7 +681,7 @@ void TNotiz::LoadFromRecord()
     show();
 }
 
-void TNotiz::SetUpAsNewNote(const QString &title)
+void TNotiz::setUpAsNewNote(const QString &title)
 {
     const Settings &s = m_context.settings();
     StoredProperties &p = m_record.properties;
@@ -753,7 +753,7 @@ void TNotiz::firstShow()
     // Once the window has settled on the screen, its record holds where it really is.
     QTimer::singleShot(2000, this, [this] {
         if (!m_hiding)
-            SaveStoredProperties();
+            saveRecord();
     });
 }
 
@@ -811,7 +811,7 @@ void TNotiz::NotizVerstecken()
     // The text first: a note whose body cannot be written stays on the screen in edit mode.
     if (!NotizSpeichern())
         return;
-    SaveStoredProperties();
+    saveRecord();
     m_context.store().setVisible(m_number, false);
     flushIni();
     Q_EMIT stateChanged();
@@ -856,7 +856,7 @@ void TNotiz::setStaysOnTop(bool on)
 void TNotiz::NotizImmerSichtbar()
 {
     const QRect saved = geometry();
-    SaveStoredProperties();
+    saveRecord();
     m_onTop = !m_onTop;
     PnImmerSichtbar->setLowered(m_onTop);
     findChild<QAction *>(QStringLiteral("MnImmerSichtbar"))->setChecked(m_onTop);
@@ -869,7 +869,7 @@ void TNotiz::NotizImmerSichtbar()
         Q_EMIT alwaysOnTopReassertWanted();
 }
 
-void TNotiz::ApplyAlwaysOnTop()
+void TNotiz::applyAlwaysOnTop()
 {
     if (m_onTop && isVisible())
         raise();
@@ -885,7 +885,7 @@ void TNotiz::closeEvent(QCloseEvent *event)
     }
     // A note being hidden saved its record before it shrank away.
     if (!m_hiding)
-        SaveStoredProperties();
+        saveRecord();
     event->accept();
 }
 
@@ -902,7 +902,7 @@ void TNotiz::MnNotizHoeheAnpassenClick()
         const int chrome = height() - Memo->height();
         resize(width(), chrome + qCeil(document->size().height()) + 1);
     }
-    SaveStoredProperties();
+    saveRecord();
 }
 
 void TNotiz::openLink(const QString &link)

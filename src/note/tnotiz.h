@@ -35,11 +35,11 @@ public:
 
     // Start-up loader: builds the window from the note's record in the store (body, colour,
     // display state, alarm) and shows it.
-    void LoadFromRecord();
+    void loadFromRecord();
 
     // Note creation: gives the new window the default look of new notes and the title, and
     // puts it into edit mode. Not shown yet.
-    void SetUpAsNewNote(const QString &title);
+    void setUpAsNewNote(const QString &title);
 
     bool isEditMode() const { return m_editMode; }
     bool isMinimised() const { return m_minimised; }
@@ -50,13 +50,13 @@ public:
     NoteEditor *body() const { return Memo; }
 
     // Writes the body to NotizN.rtf atomically; false when that failed.
-    bool WriteBody();
-    // WriteBody() unless the text is unchanged since it was read from or written to its file.
-    bool WriteChangedBody();
+    bool writeBody();
+    // writeBody() unless the text is unchanged since it was read from or written to its file.
+    bool writeChangedBody();
     // Save of the record into the image (no flush).
-    void SaveStoredProperties();
+    void saveRecord();
     // Puts the window above other windows again when it is kept on top.
-    void ApplyAlwaysOnTop();
+    void applyAlwaysOnTop();
     // Takes up the settings an open note shows: transparency and the title bar's buttons.
     void applySettings();
 
@@ -157,7 +157,7 @@ private:
     ScreenInfo screenInfo() const;
 
     // Editing commands.
-    void SpeichernClick();
+    void saveClicked();
     void NotizDrucken();
     void NotizLoeschen();
     void NotizImNetzwerkVersenden();
@@ -169,7 +169,7 @@ private:
     void NeueNotizErstellen();
     void MerkflitzerBeenden();
     void MnHilfeClick();
-    void MnHilfe2Click();
+    void showEditModeHelp();
     void TextKopieren();
     void TextAusschneiden();
     void TextEinfuegen();

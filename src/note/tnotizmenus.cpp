@@ -193,7 +193,7 @@ void TNotiz::buildToolBars()
     BearbeitenButtons = makeBar("BearbeitenButtons");
     QToolBar *bar = BearbeitenButtons;
     addButton(
-        bar, "SbSpeichern", "document-save", QStringLiteral("Notiz speichern"), &TNotiz::SpeichernClick);
+        bar, "SbSpeichern", "document-save", QStringLiteral("Notiz speichern"), &TNotiz::saveClicked);
     addButton(
         bar, "SBSchriftart", "font-select", QStringLiteral("Schrift ändern..."), &TNotiz::SchriftartAendern);
     markForLater(addButton(bar, "SbTitelAendern2", "insert-text", QStringLiteral("Notiz-Titel ändern"),
@@ -306,7 +306,7 @@ void TNotiz::buildEditMenu()
     QMenu *m = bearbeiten_menu;
     const Mode e = Mode::Edit;
     addItem(m, "MnSpeichern", QStringLiteral("Speichern"), QKeySequence(QStringLiteral("Ctrl+S")), e,
-        &TNotiz::SpeichernClick)
+        &TNotiz::saveClicked)
         ->setIcon(themeIcon("document-save"));
     addItem(m, "MnAenderungenVerwerfen", QStringLiteral("Änderungen verwerfen"),
         QKeySequence(QStringLiteral("Ctrl+Alt+V")), e, &TNotiz::AenderungenVerwerfen);
@@ -326,7 +326,7 @@ void TNotiz::buildEditMenu()
         QStringLiteral("Notiz löschen\t")
             + QKeySequence(QStringLiteral("Ctrl+L")).toString(QKeySequence::NativeText),
         {}, e, &TNotiz::NotizLoeschen));
-    addItem(m, "MnHilfe2", QStringLiteral("Hilfe"), Qt::Key_F1, e, &TNotiz::MnHilfe2Click);
+    addItem(m, "MnHilfe2", QStringLiteral("Hilfe"), Qt::Key_F1, e, &TNotiz::showEditModeHelp);
 }
 
 void TNotiz::buildEditSubmenus(QMenu *menu)
@@ -411,7 +411,7 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
 
 // ---- Commands of other parts of the program -------------------------------------------------
 
-void TNotiz::SpeichernClick()
+void TNotiz::saveClicked()
 {
     NotizSpeichern();
 }
@@ -431,7 +431,7 @@ void TNotiz::MnHilfeClick()
     Q_EMIT helpWanted(1003);
 }
 
-void TNotiz::MnHilfe2Click()
+void TNotiz::showEditModeHelp()
 {
     Q_EMIT helpWanted(1002);
 }

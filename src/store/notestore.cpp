@@ -162,9 +162,9 @@ NoteStore::Body NoteStore::readBody(int number) const
         return {};
     if (file.size() > MaxBodyFileBytes || !file.open(QIODevice::ReadOnly))
         return { BodyStatus::Unreadable, {} };
-    // A file that grew after the check is still read only up to the limit.
-    QByteArray rtf = file.read(MaxBodyFileBytes + 1);
-    if (rtf.size() > MaxBodyFileBytes || file.error() != QFileDevice::NoError)
+    QByteArray rtf = file.readAll();
+    // A read error, or a file that grew past the limit after the check.
+    if (file.error() != QFileDevice::NoError || rtf.size() > MaxBodyFileBytes)
         return { BodyStatus::Unreadable, {} };
     return { BodyStatus::Read, rtf };
 }

@@ -30,13 +30,13 @@ TRueckfrageDialog::Antwort TRueckfrageDialogTest::ask(
     TRueckfrageDialog &dialog, const std::function<void()> &action)
 {
     QTimer::singleShot(0, &dialog, action);
-    return dialog.Fragen();
+    return dialog.ask();
 }
 
 void TRueckfrageDialogTest::textsAndCaption()
 {
     TRueckfrageDialog dialog;
-    dialog.Vorbereiten(QStringLiteral("Wollen Sie?"));
+    dialog.prepare(QStringLiteral("Wollen Sie?"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Frage"));
     QCOMPARE(dialog.LbMeldungsText()->text(), QStringLiteral("Wollen Sie?"));
     QVERIFY(dialog.LbMeldungsText()->wordWrap());
@@ -47,9 +47,9 @@ void TRueckfrageDialogTest::textsAndCaption()
     QVERIFY(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(dialog.testAttribute(Qt::WA_ShowWithoutActivating));
 
-    dialog.Vorbereiten(QStringLiteral("Neu starten?"), QStringLiteral("Merkflitzer NG neu starten?"));
+    dialog.prepare(QStringLiteral("Neu starten?"), QStringLiteral("Merkflitzer NG neu starten?"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Merkflitzer NG neu starten?"));
-    dialog.Vorbereiten(QStringLiteral("Löschen?"));
+    dialog.prepare(QStringLiteral("Löschen?"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Frage"));
 }
 
@@ -73,7 +73,7 @@ void TRueckfrageDialogTest::answers()
     QFETCH(int, way);
     QFETCH(TRueckfrageDialog::Antwort, expected);
     TRueckfrageDialog dialog;
-    dialog.Vorbereiten(QStringLiteral("Wollen Sie?"));
+    dialog.prepare(QStringLiteral("Wollen Sie?"));
     const TRueckfrageDialog::Antwort answer = ask(dialog, [&] {
         switch (way) {
         case 0:
@@ -98,14 +98,14 @@ void TRueckfrageDialogTest::answers()
 void TRueckfrageDialogTest::tickOutlivesTheQuestion()
 {
     TRueckfrageDialog dialog;
-    dialog.Vorbereiten(QStringLiteral("Notiz löschen?"));
+    dialog.prepare(QStringLiteral("Notiz löschen?"));
     QCOMPARE(ask(dialog,
                  [&] {
                      QTest::mouseClick(dialog.CbNichtMehrFragen(), Qt::LeftButton);
                      QTest::keyClick(&dialog, Qt::Key_Escape);
                  }),
         TRueckfrageDialog::Antwort::Nein);
-    dialog.Vorbereiten(QStringLiteral("Neu starten?"), QStringLiteral("Merkflitzer NG neu starten?"));
+    dialog.prepare(QStringLiteral("Neu starten?"), QStringLiteral("Merkflitzer NG neu starten?"));
     QVERIFY(dialog.nichtMehrFragen());
     QCOMPARE(ask(dialog, [&] { QTest::mouseClick(dialog.BtJa(), Qt::LeftButton); }),
         TRueckfrageDialog::Antwort::Ja);

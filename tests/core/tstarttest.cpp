@@ -83,7 +83,7 @@ private:
     // Runs start-up and waits until the start window has gone away.
     static void startUp(TStart &main)
     {
-        main.StartUp();
+        main.startUp();
         QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 3000);
     }
 
@@ -140,7 +140,7 @@ private Q_SLOTS:
         // More sections than the stored count: the bar stays full and the load goes on.
         writeIni("[Grundeinstellungen]\nNotizen=2\n\n[Notiz2]\n\n[Notiz4]\nSichtbar=0\n\n[Notiz6]\n\n");
         TStart main;
-        main.StartUp();
+        main.startUp();
         QVERIFY(main.isVisible());
         QCOMPARE(main.windowTitle(), QStringLiteral("Merkflitzer NG"));
         QStringList labels;
@@ -184,7 +184,7 @@ private Q_SLOTS:
             TStart main;
             startUp(main);
             QCOMPARE(main.noteWindows().size(), 2);
-            main.EndSession();
+            main.endSession();
         }
         const QByteArray after = TestSupport::readFile(iniPath());
         // Everything the program did not understand is still there, byte for byte.
@@ -511,11 +511,11 @@ private Q_SLOTS:
         writeIni("[Grundeinstellungen]\nNotizen=3\n\n[Notiz1]\n\n[Notiz2]\n\n[Notiz3]\n\n");
         {
             TStart main;
-            const auto end = [&main] { QTimer::singleShot(0, &main, &TStart::EndSession); };
+            const auto end = [&main] { QTimer::singleShot(0, &main, &TStart::endSession); };
             FirstNoteShown watcher(afterFirstNote ? std::function<void()>(end) : std::function<void()>());
             if (!afterFirstNote)
                 end();
-            main.StartUp();
+            main.startUp();
             QVERIFY(main.exiting());
             QCOMPARE(main.noteWindows().size(), afterFirstNote ? 1 : 0);
             QTest::qWait(1300);

@@ -148,7 +148,7 @@ void TNotizTest::cleanup()
 TNotiz *TNotizTest::newNote(const QString &text)
 {
     auto *note = new TNotiz(*m_context, 1);
-    note->SetUpAsNewNote(QStringLiteral("Test"));
+    note->setUpAsNewNote(QStringLiteral("Test"));
     note->body()->setPlainText(text);
     return note;
 }
@@ -436,7 +436,7 @@ void TNotizTest::mouseContactBringsForward()
     QVERIFY(back->NotizSpeichern());
     back->show();
     auto *front = new TNotiz(*m_context, 2);
-    front->SetUpAsNewNote(QStringLiteral("vorne"));
+    front->setUpAsNewNote(QStringLiteral("vorne"));
     front->show();
     front->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(front));
@@ -1151,7 +1151,7 @@ void TNotizTest::loadFromRecord()
                                  "lbNotizTitel_Caption=Geladen\n"));
     m_store->image().parse(file.serialize());
     auto *note = new TNotiz(*m_context, 3);
-    note->LoadFromRecord();
+    note->loadFromRecord();
     QVERIFY(note->isVisible());
     QVERIFY(!note->isEditMode());
     QVERIFY(note->body()->toPlainText().contains(QStringLiteral("Gespeicherter Text")));
