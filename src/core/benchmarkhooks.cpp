@@ -40,13 +40,14 @@ void installBenchmarkHooks(TStart &mainForm)
         });
     }
     if (qEnvironmentVariableIsSet("MERKOS_BENCH_REPORT")) {
-        QObject::connect(&mainForm, &TStart::noteShown, &mainForm, [](TNotiz *note, const QElapsedTimer &sinceHotkey) {
-            // Until the note is on the screen, without the time the benchmark's own tools take.
-            QDeadlineTimer deadline(1000);
-            while (!note->windowHandle()->isExposed() && !deadline.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::fprintf(stderr, "hotkey-report ms=%.1f\n", sinceHotkey.nsecsElapsed() / 1e6);
-            std::fflush(stderr);
-        });
+        QObject::connect(
+            &mainForm, &TStart::noteShown, &mainForm, [](TNotiz *note, const QElapsedTimer &sinceHotkey) {
+                // Until the note is on the screen, without the time the benchmark's own tools take.
+                QDeadlineTimer deadline(1000);
+                while (!note->windowHandle()->isExposed() && !deadline.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                std::fprintf(stderr, "hotkey-report ms=%.1f\n", sinceHotkey.nsecsElapsed() / 1e6);
+                std::fflush(stderr);
+            });
     }
 }

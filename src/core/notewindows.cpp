@@ -12,8 +12,7 @@
 NoteWindows::NoteWindows(NoteContext &context, QObject *parent)
     : QObject(parent)
     , m_context(context)
-{
-}
+{ }
 
 NoteWindows::~NoteWindows()
 {

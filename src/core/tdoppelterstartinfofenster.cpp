@@ -1,6 +1,5 @@
 #include "core/tdoppelterstartinfofenster.h"
 
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>

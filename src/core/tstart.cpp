@@ -2,7 +2,6 @@
 
 #include "core/mainmenu.h"
 #include "core/tdoppelterstartinfofenster.h"
-#include "store/titlepattern.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
 #include "note/noteeditor.h"
@@ -11,6 +10,7 @@
 #include "platform/foreground.h"
 #include "platform/globalhotkey.h"
 #include "platform/usersettingsstore.h"
+#include "store/titlepattern.h"
 #include "store/valueforms.h"
 
 #include <QApplication>
@@ -37,7 +37,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
-
 
 namespace {
 
@@ -255,6 +254,8 @@ void TStart::applySettings()
     m_toolTipsOn = m_settings.showHints;
     if (m_settings.fixGhosting)
         QTimer::singleShot(5000, this, &TStart::HideTaskbarButton);
+    // Settings read again while notes are open reach them too.
+    m_windows.applySettings();
 }
 
 bool TStart::applyHotkey()
@@ -412,7 +413,8 @@ void TStart::askAboutAutostart()
 {
     const bool confirm = m_store.image().intValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), 1) != 0;
     // The hidden-alarm timer is switched off here with the alarms.
-    if (m_folder.usbMode || m_store.image().intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
+    if (m_folder.usbMode
+        || m_store.image().intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
         return;
     if (confirm) {
         m_rueckfrage->prepare(

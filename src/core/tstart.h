@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/notewindows.h"
+#include "note/notecontext.h"
 #include "store/datafolder.h"
 #include "store/inimage.h"
 #include "store/notestore.h"
 #include "store/settings.h"
-#include "note/notecontext.h"
-#include "core/notewindows.h"
 
 #include <QElapsedTimer>
 #include <QList>

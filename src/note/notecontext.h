@@ -15,8 +15,7 @@ public:
         : m_settings(settings)
         , m_store(store)
         , m_fontSizes(fontSizes)
-    {
-    }
+    { }
     NoteContext(const NoteContext &) = delete;
     NoteContext &operator=(const NoteContext &) = delete;
 

@@ -1,7 +1,7 @@
 #include "noteeditor.h"
 
-#include "rtf/rtf.h"
 #include "rtf/cp1252.h"
+#include "rtf/rtf.h"
 
 #include <QFile>
 #include <QFileInfo>

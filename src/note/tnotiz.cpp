@@ -1,7 +1,7 @@
 #include "tnotiz.h"
 
-#include "note/notecontext.h"
 #include "note/gradientpanel.h"
+#include "note/notecontext.h"
 #include "note/noteeditor.h"
 #include "note/titlebutton.h"
 #include "platform/foreground.h"
@@ -730,8 +730,8 @@ void TNotiz::firstShow()
     // What the window holds now is what a missing key keeps.
     m_record = currentRecordState();
     const Settings &s = m_context.settings();
-    const RestoreResult result = restoreNoteRecord(m_context.store().image(), sectionName(), m_record, screenInfo(),
-        s.standardNotizBreite, s.standardNotizHoehe);
+    const RestoreResult result = restoreNoteRecord(m_context.store().image(), sectionName(), m_record,
+        screenInfo(), s.standardNotizBreite, s.standardNotizHoehe);
     m_record.properties.titleFont.name = s.stdTitelSchriftart;
     findChild<QAction *>(QStringLiteral("MnButtonsSichtbar"))
         ->setChecked(m_record.properties.mnButtonsSichtbarChecked);

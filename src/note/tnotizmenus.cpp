@@ -4,9 +4,9 @@
 
 #include "note/notecontext.h"
 #include "note/noteeditor.h"
+#include "rtf/rtf.h"
 #include "store/notestore.h"
 #include "store/settings.h"
-#include "rtf/rtf.h"
 #include "store/valueforms.h"
 
 #include <QAction>
@@ -192,8 +192,7 @@ void TNotiz::buildToolBars()
 
     BearbeitenButtons = makeBar("BearbeitenButtons");
     QToolBar *bar = BearbeitenButtons;
-    addButton(
-        bar, "SbSpeichern", "document-save", QStringLiteral("Notiz speichern"), &TNotiz::saveClicked);
+    addButton(bar, "SbSpeichern", "document-save", QStringLiteral("Notiz speichern"), &TNotiz::saveClicked);
     addButton(
         bar, "SBSchriftart", "font-select", QStringLiteral("Schrift ändern..."), &TNotiz::SchriftartAendern);
     markForLater(addButton(bar, "SbTitelAendern2", "insert-text", QStringLiteral("Notiz-Titel ändern"),

@@ -1,8 +1,8 @@
 #include "rtf/rtfreader.h"
 
 #include "rtf/codepages.h"
-#include "rtf/rtfpicture.h"
 #include "rtf/cp1252.h"
+#include "rtf/rtfpicture.h"
 
 #include <QHash>
 

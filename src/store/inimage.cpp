@@ -1,7 +1,7 @@
 #include "store/inimage.h"
 
-#include "store/atomicfile.h"
 #include "rtf/cp1252.h"
+#include "store/atomicfile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -271,7 +271,8 @@ QString NoteStore::title(int number) const
 
 bool NoteStore::isAlarmActive(int number) const
 {
-    return m_image.profileValue(noteSection(number), QStringLiteral("JvAlarms1_Active"), QStringLiteral("FALSE"))
+    return m_image
+               .profileValue(noteSection(number), QStringLiteral("JvAlarms1_Active"), QStringLiteral("FALSE"))
                .toUpper()
         == QLatin1String("TRUE");
 }
@@ -287,7 +288,8 @@ NoteStore::AlarmItem NoteStore::alarmItem(int number, int index) const
     AlarmItem item;
     item.kind = m_image.profileValue(section, itemKey(index, "Kind"), item.kind);
     // The time is read as text so that a value of either era converts without the locale.
-    item.time = timeFromText(m_image.profileValue(section, itemKey(index, "Time"), QStringLiteral("0"))).value_or(0);
+    item.time = timeFromText(m_image.profileValue(section, itemKey(index, "Time"), QStringLiteral("0")))
+                    .value_or(0);
     if (const auto repeat = m_image.valueIfPresent(section, itemKey(index, "CustomRepeat")))
         item.customRepeat = decimalFromText(unquoteStoredText(*repeat)).value_or(item.customRepeat);
     item.customUnit = m_image.profileValue(section, itemKey(index, "CustomUnit"), item.customUnit);

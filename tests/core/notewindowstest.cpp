@@ -1,8 +1,8 @@
 #include "core/notewindows.h"
 #include "note/notecontext.h"
 #include "note/noteeditor.h"
-#include "note/tnotiz.h"
 #include "note/titlebutton.h"
+#include "note/tnotiz.h"
 #include "store/notestore.h"
 #include "store/settings.h"
 #include "testsupport.h"
@@ -144,7 +144,9 @@ void NoteWindowsTest::destroyAllSavesEveryRecord()
     note->move(120, 130);
     m_windows->destroyAll();
     QVERIFY(m_windows->windows().isEmpty());
-    QCOMPARE(m_store->image().value(QStringLiteral("Notiz1"), QStringLiteral("NormPos")).section(QLatin1Char(','), 0, 1),
+    QCOMPARE(m_store->image()
+                 .value(QStringLiteral("Notiz1"), QStringLiteral("NormPos"))
+                 .section(QLatin1Char(','), 0, 1),
         QStringLiteral("120,130"));
 }
 

@@ -1,12 +1,12 @@
 #include "core/tstart.h"
 #include "core/mainmenu.h"
-#include "store/titlepattern.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
 #include "note/noteeditor.h"
 #include "note/tnotiz.h"
 #include "platform/autostart.h"
 #include "rtf/rtf.h"
+#include "store/titlepattern.h"
 #include "store/valueforms.h"
 #include "testsupport.h"
 
@@ -124,7 +124,8 @@ private Q_SLOTS:
         for (TNotiz *note : main.noteWindows())
             shown << note->number();
         QCOMPARE(shown, (QList<int> { 1, 9 }));
-        QVERIFY(main.noteStore().isNumberUsed(1) && main.noteStore().isNumberUsed(5) && main.noteStore().isNumberUsed(7) && main.noteStore().isNumberUsed(9));
+        QVERIFY(main.noteStore().isNumberUsed(1) && main.noteStore().isNumberUsed(5)
+            && main.noteStore().isNumberUsed(7) && main.noteStore().isNumberUsed(9));
         QCOMPARE(main.noteStore().usedNumberCount(), 4);
         QCOMPARE(main.noteStore().NextFreeNoteNumber(), 2);
         // Records without a creation date get one at the first start.

@@ -107,21 +107,24 @@ void IncludeRulesTest::rules_data()
     QTest::addColumn<int>("wrong");
 
     QTest::newRow("note includes core") << QByteArray("#include \"core/tstart.h\"\n") << "note" << false << 1;
-    QTest::newRow("store includes note") << QByteArray("#include \"note/tnotiz.h\"\n") << "store" << true << 1;
+    QTest::newRow("store includes note")
+        << QByteArray("#include \"note/tnotiz.h\"\n") << "store" << true << 1;
     QTest::newRow("rtf includes store") << QByteArray("#include \"store/inimage.h\"\n") << "rtf" << true << 1;
     QTest::newRow("headless widget header")
         << QByteArray("#include <QLabel>\n#  include <QtWidgets/QWidget>\n") << "store" << true << 2;
     QTest::newRow("headless QtGui header") << QByteArray("#include <QColor>\n") << "store" << true << 0;
     QTest::newRow("future headless folder includes note")
-        << QByteArray("#include \"note/tnotiz.h\"\n#include \"store/notestore.h\"\n") << "alarms" << true << 1;
+        << QByteArray("#include \"note/tnotiz.h\"\n#include \"store/notestore.h\"\n") << "alarms" << true
+        << 1;
     QTest::newRow("window folder includes note")
         << QByteArray("#include \"note/tnotiz.h\"\n") << "alarms" << false << 1;
     QTest::newRow("core includes everything")
-        << QByteArray("#include \"note/tnotiz.h\"\n#include \"store/notestore.h\"\n#include <QLabel>\n") << "core"
-        << false << 0;
-    QTest::newRow("restore includes store") << QByteArray("#include \"store/inimage.h\"\n") << "restore" << true << 1;
-    QTest::newRow("same folder") << QByteArray("#include \"tnotiz.h\"\n#include \"note/noteeditor.h\"\n") << "note"
-                                 << false << 0;
+        << QByteArray("#include \"note/tnotiz.h\"\n#include \"store/notestore.h\"\n#include <QLabel>\n")
+        << "core" << false << 0;
+    QTest::newRow("restore includes store")
+        << QByteArray("#include \"store/inimage.h\"\n") << "restore" << true << 1;
+    QTest::newRow("same folder") << QByteArray("#include \"tnotiz.h\"\n#include \"note/noteeditor.h\"\n")
+                                 << "note" << false << 0;
 }
 
 void IncludeRulesTest::rules()

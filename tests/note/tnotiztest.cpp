@@ -203,8 +203,7 @@ void TNotizTest::modeTable()
 
     // The window saves its record when it goes, with what changed since the last save.
     const auto stored = [this] {
-        return m_store->image().value(
-            QStringLiteral("Notiz1"), QStringLiteral("MnButtonsSichtbar_Checked"));
+        return m_store->image().value(QStringLiteral("Notiz1"), QStringLiteral("MnButtonsSichtbar_Checked"));
     };
     QCOMPARE(stored(), QStringLiteral("FALSE"));
     action(note, "MnButtonsSichtbar")->trigger();
@@ -532,8 +531,8 @@ void TNotizTest::failedWriteKeepsEditMode()
     QVERIFY(note->isEditMode());
     QVERIFY(!note->isMinimised());
     QCOMPARE(note->body()->toPlainText(), QStringLiteral("nicht verlieren"));
-    QVERIFY(m_store->image().value(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar"))
-        != QLatin1String("0"));
+    QVERIFY(
+        m_store->image().value(QStringLiteral("Notiz1"), QStringLiteral("Sichtbar")) != QLatin1String("0"));
 }
 
 void TNotizTest::formattingOnSelection_data()
