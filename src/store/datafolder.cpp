@@ -3,6 +3,8 @@
 #include "store/registrykey.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -48,18 +50,41 @@ bool isSameOrInside(const QString &inner, const QString &outer)
     return inner == outer || inner.startsWith(outer + QLatin1Char('/'));
 }
 
-// After a move of the data the default folder is a stale leftover, and it is removed. It is
-// removed only when the registered folder really holds the data: a registered folder on an
-// unplugged drive, or one that is empty, must not cost the user the notes of the default one.
+// Whether a folder still holds anything of the user's that a move of the data would carry:
+// note files, quick reminders, trashed notes or backups.
+bool holdsUserData(const QString &folder)
+{
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    if (!QDir(folder).entryList({ QStringLiteral("notiz*"), QStringLiteral("QuickAlarms.dat") }, files).isEmpty())
+        return true;
+    for (const QString &sub : { QStringLiteral("Papierkorb"), QStringLiteral("Backup") }) {
+        QDirIterator it(folder + sub, files, QDirIterator::Subdirectories);
+        if (it.hasNext())
+            return true;
+    }
+    return false;
+}
+
+// After a completed move of the data the default folder keeps only leftovers: the spare copy
+// of merki.ini, the update downloads and empty folders. Those are removed, and the folder
+// when nothing else is left in it. It is cleaned only when the registered folder really holds
+// the data (a folder on an unplugged drive, or an empty one, must not cost the user anything),
+// and never while it still holds notes, a trash or backups: "use the existing data" of another
+// folder leaves the default folder's notes where they are.
 void removeStaleDefaultFolder(const QString &registered, const QString &defaultFolder)
 {
     if (!QFileInfo(defaultFolder + IniName).isFile() || !QFileInfo(registered + IniName).isFile())
         return;
     const QString a = QFileInfo(registered).canonicalFilePath();
     const QString b = QFileInfo(defaultFolder).canonicalFilePath();
-    if (a.isEmpty() || b.isEmpty() || isSameOrInside(a, b))
+    if (a.isEmpty() || b.isEmpty() || isSameOrInside(a, b) || holdsUserData(defaultFolder))
         return;
-    QDir(defaultFolder).removeRecursively();
+    QFile::remove(defaultFolder + IniName);
+    QDir(defaultFolder + QStringLiteral("LiveUpdate")).removeRecursively();
+    QDir folder(defaultFolder);
+    folder.rmdir(QStringLiteral("Papierkorb"));
+    folder.rmdir(QStringLiteral("Backup"));
+    QDir().rmdir(defaultFolder);
 }
 
 } // namespace

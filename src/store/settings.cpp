@@ -4,6 +4,7 @@
 #include "store/inimage.h"
 #include "store/valueforms.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,11 +16,7 @@ namespace {
 const QString General = QStringLiteral("Grundeinstellungen");
 const QString PrintArea = QStringLiteral("Druckbereich");
 
-// The largest font size in points that the text engine draws; the size of a new note's body
-// and the entries of the font size list stay within 1 … this.
-constexpr int MaxFontSize = 1638;
-
-enum class Form { Flag, Integer, Colour, Text };
+enum class Form { Flag, Integer, Colour, Text, QuotedText };
 enum class Source { File, Image };
 // Defaults that depend on the machine rather than on the table.
 enum class Computed { None, UserName, AlarmFile };
@@ -71,6 +68,11 @@ Option text(const char *key, QString Settings::*m, const char *value, Computed c
 {
     return { General, key, Form::Text, m, 0, value, 0, 0, Source::File, computed };
 }
+// A font name: written in double quotes, read with the profile rules that drop them.
+Option fontName(const char *key, QString Settings::*m, const char *value)
+{
+    return { General, key, Form::QuotedText, m, 0, value };
+}
 
 // Every key that start-up reads, in the order it reads them.
 const std::vector<Option> &options()
@@ -88,10 +90,10 @@ const std::vector<Option> &options()
         colour("Titelfarbe", &Settings::titelfarbe, 33023),
         colour("Titelfarbe2", &Settings::titelfarbe2, 65535),
         colour("Titelschrift", &Settings::titelschrift, 0),
-        text("Stschriftname", &Settings::stSchriftname, "Arial"),
+        fontName("Stschriftname", &Settings::stSchriftname, "Arial"),
         fontSize("Stschriftgroesse", &Settings::stSchriftgroesse, 10),
         colour("stschriftfarbe", &Settings::stSchriftfarbe, 0),
-        text("StdTitelSchriftart", &Settings::stdTitelSchriftart, "Arial"),
+        fontName("StdTitelSchriftart", &Settings::stdTitelSchriftart, "Arial"),
         text("TitelFuerNeueNotiz", &Settings::titelFuerNeueNotiz, "Neue Notiz"),
         flag("Standardbuttons", &Settings::standardbuttons, true),
         flag("Bearbeitenbuttons", &Settings::bearbeitenbuttons, true),
@@ -114,6 +116,9 @@ const std::vector<Option> &options()
         flag("Titelabfrage", &Settings::titelabfrage, true),
         integer("Notizen", &Settings::notizen, 20),
         flag("FixGhosting", &Settings::fixGhosting, false),
+        // Start-up does not need these two; they are read here so that the table knows them.
+        flag("ConfirmExit", &Settings::confirmExit, true, Source::Image),
+        flag("ConfirmDelete", &Settings::confirmDelete, true, Source::Image),
     };
     return table;
 }
@@ -157,7 +162,7 @@ void readOption(const Option &option, const IniImage &file, const IniImage &imag
     const QString key = QLatin1String(option.key);
     const bool fromImage = option.source == Source::Image;
     const IniImage &store = fromImage ? image : file;
-    if (option.form == Form::Text) {
+    if (option.form == Form::Text || option.form == Form::QuotedText) {
         const QString fallback = defaultText(option, env);
         settings.*std::get<QString Settings::*>(option.member) = fromImage
             ? store.value(option.section, key, fallback)
@@ -201,6 +206,53 @@ void applyFarbverlauf(Settings &settings)
     }
 }
 
+// The keys the settings dialog writes, in the order it writes them and with its capitals (new
+// keys get this spelling; the image keeps the spelling of a key it already holds).
+const char *const DialogKeys[] = {
+    "TitelFuerNeueNotiz", "TitelLeistenButtonsAnzeigen", "ShowHints", "ConfirmDelete", "ConfirmExit",
+    "Netzwerkport", "NetzwerkBenutzername", "NetzwerkNotizTray", "stschriftname", "StdTitelSchriftart",
+    "stschriftgroesse", "stschriftfarbe", "Animation", "StandardNotizBreite", "StandardNotizHoehe",
+    "Notizfarbe", "Titelfarbe", "Titelfarbe2", "Titelschrift", "Titelabfrage", "EditDoppelKlick",
+    "Bearbeitenbuttons", "AutoUpdate", "Hotkey", "MouseSensitive", "Transparenz", "KlickaufNotiz",
+    "DoppelKlickaufNotiz", "Autostart", "Farbverlauf", "Standardbuttons", "Alarmsound",
+};
+// The keys of the print area dialog.
+const char *const PrintKeys[] = { "Links", "Rechts", "Oben", "Unten", "TitelAusdrucken" };
+
+const Option &optionFor(const char *key)
+{
+    for (const Option &option : options()) {
+        if (qstricmp(option.key, key) == 0)
+            return option;
+    }
+    Q_UNREACHABLE();
+}
+
+QString writtenText(const Option &option, const Settings &settings)
+{
+    return std::visit(
+        [&](auto member) -> QString {
+            const auto &value = settings.*member;
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                if (option.form == Form::QuotedText)
+                    return QLatin1Char('"') + value + QLatin1Char('"');
+                return value;
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return value ? QStringLiteral("1") : QStringLiteral("0");
+            } else {
+                return QString::number(qint64(value));
+            }
+        },
+        option.member);
+}
+
+void writeKey(IniImage &image, const char *key, const Settings &settings)
+{
+    const Option &option = optionFor(key);
+    image.setValue(option.section, QLatin1String(key), writtenText(option, settings));
+}
+
 const QVector<int> BuiltInFontSizes = { 6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 };
 // A real list has a few dozen lines; anything beyond these bounds is not read.
 constexpr qint64 MaxFontListBytes = 64 * 1024;
@@ -223,6 +275,54 @@ QVector<int> parseFontSizes(const QByteArray &bytes)
 }
 
 } // namespace
+
+void refreshFromImage(const IniImage &image, Settings &settings)
+{
+    for (const Option &option : options()) {
+        if (option.source == Source::Image)
+            readOption(option, image, image, {}, settings);
+    }
+}
+
+void WriteSettings(IniImage &image, const Settings &settings)
+{
+    for (const char *key : DialogKeys)
+        writeKey(image, key, settings);
+}
+
+void WritePrintSettings(IniImage &image, const Settings &settings)
+{
+    for (const char *key : PrintKeys)
+        writeKey(image, key, settings);
+}
+
+int gradientChoice(const Settings &settings)
+{
+    if (!settings.gradientOn)
+        return 0;
+    switch (settings.gradientStyle) {
+    case GradientStyle::Vertical:
+        return 1;
+    case GradientStyle::Horizontal:
+        return 2;
+    case GradientStyle::CornerBottomRight:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+void setGradientChoice(Settings &settings, int item)
+{
+    static const GradientStyle styles[] = { GradientStyle::Vertical, GradientStyle::Horizontal,
+        GradientStyle::CornerBottomRight };
+    if (item < 0 || item > 3)
+        return;
+    settings.farbverlauf = item;
+    settings.gradientOn = item != 0;
+    if (item != 0)
+        settings.gradientStyle = styles[item - 1];
+}
 
 QKeySequence hotkeyFromText(const QString &text)
 {

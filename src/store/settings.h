@@ -8,6 +8,10 @@
 
 class IniImage;
 
+// The largest font size in points that the text engine draws; the size of a new note's body
+// and the entries of the font size list stay within 1 … this.
+constexpr int MaxFontSize = 1638;
+
 // The settings in memory: section "Grundeinstellungen" of merki.ini and the small global
 // sections beside it, read once at start-up.
 struct Settings
@@ -48,6 +52,9 @@ struct Settings
     bool titelabfrage = true;
     int notizen = 20;
     bool fixGhosting = false;
+    // Not read at start-up: the exit command and the delete command read them from the image.
+    bool confirmExit = true;
+    bool confirmDelete = true;
 
     // Title gradient of new notes, from Farbverlauf.
     bool gradientOn = true;
@@ -67,6 +74,24 @@ struct SettingsEnvironment
 // file: the direct view of merki.ini on disk (profile rules: enclosing quotes dropped);
 // image: the in-memory image, for the keys read from it.
 Settings ReadSettings(const IniImage &file, const IniImage &image, const SettingsEnvironment &env);
+
+// Reads again from the image the keys that commands write straight into it (the exit
+// question's "nicht mehr fragen" writes ConfirmExit), so that a dialog shows what they wrote.
+void refreshFromImage(const IniImage &image, Settings &settings);
+
+// Writes the keys that the settings dialog owns into the image, in the order and spelling in
+// which it writes them: flags "1"/"0", numbers and colours as signed decimals, the two font
+// names in double quotes. The print area and the keys that other commands write stay as they are.
+void WriteSettings(IniImage &image, const Settings &settings);
+// Writes the four margins of section "Druckbereich" and TitelAusdrucken.
+void WritePrintSettings(IniImage &image, const Settings &settings);
+
+// The title gradient of new notes as the settings dialog offers it (0 "keiner", 1 "Vertikal",
+// 2 "Horizontal", 3 "mittig"): the item for the gradient in memory, -1 for a style the list
+// does not offer; and the choice of an item, which also sets Farbverlauf. Item 0 switches the
+// gradient off and keeps the style.
+int gradientChoice(const Settings &settings);
+void setGradientChoice(Settings &settings, int item);
 
 // "Strg+Alt+" + text as a key combination; empty when the text names no single key.
 QKeySequence hotkeyFromText(const QString &text);

@@ -108,26 +108,35 @@ void DataFolderTest::earlierKeyIsMovedOnlyWithAValue()
 
 void DataFolderTest::defaultFolderCleanUp_data()
 {
-    QTest::addColumn<QString>("registered"); // relative to the machine's root; "=" the default
+    QTest::addColumn<QString>("registered"); // relative to the machine's root
     QTest::addColumn<bool>("registeredHasIni");
+    QTest::addColumn<QString>("userFile"); // a file of the user's left in the default folder
     QTest::addColumn<bool>("defaultRemoved");
-    QTest::newRow("other folder with data") << "d/Notizen/" << true << true;
-    QTest::newRow("other folder without trailing slash") << "d/Notizen" << true << true;
-    QTest::newRow("other folder missing (drive unplugged)") << "fehlt/Notizen/" << false << false;
-    QTest::newRow("other folder empty") << "d/Leer/" << false << false;
-    QTest::newRow("the default folder itself") << "appdata/MerkflitzerNG/" << true << false;
-    QTest::newRow("the default folder, spelled otherwise") << "appdata/./MerkflitzerNG" << true << false;
-    QTest::newRow("inside the default folder") << "appdata/MerkflitzerNG/innen/" << true << false;
+    QTest::newRow("leftovers of a move") << "d/Notizen/" << true << "" << true;
+    QTest::newRow("without trailing slash") << "d/Notizen" << true << "" << true;
+    QTest::newRow("a note (existing data used elsewhere)") << "d/Notizen/" << true << "Notiz1.rtf" << false;
+    QTest::newRow("a trashed note") << "d/Notizen/" << true << "Papierkorb/Notiz4.rtf" << false;
+    QTest::newRow("a backup") << "d/Notizen/" << true << "Backup/merki_1.ini" << false;
+    QTest::newRow("quick reminders") << "d/Notizen/" << true << "QuickAlarms.dat" << false;
+    QTest::newRow("other folder missing (drive unplugged)") << "fehlt/Notizen/" << false << "" << false;
+    QTest::newRow("other folder empty") << "d/Leer/" << false << "" << false;
+    QTest::newRow("the default folder itself") << "appdata/MerkflitzerNG/" << true << "" << false;
+    QTest::newRow("the default folder, spelled otherwise") << "appdata/./MerkflitzerNG" << true << "" << false;
+    QTest::newRow("inside the default folder") << "appdata/MerkflitzerNG/innen/" << true << "" << false;
 }
 
 void DataFolderTest::defaultFolderCleanUp()
 {
     QFETCH(QString, registered);
     QFETCH(bool, registeredHasIni);
+    QFETCH(QString, userFile);
     QFETCH(bool, defaultRemoved);
     Machine m(nextId());
     QVERIFY(TestSupport::writeFile(m.defaultFolder + QStringLiteral("merki.ini"), "[Notiz1]\r\n"));
-    QVERIFY(TestSupport::writeFile(m.defaultFolder + QStringLiteral("Notiz1.rtf"), "{\\rtf1 }"));
+    QVERIFY(TestSupport::writeFile(m.defaultFolder + QStringLiteral("LiveUpdate/updateinfo.dat"), "x"));
+    QVERIFY(QDir().mkpath(m.defaultFolder + QStringLiteral("Papierkorb")));
+    if (!userFile.isEmpty())
+        QVERIFY(TestSupport::writeFile(m.defaultFolder + userFile, "{\\rtf1 }"));
     const QString folder = m.root.filePath(registered);
     if (registered.startsWith(QLatin1String("d/")))
         QVERIFY(QDir().mkpath(folder));
@@ -140,7 +149,9 @@ void DataFolderTest::defaultFolderCleanUp()
     const DataFolder resolved = m.resolve();
     QVERIFY(resolved.dataFolder.endsWith(QLatin1Char('/')));
     QCOMPARE(QDir(resolved.dataFolder).canonicalPath(), QDir(folder).canonicalPath());
-    QCOMPARE(!QFile::exists(m.defaultFolder + QStringLiteral("Notiz1.rtf")), defaultRemoved);
+    QCOMPARE(!QFileInfo::exists(m.defaultFolder), defaultRemoved);
+    if (!userFile.isEmpty())
+        QVERIFY(QFile::exists(m.defaultFolder + userFile));
     if (registeredHasIni)
         QVERIFY(QFile::exists(iniOfRegistered));
 }

@@ -36,6 +36,11 @@ private Q_SLOTS:
     void farbverlauf();
     void profileRulesAndSources();
     void alarmSoundMustExist();
+    void writeBackInOrderAndSpelling();
+    void writeBackRoundTrip();
+    void writeBackKeepsOthersKeys();
+    void gradientChoice_data();
+    void gradientChoice();
     void fontSizeListWrittenWhenMissing();
     void fontSizeListRead_data();
     void fontSizeListRead();
@@ -180,6 +185,175 @@ void SettingsTest::alarmSoundMustExist()
         readFrom("[Grundeinstellungen]\nAlarmsound=" + QFile::encodeName(folder) + "fehlt.wav\n", {}, env)
             .alarmsound,
         QString());
+}
+
+void SettingsTest::writeBackInOrderAndSpelling()
+{
+    Settings s;
+    s.stSchriftname = QStringLiteral("Courier New");
+    s.notizfarbe = -16777201; // a system colour
+    s.hotkeyText = QStringLiteral("Z");
+    IniImage image;
+    WriteSettings(image, s);
+    QCOMPARE(image.serialize(),
+        crlf("[Grundeinstellungen]\nTitelFuerNeueNotiz=Neue Notiz\nTitelLeistenButtonsAnzeigen=1\n"
+             "ShowHints=1\nConfirmDelete=1\nConfirmExit=1\nNetzwerkport=5000\nNetzwerkBenutzername=\n"
+             "NetzwerkNotizTray=1\nstschriftname=\"Courier New\"\nStdTitelSchriftart=\"Arial\"\n"
+             "stschriftgroesse=10\nstschriftfarbe=0\nAnimation=400\nStandardNotizBreite=400\n"
+             "StandardNotizHoehe=400\nNotizfarbe=-16777201\nTitelfarbe=33023\nTitelfarbe2=65535\n"
+             "Titelschrift=0\nTitelabfrage=1\nEditDoppelKlick=1\nBearbeitenbuttons=1\nAutoUpdate=1\n"
+             "Hotkey=Z\nMouseSensitive=1\nTransparenz=0\nKlickaufNotiz=0\nDoppelKlickaufNotiz=0\n"
+             "Autostart=1\nFarbverlauf=3\nStandardbuttons=1\nAlarmsound=\n\n"));
+    WritePrintSettings(image, s);
+    QCOMPARE(image.value(QStringLiteral("Druckbereich"), QStringLiteral("Oben")), QStringLiteral("20"));
+    QCOMPARE(image.value(QStringLiteral("Grundeinstellungen"), QStringLiteral("TitelAusdrucken")),
+        QStringLiteral("1"));
+}
+
+void SettingsTest::writeBackRoundTrip()
+{
+    // Every value away from its default: what is written reads back the same.
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("klang.wav"));
+    QVERIFY(TestSupport::writeFile(sound, "RIFF"));
+    Settings s;
+    s.hotkeyText = QStringLiteral("0");
+    s.transparenz = true;
+    s.animation = 1500;
+    s.standardNotizBreite = 50;
+    s.standardNotizHoehe = 800;
+    s.mouseSensitive = false;
+    s.notizfarbe = 0xFFFFFF;
+    s.titelfarbe = 0x123456;
+    s.titelfarbe2 = 1;
+    s.titelschrift = 0xFF;
+    s.stSchriftname = QStringLiteral("DejaVu Sans Mono");
+    s.stSchriftgroesse = 13;
+    s.stSchriftfarbe = 0x00FF00;
+    s.stdTitelSchriftart = QStringLiteral("Liberation Serif");
+    s.titelFuerNeueNotiz = QStringLiteral("Notiz vom %d");
+    s.standardbuttons = false;
+    s.bearbeitenbuttons = false;
+    s.editDoppelklick = false;
+    setGradientChoice(s, 1);
+    s.netzwerkport = QStringLiteral("65535");
+    s.titelLeistenButtonsAnzeigen = false;
+    s.netzwerkbenutzername = QStringLiteral("Jürgen");
+    s.netzwerkNotizTray = false;
+    s.druckLinks = 0;
+    s.druckRechts = 100;
+    s.druckOben = 7;
+    s.druckUnten = 33;
+    s.titelAusdrucken = false;
+    s.klickAufNotiz = 1;
+    s.doppelKlickAufNotiz = 2;
+    s.autoUpdate = false;
+    s.autostart = false;
+    s.alarmsound = sound;
+    s.showHints = false;
+    s.titelabfrage = false;
+    s.confirmExit = false;
+    s.confirmDelete = false;
+
+    IniImage image;
+    WriteSettings(image, s);
+    WritePrintSettings(image, s);
+    IniImage file;
+    file.parse(image.serialize());
+    const Settings r = ReadSettings(file, file, {});
+    QCOMPARE(r.hotkey, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0));
+    QCOMPARE(r.hotkeyText, s.hotkeyText);
+    QCOMPARE(r.transparenz, s.transparenz);
+    QCOMPARE(r.animation, s.animation);
+    QCOMPARE(r.standardNotizBreite, s.standardNotizBreite);
+    QCOMPARE(r.standardNotizHoehe, s.standardNotizHoehe);
+    QCOMPARE(r.mouseSensitive, s.mouseSensitive);
+    QCOMPARE(r.notizfarbe, s.notizfarbe);
+    QCOMPARE(r.titelfarbe, s.titelfarbe);
+    QCOMPARE(r.titelfarbe2, s.titelfarbe2);
+    QCOMPARE(r.titelschrift, s.titelschrift);
+    QCOMPARE(r.stSchriftname, s.stSchriftname);
+    QCOMPARE(r.stSchriftgroesse, s.stSchriftgroesse);
+    QCOMPARE(r.stSchriftfarbe, s.stSchriftfarbe);
+    QCOMPARE(r.stdTitelSchriftart, s.stdTitelSchriftart);
+    QCOMPARE(r.titelFuerNeueNotiz, s.titelFuerNeueNotiz);
+    QCOMPARE(r.standardbuttons, s.standardbuttons);
+    QCOMPARE(r.bearbeitenbuttons, s.bearbeitenbuttons);
+    QCOMPARE(r.editDoppelklick, s.editDoppelklick);
+    QCOMPARE(r.farbverlauf, 1);
+    QCOMPARE(r.gradientStyle, GradientStyle::Vertical);
+    QCOMPARE(r.netzwerkport, s.netzwerkport);
+    QCOMPARE(r.titelLeistenButtonsAnzeigen, s.titelLeistenButtonsAnzeigen);
+    QCOMPARE(r.netzwerkbenutzername, s.netzwerkbenutzername);
+    QCOMPARE(r.netzwerkNotizTray, s.netzwerkNotizTray);
+    QCOMPARE(r.druckLinks, s.druckLinks);
+    QCOMPARE(r.druckRechts, s.druckRechts);
+    QCOMPARE(r.druckOben, s.druckOben);
+    QCOMPARE(r.druckUnten, s.druckUnten);
+    QCOMPARE(r.titelAusdrucken, s.titelAusdrucken);
+    QCOMPARE(r.klickAufNotiz, s.klickAufNotiz);
+    QCOMPARE(r.doppelKlickAufNotiz, s.doppelKlickAufNotiz);
+    QCOMPARE(r.autoUpdate, s.autoUpdate);
+    QCOMPARE(r.autostart, s.autostart);
+    QCOMPARE(r.alarmsound, s.alarmsound);
+    QCOMPARE(r.showHints, s.showHints);
+    QCOMPARE(r.titelabfrage, s.titelabfrage);
+    QCOMPARE(r.confirmExit, s.confirmExit);
+    QCOMPARE(r.confirmDelete, s.confirmDelete);
+}
+
+void SettingsTest::writeBackKeepsOthersKeys()
+{
+    // Keys already in the file keep their place and capitals; keys the dialog does not own
+    // (the exit count, the print area) are left alone; the exit question's answer, written
+    // into the image meanwhile, is what the dialog then shows.
+    IniImage image;
+    image.parse(crlf("[Grundeinstellungen]\nStschriftname=\"Arial\"\nNotizen=17\nOnlineInfo=4\n"
+                     "[Druckbereich]\nLinks=3\n"));
+    Settings s = ReadSettings(image, image, {});
+    image.setValue(QStringLiteral("Grundeinstellungen"), QStringLiteral("ConfirmExit"), QStringLiteral("0"));
+    QVERIFY(s.confirmExit);
+    refreshFromImage(image, s);
+    QVERIFY(!s.confirmExit);
+    s.druckLinks = 9;
+    s.notizen = 99;
+    WriteSettings(image, s);
+    const QByteArray text = image.serialize();
+    QVERIFY(text.startsWith(crlf("[Grundeinstellungen]\nStschriftname=\"Arial\"\nNotizen=17\nOnlineInfo=4\n"
+                                 "ConfirmExit=0\nTitelFuerNeueNotiz=")));
+    QVERIFY(!text.contains("stschriftname"));
+    QCOMPARE(image.value(QStringLiteral("Druckbereich"), QStringLiteral("Links")), QStringLiteral("3"));
+    QVERIFY(!image.hasKey(QStringLiteral("Grundeinstellungen"), QStringLiteral("TitelAusdrucken")));
+}
+
+void SettingsTest::gradientChoice_data()
+{
+    QTest::addColumn<int>("farbverlauf");
+    QTest::addColumn<int>("item");
+    QTest::newRow("keiner") << 0 << 0;
+    QTest::newRow("Vertikal") << 1 << 1;
+    QTest::newRow("Horizontal") << 2 << 2;
+    QTest::newRow("mittig") << 3 << 3;
+    QTest::newRow("a style the list lacks") << 7 << -1;
+}
+
+void SettingsTest::gradientChoice()
+{
+    QFETCH(int, farbverlauf);
+    QFETCH(int, item);
+    Settings s = readFrom("[Grundeinstellungen]\nFarbverlauf=" + QByteArray::number(farbverlauf) + "\n");
+    QCOMPARE(::gradientChoice(s), item);
+    // Choosing the item again gives the same settings; "keiner" keeps the style.
+    const GradientStyle style = s.gradientStyle;
+    setGradientChoice(s, item);
+    QCOMPARE(::gradientChoice(s), item);
+    QCOMPARE(s.gradientStyle, style);
+    QCOMPARE(s.farbverlauf, farbverlauf);
+    setGradientChoice(s, 2);
+    setGradientChoice(s, 0);
+    QVERIFY(!s.gradientOn);
+    QCOMPARE(s.gradientStyle, GradientStyle::Horizontal);
+    QCOMPARE(s.farbverlauf, 0);
 }
 
 void SettingsTest::fontSizeListWrittenWhenMissing()
