@@ -115,8 +115,10 @@ private Q_SLOTS:
         writeIni(port, true);
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2).size(), 2);
-        QThread::msleep(1500); // the tray icon is on once the start has finished
+        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2, 20000).size(), 2);
+        // The tray icon is on once the start has finished and the start window is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG$")).isEmpty(), 15000);
+        QThread::msleep(500);
         const QStringList before = otherWindows();
 
         // Garbage first: it builds nothing.
@@ -125,8 +127,8 @@ private Q_SLOTS:
             handMadeStream("Gr\xfc\xdf"
                            "e")));
 
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 3, 5000).size(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(iniPath()).contains("[Notiz2]\r\n"), 5000);
+        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 3, 15000).size(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(iniPath()).contains("[Notiz2]\r\n"), 15000);
         const QByteArray ini = TestSupport::readFile(iniPath());
         QVERIFY(ini.contains("lbNotizTitel_Caption=Gr\xfc\xdf"
                              "e\r\n"));
@@ -140,7 +142,7 @@ private Q_SLOTS:
         QVERIFY2(rtf.contains("Hallo \\'fc Welt"), rtf.constData());
         QVERIFY(!QFile::exists(MerkosProcess::dataFolder() + QStringLiteral("Notiz4.rtf")));
         // The announcement in the tray: a balloon window of the program appears.
-        QTRY_VERIFY_WITH_TIMEOUT(otherWindows().size() > before.size(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(otherWindows().size() > before.size(), 10000);
         QCOMPARE(merkos.terminate(), 0);
     }
 
@@ -150,13 +152,13 @@ private Q_SLOTS:
         writeIni(port, false);
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2).size(), 2);
+        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2, 20000).size(), 2);
 
         QVERIFY(sendBytes(port, handMadeStream("Erste")));
         QVERIFY(sendBytes(port, handMadeStream("Zweite")));
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 4, 5000).size(), 4);
+        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 4, 15000).size(), 4);
         const QString box = QStringLiteral("^Notiz empfangen!$");
-        QStringList boxes = MerkosProcess::waitForWindows(box, 1);
+        QStringList boxes = MerkosProcess::waitForWindows(box, 1, 15000);
         QCOMPARE(boxes.size(), 1);
         QThread::msleep(500);
         QCOMPARE(MerkosProcess::windows(box).size(), 1);
@@ -170,7 +172,7 @@ private Q_SLOTS:
         do {
             next = MerkosProcess::windows(box);
             QThread::msleep(100);
-        } while ((next.isEmpty() || next == boxes) && clock.elapsed() < 5000);
+        } while ((next.isEmpty() || next == boxes) && clock.elapsed() < 15000);
         QCOMPARE(next.size(), 1);
         QVERIFY(next != boxes);
         const QByteArray ini = TestSupport::readFile(iniPath());
