@@ -49,6 +49,7 @@ Q_SIGNALS:
     void newNoteWanted();
     void exitWanted();
     void helpWanted(int topic);
+    void settingsWanted();
     void noteStateChanged(TNotiz *note);
 
 private:

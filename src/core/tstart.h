@@ -20,6 +20,7 @@ class QLabel;
 class QProgressBar;
 class QTimer;
 class TdoppelterStartInfoFenster;
+class Tgrundeinstellungen;
 class TNotiz;
 class TrayIcon;
 class TRueckfrageDialog;
@@ -63,6 +64,9 @@ public:
     bool dialogOpen() const { return m_noteContext.dialogOpen(); }
     bool overviewOpen() const { return false; }
     bool exiting() const { return m_exiting; }
+    // The program ends to start again (after its data were moved to another folder); the new
+    // process is started once this one has let go of its single-instance lock.
+    bool restartWanted() const { return m_restartWanted; }
 
     // Shared routines of the main form.
     void NeueNotizErstellen();
@@ -122,6 +126,9 @@ private:
     void bringWindowsToFront();
     void askAboutAutostart();
     void reportHotkeyTaken();
+    void saveSettings(const Settings &edited, bool usbMode, bool restart);
+    void savePrintSettings(const Settings &edited);
+    bool reopenListener(const QString &port);
 
     StartOptions m_options;
     DataFolder m_folder;
@@ -139,6 +146,8 @@ private:
     TrayIcon *m_tray = nullptr;
     std::unique_ptr<GlobalHotkey> m_hotkey;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
+    QPointer<Tgrundeinstellungen> m_settingsDialog;
+    bool m_restartWanted = false;
     bool m_hotkeyTaken = false;
 
     bool m_notesLoaded = false;

@@ -177,14 +177,14 @@ void TNotiz::buildToolBars()
         &TNotiz::NotizBearbeiten);
     addButton(StandardButtons, "SbNeueNotiz", "document-new", QStringLiteral("neue Notiz erstellen"),
         &TNotiz::NeueNotizErstellen);
-    markForLater(addButton(StandardButtons, "SbTitelAendern", "insert-text",
-        QStringLiteral("Notiz-Titel ändern"), &TNotiz::NotizTitelTextAendern));
+    addButton(StandardButtons, "SbTitelAendern", "insert-text",
+        QStringLiteral("Notiz-Titel ändern"), &TNotiz::NotizTitelTextAendern);
     markForLater(addButton(StandardButtons, "SbAlarm", "alarm", QStringLiteral("Erinnerung einstellen"),
         &TNotiz::AlarmEinstellen));
     addButton(StandardButtons, "SbKopieren", "edit-copy",
         QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
-    markForLater(addButton(StandardButtons, "SbDrucken", "document-print", QStringLiteral("Notiz ausdrucken"),
-        &TNotiz::NotizDrucken));
+    addButton(StandardButtons, "SbDrucken", "document-print", QStringLiteral("Notiz ausdrucken"),
+        &TNotiz::NotizDrucken);
     markForLater(addButton(StandardButtons, "SbLoeschen", "edit-delete", QStringLiteral("Notiz löschen"),
         &TNotiz::NotizLoeschen));
     markForLater(addButton(StandardButtons, "SbNotizVersenden", "mail-send",
@@ -195,8 +195,8 @@ void TNotiz::buildToolBars()
     addButton(bar, "SbSpeichern", "document-save", QStringLiteral("Notiz speichern"), &TNotiz::saveClicked);
     addButton(
         bar, "SBSchriftart", "font-select", QStringLiteral("Schrift ändern..."), &TNotiz::SchriftartAendern);
-    markForLater(addButton(bar, "SbTitelAendern2", "insert-text", QStringLiteral("Notiz-Titel ändern"),
-        &TNotiz::NotizTitelTextAendern));
+    addButton(bar, "SbTitelAendern2", "insert-text", QStringLiteral("Notiz-Titel ändern"),
+        &TNotiz::NotizTitelTextAendern);
     markForLater(addButton(
         bar, "SbAlarm2", "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen));
     addButton(bar, "SbKopieren2", "edit-copy",
@@ -237,8 +237,8 @@ void TNotiz::buildMenus()
     buildEditMenu();
     titelmenu = new QMenu(this);
     titelmenu->setObjectName(QStringLiteral("titelmenu"));
-    markForLater(addItem(titelmenu, "MnTitelAendern3", QStringLiteral("&Titel ändern..."), {}, Mode::Any,
-        &TNotiz::NotizTitelTextAendern));
+    addItem(titelmenu, "MnTitelAendern3", QStringLiteral("&Titel ändern..."), {}, Mode::Any,
+        &TNotiz::NotizTitelTextAendern);
     addItem(titelmenu, "Notizverstecken1", QStringLiteral("Notiz verstecken"), {}, Mode::Any,
         &TNotiz::NotizVerstecken);
     markForLater(addItem(
@@ -258,8 +258,8 @@ void TNotiz::buildViewMenu()
     addItem(m, "MnBearbeiten", QStringLiteral("Bearbeiten"), QKeySequence(QStringLiteral("Ctrl+B")), v,
         &TNotiz::NotizBearbeiten)
         ->setIcon(themeIcon("document-edit"));
-    markForLater(addItem(m, "MnDrucken", QStringLiteral("Drucken"), QKeySequence(QStringLiteral("Ctrl+P")), v,
-        &TNotiz::NotizDrucken));
+    addItem(m, "MnDrucken", QStringLiteral("Drucken"), QKeySequence(QStringLiteral("Ctrl+P")), v,
+        &TNotiz::NotizDrucken);
     markForLater(addItem(m, "MnNotizSenden", QStringLiteral("Notiz im Netzwerk versenden"),
         QKeySequence(QStringLiteral("Ctrl+Alt+N")), v, &TNotiz::NotizImNetzwerkVersenden));
     markForLater(addItem(m, "MnErinnerung2", QStringLiteral("Erinnerung..."),
@@ -286,13 +286,13 @@ void TNotiz::buildViewMenu()
         ->setIcon(themeIcon("document-new"));
     markForLater(addItem(m, "MnLoeschen", QStringLiteral("Notiz löschen"),
         QKeySequence(QStringLiteral("Ctrl+L")), v, &TNotiz::NotizLoeschen));
-    markForLater(addItem(
-        m, "MnExportieren", QStringLiteral("Notiz exportieren..."), {}, v, &TNotiz::MnExportierenClick));
+    addItem(
+        m, "MnExportieren", QStringLiteral("Notiz exportieren..."), {}, v, &TNotiz::MnExportierenClick);
     markForLater(addItem(m, "MnUnsichtbareNotizen", QStringLiteral("Notiz-Übersicht..."), {}, v,
         &TNotiz::MnUnsichtbareNotizenClick));
     m->addSeparator();
-    markForLater(addItem(m, "MnGrundeinstellungen", QStringLiteral("Grundeinstellungen"),
-        QKeySequence(QStringLiteral("Ctrl+G")), v, &TNotiz::ZeigeGrundeinstellungen));
+    addItem(m, "MnGrundeinstellungen", QStringLiteral("Grundeinstellungen"),
+        QKeySequence(QStringLiteral("Ctrl+G")), v, &TNotiz::ZeigeGrundeinstellungen);
     addItem(m, "MnHilfe", QStringLiteral("Hilfe"), Qt::Key_F1, v, &TNotiz::MnHilfeClick);
     addItem(m, "MnBeenden", QStringLiteral("Merkflitzer beenden"), QKeySequence(QStringLiteral("Ctrl+Q")), v,
         &TNotiz::MerkflitzerBeenden);
@@ -315,8 +315,8 @@ void TNotiz::buildEditMenu()
     buttons->setChecked(true);
     m->addSeparator();
     buildEditSubmenus(m);
-    markForLater(addItem(m, "MnTitelAendern", QStringLiteral("Titel ändern..."),
-        QKeySequence(QStringLiteral("Ctrl+T")), e, &TNotiz::NotizTitelTextAendern));
+    addItem(m, "MnTitelAendern", QStringLiteral("Titel ändern..."),
+        QKeySequence(QStringLiteral("Ctrl+T")), e, &TNotiz::NotizTitelTextAendern);
     m->addSeparator();
     markForLater(addItem(m, "MnErinnerung", QStringLiteral("Erinnerung..."),
         QKeySequence(QStringLiteral("Ctrl+E")), e, &TNotiz::AlarmEinstellen));
@@ -435,16 +435,12 @@ void TNotiz::showEditModeHelp()
     Q_EMIT helpWanted(1002);
 }
 
-// Printing, deleting, sending, alarms, the title dialog, export, the overview and the settings
-// dialog are windows of their own that come with later parts; their items stay disabled.
-void TNotiz::NotizDrucken() { }
+// Deleting, sending, alarms and the overview are windows of their own that come with later
+// parts; their items stay disabled.
 void TNotiz::NotizLoeschen() { }
 void TNotiz::NotizImNetzwerkVersenden() { }
 void TNotiz::AlarmEinstellen() { }
-void TNotiz::NotizTitelTextAendern() { }
-void TNotiz::MnExportierenClick() { }
 void TNotiz::MnUnsichtbareNotizenClick() { }
-void TNotiz::ZeigeGrundeinstellungen() { }
 
 // ---- Dialogs --------------------------------------------------------------------------------
 
