@@ -32,8 +32,8 @@ struct StartOptions
 };
 
 // The main form: start window with the progress bar, and the owner of everything that lives
-// for the whole run (data folder, settings, the image of merki.ini, the note numbers, the note
-// windows and the timers).
+// for the whole run: data folder, settings, the note store (the image of merki.ini, the note
+// numbers, the bodies), the window layer with the note windows, the tray and the timers.
 class TStart final : public QWidget
 {
     Q_OBJECT
