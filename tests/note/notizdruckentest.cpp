@@ -129,8 +129,8 @@ void NotizDruckenTest::printToPdf()
         dialog->done(QDialog::Accepted);
     });
     QVERIFY(note->isEditMode());
-    QVERIFY(note->findChild<QAction *>(QStringLiteral("SbDrucken"))->isEnabled());
-    QMetaObject::invokeMethod(note, [note] { note->findChild<QAction *>(QStringLiteral("SbDrucken"))->trigger(); });
+    QVERIFY(note->action(TNotiz::Action::SbDrucken)->isEnabled());
+    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::SbDrucken)->trigger(); });
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 10000);
     QTest::qWait(200);
 
@@ -161,7 +161,7 @@ void NotizDruckenTest::marginsWithoutRoomAreRefused()
         });
         dialog->done(QDialog::Accepted);
     });
-    QMetaObject::invokeMethod(note, [note] { note->findChild<QAction *>(QStringLiteral("SbDrucken"))->trigger(); });
+    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::SbDrucken)->trigger(); });
     QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 10000);
     QVERIFY(message.contains(QStringLiteral("Druckränder")));
     QVERIFY(!QFileInfo::exists(pdf));
@@ -182,7 +182,7 @@ void NotizDruckenTest::exportAsDisplayedLines()
         QMetaObject::invokeMethod(dialog, "accept");
         QCOMPARE(name, QStringLiteral("Termin 1205.rtf"));
     });
-    QMetaObject::invokeMethod(note, [note] { note->findChild<QAction *>(QStringLiteral("MnExportieren"))->trigger(); });
+    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::MnExportieren)->trigger(); });
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + QStringLiteral("export.txt")), 10000);
     const QByteArray text = TestSupport::readFile(folder + QStringLiteral("export.txt"));
     QVERIFY(text.endsWith("Ende\r\n"));
@@ -197,7 +197,7 @@ void NotizDruckenTest::titleDialogChangesTheNote()
         dialog->EdTitel->setText(QStringLiteral("Neuer Titel"));
         dialog->findChild<QPushButton *>(QStringLiteral("BtOK"))->click();
     });
-    QMetaObject::invokeMethod(note, [note] { note->findChild<QAction *>(QStringLiteral("MnTitelAendern"))->trigger(); });
+    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::MnTitelAendern)->trigger(); });
     QTRY_COMPARE_WITH_TIMEOUT(note->title(), QStringLiteral("Neuer Titel"), 10000);
     QVERIFY(!m_context->dialogOpen());
     QCOMPARE(m_store->title(4), QStringLiteral("Neuer Titel"));
