@@ -178,7 +178,7 @@ void NotizDruckenTest::exportAsDisplayedLines()
         const QString name = dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1);
         dialog->setDirectory(folder);
         dialog->selectNameFilter(QStringLiteral("Text-Dateien (*.txt)"));
-        dialog->selectFile(QStringLiteral("export.txt"));
+        dialog->selectFile(folder + QStringLiteral("export.txt"));
         QMetaObject::invokeMethod(dialog, "accept");
         QCOMPARE(name, QStringLiteral("Termin 1205.rtf"));
     });
