@@ -610,6 +610,10 @@ bool TNotiz::loadBody()
         m_bodyUnreadable = true;
         return false;
     }
+    // A body that is about to get its size for the first time is laid out once, then, not also
+    // while it is read (a document without a page size is not laid out).
+    if (Memo->testAttribute(Qt::WA_PendingResizeEvent))
+        Memo->document()->setPageSize(QSizeF());
     Rtf::read(body.rtf, Memo->document());
     Memo->document()->clearUndoRedoStacks();
     Memo->document()->setModified(false);
@@ -696,6 +700,11 @@ void TNotiz::flushIni()
 void TNotiz::loadFromRecord()
 {
     const NoteStore &store = m_context.store();
+    // The window has the width it will be shown with before its text is laid out.
+    NoteRecordState planned = currentRecordState();
+    restoreNoteRecord(store.image(), sectionName(), planned, screenInfo(),
+        m_context.settings().standardNotizBreite, m_context.settings().standardNotizHoehe);
+    resize(planned.width, height());
     loadBody();
     setMode(false);
     const ColorRef color = store.color(m_number);
