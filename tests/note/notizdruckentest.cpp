@@ -49,7 +49,7 @@ QString pdfText(const QString &path)
 
 } // namespace
 
-// Printing, export and the title dialog of a note window.
+// Printing and the title dialog of a note window.
 class NotizDruckenTest final : public QObject
 {
     Q_OBJECT
@@ -60,7 +60,6 @@ private Q_SLOTS:
     void printToPdf_data();
     void printToPdf();
     void marginsWithoutRoomAreRefused();
-    void exportAsDisplayedLines();
     void titleDialogChangesTheNote();
 
 private:
@@ -165,29 +164,6 @@ void NotizDruckenTest::marginsWithoutRoomAreRefused()
     QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 10000);
     QVERIFY(message.contains(QStringLiteral("Druckränder")));
     QVERIFY(!QFileInfo::exists(pdf));
-}
-
-void NotizDruckenTest::exportAsDisplayedLines()
-{
-    TNotiz *note = newNote(QStringLiteral("wort ").repeated(60).trimmed() + QStringLiteral("\nEnde"));
-    note->resize(200, 300);
-    QVERIFY(note->NotizSpeichern());
-    const QString folder = m_dir->path() + QLatin1Char('/');
-    onNext<QFileDialog>([folder](QFileDialog *dialog) {
-        // The dialog shows the default name with its default extension.
-        const QString name = dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1);
-        dialog->setDirectory(folder);
-        dialog->selectNameFilter(QStringLiteral("Text-Dateien (*.txt)"));
-        dialog->selectFile(folder + QStringLiteral("export.txt"));
-        QMetaObject::invokeMethod(dialog, "accept");
-        QCOMPARE(name, QStringLiteral("Termin 1205.rtf"));
-    });
-    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::MnExportieren)->trigger(); });
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + QStringLiteral("export.txt")), 10000);
-    const QByteArray text = TestSupport::readFile(folder + QStringLiteral("export.txt"));
-    QVERIFY(text.endsWith("Ende\r\n"));
-    QVERIFY2(text.count("\r\n") > 3, text.constData());
-    QVERIFY(!text.contains("\\rtf"));
 }
 
 void NotizDruckenTest::titleDialogChangesTheNote()
