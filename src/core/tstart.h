@@ -23,6 +23,7 @@ class QTimer;
 class TdoppelterStartInfoFenster;
 class Tgrundeinstellungen;
 class TNotiz;
+class TrashAndOverview;
 class TrayIcon;
 class TRueckfrageDialog;
 
@@ -63,7 +64,9 @@ public:
 
     // Set while a modal dialog of the program is open.
     bool dialogOpen() const { return m_noteContext.dialogOpen(); }
-    bool overviewOpen() const { return false; }
+    bool overviewOpen() const;
+    // Deleting to the trash, the trash window and the notes overview (after startUp()).
+    TrashAndOverview *trashAndOverview() const { return m_trashAndOverview.get(); }
     bool exiting() const { return m_exiting; }
     // The program ends to start again (after its data were moved to another folder); the new
     // process is started once this one has let go of its single-instance lock.
@@ -127,6 +130,7 @@ private:
     void createNote();
     bool askForTitle(QString &title);
     void buildTray();
+    void buildTrashAndOverview();
     void checkDeactivated();
     void bringWindowsToFront();
     void askAboutAutostart();
@@ -151,6 +155,7 @@ private:
     MainMenu *m_mainMenu = nullptr;
     TrayIcon *m_tray = nullptr;
     std::unique_ptr<GlobalHotkey> m_hotkey;
+    std::unique_ptr<TrashAndOverview> m_trashAndOverview;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
     QPointer<Tgrundeinstellungen> m_settingsDialog;
     bool m_restartWanted = false;
