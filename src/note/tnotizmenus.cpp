@@ -545,8 +545,8 @@ void TNotiz::MnUnsichtbareNotizenClick()
     Q_EMIT overviewWanted();
 }
 
-// Printing, sending, alarms, the title dialog, export and the settings dialog are windows of
-// their own that come with later parts; their items stay disabled.
+// Sending and the alarm dialog are windows of their own that come with later parts; their
+// items stay disabled.
 void TNotiz::NotizImNetzwerkVersenden() { }
 void TNotiz::AlarmEinstellen() { }
 
