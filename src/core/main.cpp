@@ -1,6 +1,7 @@
 #include "core/benchmarkhooks.h"
 #include "core/terminationsignals.h"
 #include "core/tstart.h"
+#include "lang/qttranslation.h"
 #include "platform/sessionplatform.h"
 #include "platform/singleinstance.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Merkflitzer NG"));
     QApplication::setApplicationVersion(TStart::programVersion());
     QApplication::setQuitOnLastWindowClosed(false);
+    installQtGermanTranslation(app);
 
     // A second start hands its command line to the running program and ends before it
     // touches any file.

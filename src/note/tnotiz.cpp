@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
@@ -509,9 +510,11 @@ void TNotiz::setMode(bool edit)
             ensureMenus();
     }
     Memo->setReadOnly(!edit);
-    // A read-only editor still lets the keyboard move the caret and select, like the note did.
+    // A read-only editor still lets the keyboard move the caret and select, like the note did,
+    // but it draws no caret: a blinking one would promise typing that view mode refuses.
     if (!edit)
         Memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo->setCursorWidth(edit ? Memo->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, Memo) : 0);
     if (edit)
         editModeLabel()->show();
     else if (LbBearbeitenModus)
@@ -533,6 +536,22 @@ void TNotiz::updateToolBars()
         StandardButtons->setVisible(!m_editMode && viewBar);
     if (BearbeitenButtons)
         BearbeitenButtons->setVisible(m_editMode && editBar);
+    layoutComponents();
+}
+
+// A restored record shows the tool bars it had when it was stored, as it brings back every other
+// stored property; the mode and the menu checks take over again at the next change of mode.
+void TNotiz::applyStoredToolBarVisibility()
+{
+    const StoredProperties &p = m_record.properties;
+    if (p.standardButtonsVisible)
+        buildViewBar();
+    if (StandardButtons)
+        StandardButtons->setVisible(p.standardButtonsVisible);
+    if (p.bearbeitenButtonsVisible)
+        buildEditBar();
+    if (BearbeitenButtons)
+        BearbeitenButtons->setVisible(p.bearbeitenButtonsVisible);
     layoutComponents();
 }
 
@@ -782,8 +801,8 @@ void TNotiz::firstShow()
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    // The mode decides the tool bar; a stored visibility from the other mode does not.
     setMode(m_editMode);
+    applyStoredToolBarVisibility();
     applyDisplayState();
     memoSelectionChange();
     m_creating = false;

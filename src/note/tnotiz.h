@@ -243,6 +243,7 @@ private:
 
     void setMode(bool edit);
     void updateToolBars();
+    void applyStoredToolBarVisibility();
     void layoutComponents();
     void applyLook();
     void applyNoteColor();

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void linkOpensWithTheDesktop();
     void selectionSetsTheChecks();
     void loadFromRecord();
+    void storedToolBarVisibility_data();
+    void storedToolBarVisibility();
     void lazyUiWorksOnFirstUse_data();
     void lazyUiWorksOnFirstUse();
     void fitHeightShowsWholeText();
@@ -170,6 +172,7 @@ void TNotizTest::modeTable()
     auto *editBar = note->findChild<QToolBar *>(QStringLiteral("BearbeitenButtons"));
     QVERIFY(note->isEditMode());
     QVERIFY(!note->body()->isReadOnly());
+    QVERIFY(note->body()->cursorWidth() > 0);
     QVERIFY(editLabel->isVisible());
     QVERIFY(editBar->isVisible());
     QVERIFY(!viewBar->isVisible());
@@ -177,6 +180,7 @@ void TNotizTest::modeTable()
     QVERIFY(note->NotizSpeichern());
     QVERIFY(!note->isEditMode());
     QVERIFY(note->body()->isReadOnly());
+    QCOMPARE(note->body()->cursorWidth(), 0); // no caret where nothing can be typed
     QVERIFY(!editLabel->isVisible());
     QVERIFY(!editBar->isVisible());
     QVERIFY(viewBar->isVisible());
@@ -188,6 +192,7 @@ void TNotizTest::modeTable()
     QVERIFY(!action(note, "MnButtonsSichtbar")->isChecked());
     note->NotizBearbeiten();
     QVERIFY(editBar->isVisible());
+    QVERIFY(note->body()->cursorWidth() > 0);
 
     // A double-click in the body switches the mode both ways, unless the setting is off.
     QTest::mouseDClick(note->body()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
@@ -1164,6 +1169,40 @@ void TNotizTest::loadFromRecord()
     QVERIFY(note->isAlwaysOnTop());
     note->NotizMinimieren();
     QCOMPARE(note->height(), 222);
+}
+
+void TNotizTest::storedToolBarVisibility_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<bool>("viewBar");
+    QTest::addColumn<bool>("editBar");
+    QTest::newRow("none stored") << QByteArray() << true << false;
+    QTest::newRow("view bar hidden") << QByteArray("StandardButtons_Visible=FALSE\n") << false << false;
+    QTest::newRow("edit bar shown")
+        << QByteArray("StandardButtons_Visible=FALSE\nBearbeitenButtons_Visible=TRUE\n") << false << true;
+}
+
+// The tool bars a note had when it was stored come back with it, whatever the menu checks say.
+void TNotizTest::storedToolBarVisibility()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(bool, viewBar);
+    QFETCH(bool, editBar);
+    IniImage file;
+    file.parse(TestSupport::crlf("[Notiz3]\nlbNotizTitel_Caption=Geladen\n" + keys));
+    m_store->image().parse(file.serialize());
+    auto *note = new TNotiz(*m_context, 3);
+    note->loadFromRecord();
+    const auto shown = [note](const char *name) {
+        auto *bar = note->findChild<QToolBar *>(QLatin1String(name));
+        return bar && bar->isVisible();
+    };
+    QCOMPARE(shown("StandardButtons"), viewBar);
+    QCOMPARE(shown("BearbeitenButtons"), editBar);
+    // A change of mode hands the tool bars back to the mode and the checks.
+    note->NotizBearbeiten();
+    QVERIFY(!shown("StandardButtons"));
+    QVERIFY(shown("BearbeitenButtons"));
 }
 
 void TNotizTest::lazyUiWorksOnFirstUse_data()
