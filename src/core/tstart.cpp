@@ -184,7 +184,11 @@ void TStart::startUp()
 
     // 3. The image of merki.ini.
     m_store.setDataFolder(m_folder.dataFolder);
-    if (m_store.load() == IniImage::LoadResult::Unreadable) {
+    const IniImage::LoadResult loaded = m_store.load();
+    // Without merki.ini this is the very first start: once the start window has gone, the tray
+    // icon is all there is to see, so it says what it is.
+    m_firstStart = loaded == IniImage::LoadResult::Missing;
+    if (loaded == IniImage::LoadResult::Unreadable) {
         QMessageBox::warning(this, kProgramTitle,
             QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.\n\n"
                            "Merkflitzer startet ohne Notizen und verändert die Datei nicht, "
@@ -334,11 +338,19 @@ bool TStart::applyHotkey()
 void TStart::reportHotkeyTaken()
 {
     m_hotkeyTaken = false;
-    m_tray->showMessage(windowTitle(),
-        QStringLiteral("Die Tastenkombination Strg+Alt+%1 wird schon von einem anderen Programm "
-                       "benutzt. Neue Notizen erstellen Sie über das Symbol im Infobereich.")
-            .arg(m_settings.hotkeyText.toUpper()),
-        QSystemTrayIcon::Information);
+    m_tray->inform(QStringLiteral("Die Tastenkombination Strg+Alt+%1 wird schon von einem anderen Programm "
+                                  "benutzt. Neue Notizen erstellen Sie über das Symbol im Infobereich.")
+                       .arg(m_settings.hotkeyText.toUpper()));
+}
+
+QString TStart::firstStartHint() const
+{
+    const QString where = QStringLiteral("Merkflitzer läuft jetzt im Infobereich der Kontrollleiste. ");
+    if (m_settings.hotkey.isEmpty())
+        return where + QStringLiteral("Neue Notizen erstellen Sie über dieses Symbol.");
+    return where
+        + QStringLiteral("Eine neue Notiz erstellen Sie mit Strg+Alt+%1 oder über dieses Symbol.")
+              .arg(m_settings.hotkeyText.toUpper());
 }
 
 bool TStart::eventFilter(QObject *watched, QEvent *event)
@@ -390,6 +402,8 @@ void TStart::startTimerFired()
     m_tray->show();
     if (m_hotkeyTaken)
         reportHotkeyTaken();
+    else if (m_firstStart)
+        m_tray->inform(firstStartHint());
     // The hidden-alarm timer is switched on here with the alarms.
     HideTaskbarButton();
     QTimer::singleShot(20000, this, &TStart::HideTaskbarButton);

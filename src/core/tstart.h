@@ -127,6 +127,7 @@ private:
     void bringWindowsToFront();
     void askAboutAutostart();
     void reportHotkeyTaken();
+    QString firstStartHint() const;
 
     StartOptions m_options;
     DataFolder m_folder;
@@ -146,6 +147,7 @@ private:
     std::unique_ptr<GlobalHotkey> m_hotkey;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
     bool m_hotkeyTaken = false;
+    bool m_firstStart = false;
 
     bool m_notesLoaded = false;
     bool m_creating = false;
