@@ -80,6 +80,9 @@ bool askFont(QWidget *parent, QFont &font, QColor &color)
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setCurrentFont(font);
+    // What the dialog shows may differ from the font (a family that is not installed shows as
+    // its substitute): only what the user changes from here counts.
+    const QFont offered = fonts->currentFont();
     // Escape reaches the embedded dialog first: it ends the whole dialog, not just that part.
     QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
     auto *colorButton = new QPushButton(QStringLiteral("&Farbe..."), &dialog);
@@ -111,7 +114,7 @@ bool askFont(QWidget *parent, QFont &font, QColor &color)
     layout->addLayout(row);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    font = fonts->currentFont();
+    font = NoteEditor::dialogChoice(font, offered, fonts->currentFont());
     color = picked;
     return true;
 }

@@ -647,6 +647,10 @@ void TNotizTest::fontDialogOffersTheColour()
     TNotiz *note = newNote(QStringLiteral("Schrift"));
     note->show();
     note->body()->selectAll();
+    // A family this machine lacks: the dialog shows a substitute, the text keeps its name.
+    QTextCharFormat missing;
+    missing.setFontFamilies({ QStringLiteral("Nirgends Installiert") });
+    note->body()->mergeCurrentCharFormat(missing);
     bool seen = false;
     QTimer::singleShot(0, this, [&seen] {
         QWidget *dialog = QApplication::activeModalWidget();
@@ -676,6 +680,7 @@ void TNotizTest::fontDialogOffersTheColour()
     QTextCursor at(note->body()->document());
     at.setPosition(3);
     QCOMPARE(qRound(at.charFormat().fontPointSize()), 20);
+    QCOMPARE(at.charFormat().fontFamilies().toStringList(), QStringList { QStringLiteral("Nirgends Installiert") });
 }
 
 void TNotizTest::colourDialogs_data()
