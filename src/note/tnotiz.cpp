@@ -302,9 +302,45 @@ QPoint TNotiz::snapToArea(const QRect &window, const QRect &area, int distance)
     return pos;
 }
 
+QRect TNotiz::resizedGeometry(
+    const QRect &start, Qt::Edges edges, const QPoint &delta, const QSize &minimum, const QRect &area, int distance)
+{
+    const auto snap = [distance](int value, int edge) { return qAbs(value - edge) < distance ? edge : value; };
+    QRect r = start;
+    if (edges & Qt::LeftEdge)
+        r.setLeft(qMin(snap(start.left() + delta.x(), area.left()), start.right() + 1 - minimum.width()));
+    if (edges & Qt::RightEdge)
+        r.setRight(qMax(snap(start.right() + delta.x(), area.right()), start.left() + minimum.width() - 1));
+    if (edges & Qt::TopEdge)
+        r.setTop(qMin(snap(start.top() + delta.y(), area.top()), start.bottom() + 1 - minimum.height()));
+    if (edges & Qt::BottomEdge)
+        r.setBottom(qMax(snap(start.bottom() + delta.y(), area.bottom()), start.top() + minimum.height() - 1));
+    return r;
+}
+
+bool TNotiz::handleOwnResize(QMouseEvent *mouse)
+{
+    if (!m_resizeEdges)
+        return false;
+    if (mouse->type() == QEvent::MouseMove) {
+        const QPoint pointer = mouse->globalPosition().toPoint();
+        QScreen *screen = QGuiApplication::screenAt(pointer);
+        if (!screen)
+            screen = this->screen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        setGeometry(resizedGeometry(m_resizeStart, m_resizeEdges, pointer - m_resizePointer, minimumSize(), area));
+    } else if (mouse->type() == QEvent::MouseButtonRelease) {
+        m_resizeEdges = {};
+        saveRecord();
+    }
+    return true;
+}
+
 bool TNotiz::handleFrameMouse(QWidget *widget, QEvent *event)
 {
     auto *mouse = static_cast<QMouseEvent *>(event);
+    if (handleOwnResize(mouse))
+        return true;
     const QPoint pos = widget->mapTo(this, mouse->position().toPoint());
     const Qt::Edges edges = hitTest(pos, size(), FrameWidth);
     if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
@@ -316,7 +352,12 @@ bool TNotiz::handleFrameMouse(QWidget *widget, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edges
         && windowHandle()) {
-        windowHandle()->startSystemResize(edges);
+        // Without a window manager there is no system resize: the window follows the pointer.
+        if (!windowHandle()->startSystemResize(edges)) {
+            m_resizeEdges = edges;
+            m_resizePointer = mouse->globalPosition().toPoint();
+            m_resizeStart = geometry();
+        }
         return true;
     }
     return false;
@@ -411,6 +452,7 @@ void TNotiz::mouseMoveEvent(QMouseEvent *event)
 
 void TNotiz::mouseReleaseEvent(QMouseEvent *event)
 {
+    handleFrameMouse(this, event);
     QWidget::mouseReleaseEvent(event);
     Q_EMIT saveEditedNotesWanted();
 }

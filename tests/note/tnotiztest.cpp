@@ -107,6 +107,8 @@ private Q_SLOTS:
     void fitHeightShowsWholeText();
     void snapToWorkArea_data();
     void snapToWorkArea();
+    void resizeWithoutWindowManager_data();
+    void resizeWithoutWindowManager();
     void hitTestZones_data();
     void hitTestZones();
 
@@ -1342,6 +1344,43 @@ void TNotizTest::snapToWorkArea()
     QFETCH(QRect, window);
     QFETCH(QPoint, expected);
     QCOMPARE(TNotiz::snapToArea(window, QRect(0, 0, 1000, 800)), expected);
+}
+
+void TNotizTest::resizeWithoutWindowManager_data()
+{
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QRect>("expected");
+    const int l = Qt::LeftEdge, t = Qt::TopEdge, r = Qt::RightEdge, b = Qt::BottomEdge;
+    // Window 200 × 100 at (100, 100) in a work area of 1000 × 800.
+    QTest::newRow("bottom right grows") << (r | b) << QPoint(50, 30) << QRect(100, 100, 250, 130);
+    QTest::newRow("left shrinks to the minimum") << l << QPoint(500, 0) << QRect(230, 100, 70, 100);
+    QTest::newRow("top stops at the minimum") << t << QPoint(0, 300) << QRect(100, 181, 200, 19);
+    QTest::newRow("right snaps to the area") << r << QPoint(690, 0) << QRect(100, 100, 900, 100);
+    QTest::newRow("top left snaps") << (l | t) << QPoint(-85, -90) << QRect(0, 0, 300, 200);
+}
+
+// Without a window manager the frame still resizes the note, by the pointer.
+void TNotizTest::resizeWithoutWindowManager()
+{
+    QFETCH(int, edges);
+    QFETCH(QPoint, delta);
+    QFETCH(QRect, expected);
+    QCOMPARE(TNotiz::resizedGeometry(QRect(100, 100, 200, 100), Qt::Edges(edges), delta, QSize(70, 19),
+                 QRect(0, 0, 1000, 800)),
+        expected);
+
+    // The offscreen platform has no system resize either: the note does it itself.
+    TNotiz *note = newNote();
+    note->show();
+    note->setGeometry(100, 100, 200, 100);
+    const QRect before = note->geometry();
+    const QPoint corner(before.width() - 1, before.height() - 1);
+    QTest::mousePress(note, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(note, corner + QPoint(40, 25));
+    QTest::mouseRelease(note, Qt::LeftButton, {}, corner + QPoint(40, 25));
+    QCOMPARE(note->size(), before.size() + QSize(40, 25));
+    QCOMPARE(note->pos(), before.topLeft());
 }
 
 void TNotizTest::hitTestZones_data()
