@@ -109,6 +109,7 @@ private Q_SLOTS:
     void snapToWorkArea();
     void resizeWithoutWindowManager_data();
     void resizeWithoutWindowManager();
+    void resizeByThePointer();
     void hitTestZones_data();
     void hitTestZones();
 
@@ -1369,8 +1370,11 @@ void TNotizTest::resizeWithoutWindowManager()
     QCOMPARE(TNotiz::resizedGeometry(QRect(100, 100, 200, 100), Qt::Edges(edges), delta, QSize(70, 19),
                  QRect(0, 0, 1000, 800)),
         expected);
+}
 
-    // The offscreen platform has no system resize either: the note does it itself.
+// The offscreen platform has no system resize either: the note does it itself.
+void TNotizTest::resizeByThePointer()
+{
     TNotiz *note = newNote();
     note->show();
     note->setGeometry(100, 100, 200, 100);
