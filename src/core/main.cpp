@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("merkos"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Merkflitzer NG"));
+    // No display name: Qt would append it to every window caption, and each window has its own.
     QApplication::setApplicationVersion(TStart::programVersion());
     QApplication::setQuitOnLastWindowClosed(false);
     installQtGermanTranslation(app);

@@ -174,10 +174,8 @@ void TStart::startUp()
     env.current = &currentKey;
     env.earlier = &earlierKey;
     m_folder = ResolveDataFolder(env);
-    if (m_folder.usbMode) {
-        QGuiApplication::setApplicationDisplayName(kUsbTitle);
+    if (m_folder.usbMode)
         setWindowTitle(kUsbTitle);
-    }
 
     // 2. Nothing runs yet that could be exiting; no singleton window is open.
     m_exiting = false;

@@ -123,8 +123,9 @@ private Q_SLOTS:
             QCOMPARE(again.exitStatus(), QProcess::NormalExit);
             QCOMPARE(again.exitCode(), 0);
             QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+            // The caption is the window's own, with nothing appended.
             const QStringList info
-                = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG - Information"), 1);
+                = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG - Information$"), 1);
             QCOMPARE(info.size(), 1);
         }
         QThread::msleep(300);
