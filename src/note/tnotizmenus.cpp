@@ -2,6 +2,7 @@
 
 #include "tnotiz.h"
 
+#include "note/builtinicons.h"
 #include "note/notecontext.h"
 #include "note/noteeditor.h"
 #include "rtf/rtf.h"
@@ -67,6 +68,8 @@ QIcon themeIcon(const char *name)
     QIcon icon = QIcon::fromTheme(plain);
     if (icon.isNull())
         icon = QIcon::fromTheme(plain + QStringLiteral("-symbolic"));
+    if (icon.isNull())
+        icon = builtInIcon(plain);
     icons.insert(name, icon);
     return icon;
 }
