@@ -187,7 +187,8 @@ int hostile(qsizetype megabytes)
         { "paragraphs of 32 bytes", repeated(head, "Zeile mit etwas Text darin.\\par\r\n", megabytes << 20) },
         { "formatting commands", repeated(head, "\\b a\\b0\\i b\\i0 ", megabytes << 20) },
         { "one paragraph", repeated(head, "Wort ", megabytes << 20) },
-        { "groups 150 deep, repeated", repeated(head, QByteArray(150, '{') + "x" + QByteArray(150, '}'), megabytes << 20) },
+        { "groups 150 deep, repeated",
+            repeated(head, QByteArray(150, '{') + "x" + QByteArray(150, '}'), megabytes << 20) },
         { "table cells", repeated(head, "\\trowd\\cellx100\\intbl a\\cell\\row", megabytes << 20) },
     };
     for (const auto &[name, rtf] : bodies) {
@@ -200,8 +201,8 @@ int hostile(qsizetype megabytes)
         const Rtf::ReadResult result = Rtf::read(rtf, &document);
         const double read = timer.nsecsElapsed() / 1e6;
         std::printf("%lld MB %-28s text %8.0f ms, document %8.0f ms, %7d blocks, %s\n",
-            static_cast<long long>(megabytes), name, plain, read,
-            document.blockCount(), result.exceededLimits ? "over the limits" : "within the limits");
+            static_cast<long long>(megabytes), name, plain, read, document.blockCount(),
+            result.exceededLimits ? "over the limits" : "within the limits");
     }
     return 0;
 }

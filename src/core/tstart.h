@@ -22,6 +22,7 @@ class QProgressBar;
 class QTimer;
 class TdoppelterStartInfoFenster;
 class TNotiz;
+class TrashAndOverview;
 class TrayIcon;
 class TRueckfrageDialog;
 
@@ -62,7 +63,9 @@ public:
 
     // Set while a modal dialog of the program is open.
     bool dialogOpen() const { return m_noteContext.dialogOpen(); }
-    bool overviewOpen() const { return false; }
+    bool overviewOpen() const;
+    // Deleting to the trash, the trash window and the notes overview (after startUp()).
+    TrashAndOverview *trashAndOverview() const { return m_trashAndOverview.get(); }
     bool exiting() const { return m_exiting; }
 
     // Shared routines of the main form.
@@ -123,6 +126,7 @@ private:
     void createNote();
     bool askForTitle(QString &title);
     void buildTray();
+    void buildTrashAndOverview();
     void checkDeactivated();
     void bringWindowsToFront();
     void askAboutAutostart();
@@ -145,6 +149,7 @@ private:
     MainMenu *m_mainMenu = nullptr;
     TrayIcon *m_tray = nullptr;
     std::unique_ptr<GlobalHotkey> m_hotkey;
+    std::unique_ptr<TrashAndOverview> m_trashAndOverview;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
     bool m_hotkeyTaken = false;
     bool m_firstStart = false;

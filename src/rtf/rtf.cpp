@@ -61,7 +61,10 @@ public:
     void picture(const Picture &, const CharState &, const QString &) override { m_open = true; }
     // A text box's text is paragraphs of its own.
     void textBoxBegin(const ParaState &, const CharState &) override { endParagraphOrRow(); }
-    void textBoxEnd(const QByteArray &, const ParaState &, const CharState &) override { endParagraphOrRow(); }
+    void textBoxEnd(const QByteArray &, const ParaState &, const CharState &) override
+    {
+        endParagraphOrRow();
+    }
     bool wantsFormats() const override { return false; }
     void finish(const ParaState &para, const CharState &) override
     {

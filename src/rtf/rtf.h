@@ -65,9 +65,9 @@ enum Property {
     JoinsTextBoxProperty, // int
 };
 
-// The document as the rich-text control writes it. Tables are written as rows and cells. Blocks of a QTextList are written as the
-// control's bullets (disc, circle, square) or numbering; list blocks without indents of their
-// own get the indents of the note's list command (first line 10 pt in, the rest 10 pt more).
+// The document as the rich-text control writes it. Tables are written as rows and cells. Blocks of a
+// QTextList are written as the control's bullets (disc, circle, square) or numbering; list blocks without
+// indents of their own get the indents of the note's list command (first line 10 pt in, the rest 10 pt more).
 // Links are character formats with an anchor href. A picture is written from its original
 // bytes (see below, or an image resource that holds PNG or JPEG bytes) or else as PNG.
 QByteArray write(const QTextDocument *document);

@@ -31,7 +31,8 @@ bool pixelsAllowed(qint64 width, qint64 height, const Limits &limits)
 // shown size, for screens of more pixels) or would break the budget of pixels.
 QSize displaySize(QSize natural, int goalWidth, int goalHeight, const Limits &limits)
 {
-    if (natural.isEmpty() || natural.width() > 65535 || natural.height() > 65535 || limits.maxPicturePixels <= 0)
+    if (natural.isEmpty() || natural.width() > 65535 || natural.height() > 65535
+        || limits.maxPicturePixels <= 0)
         return {};
     const double width = natural.width();
     const double height = natural.height();
@@ -226,7 +227,8 @@ int twips(int goal, int scale, int fallback)
 bool decodePicture(const RawPicture &raw, const Limits &limits, Picture *out)
 {
     using Kind = RawPicture::Kind;
-    const int shownWidth = raw.goalWidth > 0 ? int(qint64(raw.goalWidth) * qBound(1, raw.scaleX, 10000) / 100) : 0;
+    const int shownWidth
+        = raw.goalWidth > 0 ? int(qint64(raw.goalWidth) * qBound(1, raw.scaleX, 10000) / 100) : 0;
     const int shownHeight
         = raw.goalHeight > 0 ? int(qint64(raw.goalHeight) * qBound(1, raw.scaleY, 10000) / 100) : 0;
     QSize natural;
@@ -266,8 +268,8 @@ bool decodePicture(const RawPicture &raw, const Limits &limits, Picture *out)
         natural = out->image.size();
     // Metafile sizes are in hundredths of a millimetre, the others in pixels (96 per inch).
     const bool metafile = raw.kind == Kind::WindowsMetafile || raw.kind == Kind::EnhancedMetafile;
-    const int naturalWidth = metafile && raw.pixelWidth > 0 ? int(qint64(raw.pixelWidth) * 1440 / 2540)
-                                                            : natural.width() * 15;
+    const int naturalWidth
+        = metafile && raw.pixelWidth > 0 ? int(qint64(raw.pixelWidth) * 1440 / 2540) : natural.width() * 15;
     const int naturalHeight = metafile && raw.pixelHeight > 0 ? int(qint64(raw.pixelHeight) * 1440 / 2540)
                                                               : natural.height() * 15;
     out->widthTwips = twips(raw.goalWidth, raw.scaleX, naturalWidth);

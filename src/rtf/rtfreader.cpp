@@ -1055,30 +1055,32 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
     case Word::Pict:
         // Pictures outside the body text (bullet markers, field codes, objects without a
         // result) are not shown.
-    {
-        const bool shown = g.dest == Dest::Body || (g.dest == Dest::ObjectResult && !m_hasKeptPicture);
-        if (m_formats && shown && ++m_pictureCount > m_limits.maxPictures)
-            m_exceeded = true;
-        if (!m_formats && shown && g.dest == Dest::Body)
-            m_sink.picture(Picture(), g.chars, g.link); // a text sink only counts it
-        if (!m_formats || !shown || m_pictureCount > m_limits.maxPictures) {
-            dropGroup();
+        {
+            const bool shown = g.dest == Dest::Body || (g.dest == Dest::ObjectResult && !m_hasKeptPicture);
+            if (m_formats && shown && ++m_pictureCount > m_limits.maxPictures)
+                m_exceeded = true;
+            if (!m_formats && shown && g.dest == Dest::Body)
+                m_sink.picture(Picture(), g.chars, g.link); // a text sink only counts it
+            if (!m_formats || !shown || m_pictureCount > m_limits.maxPictures) {
+                dropGroup();
+                return;
+            }
+            flush();
+            g.dest = Dest::Picture;
+            m_picture = RawPicture();
+            m_pictureStart = m_wordAtGroupStart ? g.start : -1;
+            m_pictureNibble = -1;
+            m_pictureTooBig = false;
             return;
         }
-        flush();
-        g.dest = Dest::Picture;
-        m_picture = RawPicture();
-        m_pictureStart = m_wordAtGroupStart ? g.start : -1;
-        m_pictureNibble = -1;
-        m_pictureTooBig = false;
-        return;
-    }
     case Word::Object:
     case Word::Shape:
     case Word::DrawingObject:
         // Kept whole for writing back; an object shows its result picture, a text box its text.
         if (m_keepDepth == 0 && g.dest == Dest::Body && m_groups.size() > 2 && m_wordAtGroupStart) {
-            g.keep = word == Word::Object ? Keep::Object : word == Word::Shape ? Keep::Shape : Keep::DrawingObject;
+            g.keep = word == Word::Object ? Keep::Object
+                : word == Word::Shape     ? Keep::Shape
+                                          : Keep::DrawingObject;
             m_keepDepth = m_groups.size();
             m_box = false;
             m_hasKeptPicture = false;
@@ -1103,8 +1105,8 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
     case Word::DpTxbxText:
         if (m_keepDepth == 0 || m_groups.size() <= m_keepDepth)
             return;
-        if (const Keep kind = m_groups[m_keepDepth - 1].keep;
-            (kind == Keep::Shape && word == Word::ShpTxt) || (kind == Keep::DrawingObject && word == Word::DpTxbxText)) {
+        if (const Keep kind = m_groups[m_keepDepth - 1].keep; (kind == Keep::Shape && word == Word::ShpTxt)
+            || (kind == Keep::DrawingObject && word == Word::DpTxbxText)) {
             if (!m_box) {
                 m_box = true;
                 m_sink.textBoxBegin(m_groups[m_keepDepth - 1].para, m_groups[m_keepDepth - 1].chars);
@@ -1130,7 +1132,7 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         return;
     case Word::Result:
         g.dest = m_keepDepth > 0 && m_groups[m_keepDepth - 1].keep == Keep::Object ? Dest::ObjectResult
-                                                                                  : g.outerDest;
+                                                                                   : g.outerDest;
         return;
     case Word::ShapeResult:
         // A text box that shows its text needs not its stand-in (the same text once more).
@@ -1805,7 +1807,8 @@ void RtfReader::Impl::finishPicture(QByteArray group)
         return;
     }
     Limits limits = m_limits;
-    limits.maxPicturePixels = qMax<qint64>(0, qMin(limits.maxPicturePixels, m_limits.maxTotalPixels - m_pixels));
+    limits.maxPicturePixels
+        = qMax<qint64>(0, qMin(limits.maxPicturePixels, m_limits.maxTotalPixels - m_pixels));
     Picture picture;
     const bool shown = limits.maxPicturePixels > 0 && decodePicture(m_picture, limits, &picture);
     if (shown)

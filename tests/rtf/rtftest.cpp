@@ -336,7 +336,8 @@ void RtfTest::text_data()
         << "escapes.rtf"
         << QString::fromUtf8("{a} b\\c \u201Cd\u201D \u2018e\u2019 f\u2014g\u2013h\u2022i\u00A0j\n");
     QTest::newRow("unicode and uc") << "unicode.rtf" << QString::fromUtf8("€\U0001F600—xäyüz\n");
-    QTest::newRow("charsets") << "codepages.rtf" << QString::fromUtf8("Aü čš Жд αβ ğı ąž α• שלום سلام Đơ ไทย\n");
+    QTest::newRow("charsets") << "codepages.rtf"
+                              << QString::fromUtf8("Aü čš Жд αβ ğı ąž α• שלום سلام Đơ ไทย\n");
     QTest::newRow("ansicpg") << "ansicpg.rtf" << QString::fromUtf8("čš\n");
     QTest::newRow("bullets") << "bullets.rtf"
                              << "Vorher\nPunkt eins\nPunkt zwei\nEins\nZwei\nAlpha\nNachher\n";
@@ -379,14 +380,15 @@ void RtfTest::constructs_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("section breaks end paragraphs") << QByteArray("{\\rtf1\\ansi a\\sect b\\sect c\\par}")
-                                                  << "a\nb\nc\n";
-    QTest::newRow("pc: code page 437") << QByteArray("{\\rtf1\\pc x\\'81\\'84\\'94\\'d5\\par}")
-                                       << QString::fromUtf8("xüäö\u2552\n");
-    QTest::newRow("pca: code page 850") << QByteArray("{\\rtf1\\pca x\\'d5\\'81\\par}")
-                                        << QString::fromUtf8("xıü\n");
+    QTest::newRow("section breaks end paragraphs")
+        << QByteArray("{\\rtf1\\ansi a\\sect b\\sect c\\par}") << "a\nb\nc\n";
+    QTest::newRow("pc: code page 437")
+        << QByteArray("{\\rtf1\\pc x\\'81\\'84\\'94\\'d5\\par}") << QString::fromUtf8("xüäö\u2552\n");
+    QTest::newRow("pca: code page 850")
+        << QByteArray("{\\rtf1\\pca x\\'d5\\'81\\par}") << QString::fromUtf8("xıü\n");
     QTest::newRow("Shift-JIS font") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 Mincho;}}"
-                                                  "\\f0 \\'82\\'a0\\'8a\\'bf\x83" "A\\par}")
+                                                  "\\f0 \\'82\\'a0\\'8a\\'bf\x83"
+                                                  "A\\par}")
                                     << QString::fromUtf8("あ漢ア\n");
     QTest::newRow("Hangul font") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset129 Gulim;}}"
                                                "\\f0 \\'b0\\'a1\\'b3\\'aa\\par}")
@@ -397,22 +399,21 @@ void RtfTest::constructs_data()
     QTest::newRow("Big5 font") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset136 MingLiU;}}"
                                              "\\f0 \\'a4\\'a4\\'a4\\'e5\\par}")
                                << QString::fromUtf8("中文\n");
-    QTest::newRow("Unicode with double-byte stand-in")
-        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 Mincho;}}\\f0\\uc2 \\u28450\\'8a\\'bf!\\par}")
-        << QString::fromUtf8("漢!\n");
-    QTest::newRow("field result beginning with a star")
-        << QByteArray("{\\rtf1 [{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt \\*\\cs12 Verbergen}}]\\par}")
-        << "[Verbergen]\n";
-    QTest::newRow("star destination still skipped") << QByteArray("{\\rtf1 a{\\*\\unknown b}c\\par}")
-                                                    << "ac\n";
-    QTest::newRow("EQ ruby keeps its base text")
-        << QByteArray("{\\rtf1 a{\\field{\\*\\fldinst EQ \\\\* jc2 \\\\o\\\\ad(\\\\s\\\\up 11(kan),Base)}"
-                      "{\\fldrslt }}b\\par}")
-        << "aBaseb\n";
+    QTest::newRow("Unicode with double-byte stand-in") << QByteArray(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 Mincho;}}\\f0\\uc2 \\u28450\\'8a\\'bf!\\par}")
+                                                       << QString::fromUtf8("漢!\n");
+    QTest::newRow("field result beginning with a star") << QByteArray(
+        "{\\rtf1 [{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt \\*\\cs12 Verbergen}}]\\par}")
+                                                        << "[Verbergen]\n";
+    QTest::newRow("star destination still skipped")
+        << QByteArray("{\\rtf1 a{\\*\\unknown b}c\\par}") << "ac\n";
+    QTest::newRow("EQ ruby keeps its base text") << QByteArray(
+        "{\\rtf1 a{\\field{\\*\\fldinst EQ \\\\* jc2 \\\\o\\\\ad(\\\\s\\\\up 11(kan),Base)}"
+        "{\\fldrslt }}b\\par}") << "aBaseb\n";
     QTest::newRow("EQ fraction without result")
         << QByteArray("{\\rtf1 x{\\field{\\*\\fldinst {EQ \\\\f(1,2)}}}y\\par}") << "x1/2y\n";
-    QTest::newRow("EQ with its result") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst EQ \\\\o(a,b)}{\\fldrslt R}}\\par}")
-                                        << "R\n";
+    QTest::newRow("EQ with its result")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst EQ \\\\o(a,b)}{\\fldrslt R}}\\par}") << "R\n";
     QTest::newRow("stray list name") << QByteArray("{\\rtf1 a{\\listname ;}b\\par}") << "ab\n";
 }
 
@@ -738,7 +739,8 @@ void RtfTest::largePicturesKept()
     QCOMPARE(found.size(), count);
     for (const QTextImageFormat &format : found) {
         QCOMPARE(QSizeF(format.width(), format.height()), QSizeF(400, 300));
-        const QImage shown = document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+        const QImage shown
+            = document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
         QVERIFY(!shown.isNull());
         QVERIFY2(shown.width() <= 2000, qPrintable(QString::number(shown.width())));
     }
@@ -759,32 +761,43 @@ void RtfTest::keptGroups_data()
     QTest::addColumn<QByteArray>("group");
     const QByteArray object = fixture(QStringLiteral("object.rtf"));
     const qsizetype objectAt = object.indexOf("{\\object");
-    QTest::newRow("object with result") << object << "Objekt:  Ende\n"
-                                        << object.mid(objectAt, object.indexOf("}}}", objectAt) + 3 - objectAt);
+    QTest::newRow("object with result")
+        << object << "Objekt:  Ende\n"
+        << object.mid(objectAt, object.indexOf("}}}", objectAt) + 3 - objectAt);
     QTest::newRow("object without result")
-        << QByteArray("{\\rtf1 a{\\object\\objemb\\objw600\\objh300{\\*\\objclass Paint}{\\*\\objdata 0102}}b\\par}")
-        << "ab\n" << QByteArray("{\\object\\objemb\\objw600\\objh300{\\*\\objclass Paint}{\\*\\objdata 0102}}");
-    QTest::newRow("text box") << QByteArray("{\\rtf1\\ansi x{\\shp{\\*\\shpinst{\\shptxt inbox\\par}}} y\\par}")
-                              << "x\ninbox\n y\n" << QByteArray("{\\shp{\\*\\shpinst{\\shptxt inbox\\par}}}");
+        << QByteArray(
+               "{\\rtf1 a{\\object\\objemb\\objw600\\objh300{\\*\\objclass Paint}{\\*\\objdata 0102}}b\\par}")
+        << "ab\n"
+        << QByteArray("{\\object\\objemb\\objw600\\objh300{\\*\\objclass Paint}{\\*\\objdata 0102}}");
+    QTest::newRow("text box") << QByteArray(
+        "{\\rtf1\\ansi x{\\shp{\\*\\shpinst{\\shptxt inbox\\par}}} y\\par}")
+                              << "x\ninbox\n y\n"
+                              << QByteArray("{\\shp{\\*\\shpinst{\\shptxt inbox\\par}}}");
     QTest::newRow("text box and its stand-in")
-        << QByteArray("{\\rtf1 x{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fFilled}{\\sv 0}}{\\shptxt \\pard in\\par box}}"
+        << QByteArray("{\\rtf1 x{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fFilled}{\\sv 0}}{\\shptxt \\pard "
+                      "in\\par box}}"
                       "{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext in\\par box}}}}y\\par}")
         << "x\nin\nbox\ny\n"
-        << QByteArray("{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fFilled}{\\sv 0}}{\\shptxt \\pard in\\par box}}"
-                      "{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext in\\par box}}}}");
+        << QByteArray(
+               "{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fFilled}{\\sv 0}}{\\shptxt \\pard in\\par box}}"
+               "{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext in\\par box}}}}");
     QTest::newRow("drawing object text box")
         << QByteArray("{\\rtf1 a{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext \\pard inbox\\par}}b\\par}")
-        << "a\ninbox\nb\n" << QByteArray("{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext \\pard inbox\\par}}");
+        << "a\ninbox\nb\n"
+        << QByteArray("{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext \\pard inbox\\par}}");
     QTest::newRow("text box alone") << QByteArray("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt nur\\par}}}\\par}")
-                                    << "nur\n\n" << QByteArray("{\\shp{\\*\\shpinst{\\shptxt nur\\par}}}");
+                                    << "nur\n\n"
+                                    << QByteArray("{\\shp{\\*\\shpinst{\\shptxt nur\\par}}}");
     QTest::newRow("picture Qt cannot read")
         << QByteArray("{\\rtf1 a{\\pict\\emfblip\\picwgoal300\\pichgoal300 0102}b\\par}") << "ab\n"
         << QByteArray("{\\pict\\emfblip\\picwgoal300\\pichgoal300 0102}");
-    QTest::newRow("broken png") << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a0000}b\\par}") << "ab\n"
+    QTest::newRow("broken png") << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a0000}b\\par}")
+                                << "ab\n"
                                 << QByteArray("{\\pict\\pngblip 89504e470d0a1a0a0000}");
     const QByteArray wmf = fixture(QStringLiteral("picture-wmf.rtf"));
     const qsizetype wmfAt = wmf.indexOf("{\\pict");
-    QTest::newRow("metafile") << wmf << Rtf::plainText(wmf) << wmf.mid(wmfAt, wmf.indexOf('}', wmfAt) + 1 - wmfAt);
+    QTest::newRow("metafile") << wmf << Rtf::plainText(wmf)
+                              << wmf.mid(wmfAt, wmf.indexOf('}', wmfAt) + 1 - wmfAt);
 }
 
 void RtfTest::keptGroups()
@@ -866,10 +879,11 @@ QList<QTextTable *> tablesOf(const QTextDocument &document)
 
 void RtfTest::tables()
 {
-    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 vor\\par\\trowd\\trgaph108\\cellx1500\\cellx4500"
-                           "\\pard\\intbl a\\par b\\cell c\\cell\\row"
-                           "\\trowd\\cellx1500\\cellx4500\\intbl d\\cell e\\cell\\row"
-                           "\\trowd\\cellx3000\\intbl ganz\\cell\\row\\pard nach\\par}";
+    const QByteArray rtf
+        = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 vor\\par\\trowd\\trgaph108\\cellx1500\\cellx4500"
+          "\\pard\\intbl a\\par b\\cell c\\cell\\row"
+          "\\trowd\\cellx1500\\cellx4500\\intbl d\\cell e\\cell\\row"
+          "\\trowd\\cellx3000\\intbl ganz\\cell\\row\\pard nach\\par}";
     QTextDocument document;
     Rtf::read(rtf, &document);
     const QList<QTextTable *> tables = tablesOf(document);
@@ -1190,16 +1204,19 @@ void RtfTest::hostileInput_data()
     QTest::newRow("NUL bytes") << QByteArray("{\\rtf1 a\0b}\0\0", 14) << "ab\n";
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF {\\rtf1 a}") << "a\n";
     QTest::newRow("binary junk") << QByteArray("\x00\xff{\\rtf", 7) << QString();
-    QTest::newRow("long table") << "{\\rtf1 " + QByteArray("\\trowd\\cellx100\\intbl a\\cell\\row").repeated(20000) + "}"
-                                << QString();
-    QTest::newRow("cells without rows") << QByteArray("{\\rtf1 \\intbl a\\cell b\\par c\\row\\row\\cell}") << QString();
-    QTest::newRow("kept group skipped from inside") << QByteArray(
-        "{\\rtf1 a{\\object\\comment x{\\result{\\pict\\pngblip 00}}}{\\shp{\\*\\shpinst{\\shptxt b\\par c}\\comment}}"
-        "{\\shp\\comment}{\\object{\\result\\pict\\*\\x}}d\\par}")
-                                                    << QString();
+    QTest::newRow("long table") << "{\\rtf1 "
+            + QByteArray("\\trowd\\cellx100\\intbl a\\cell\\row").repeated(20000)
+            + "}" << QString();
+    QTest::newRow("cells without rows")
+        << QByteArray("{\\rtf1 \\intbl a\\cell b\\par c\\row\\row\\cell}") << QString();
+    QTest::newRow("kept group skipped from inside")
+        << QByteArray("{\\rtf1 a{\\object\\comment x{\\result{\\pict\\pngblip "
+                      "00}}}{\\shp{\\*\\shpinst{\\shptxt b\\par c}\\comment}}"
+                      "{\\shp\\comment}{\\object{\\result\\pict\\*\\x}}d\\par}")
+        << QString();
     QTest::newRow("object cut off") << QByteArray("{\\rtf1 a{\\object{\\result{\\pict\\pngblip 89") << "a\n";
-    QTest::newRow("text box cut off") << QByteArray("{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt b\\par c")
-                                      << "a\nb\nc\n";
+    QTest::newRow("text box cut off")
+        << QByteArray("{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt b\\par c") << "a\nb\nc\n";
     // Inputs the fuzzer found: text or written bytes that changed in a round trip.
     const QStringList crashes = QDir(QStringLiteral(MERKOS_TEST_DATA "/rtf/fuzz")).entryList(QDir::Files);
     for (const QString &name : crashes)
