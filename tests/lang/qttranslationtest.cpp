@@ -27,9 +27,9 @@ private Q_SLOTS:
     {
         QFETCH(int, button);
         QFETCH(QString, text);
-        QDialogButtonBox box(QDialogButtonBox::StandardButton(button));
-        QCOMPARE(box.button(QDialogButtonBox::StandardButton(button))->text().remove(QLatin1Char('&')),
-            text.remove(QLatin1Char('&')));
+        const auto which = QDialogButtonBox::StandardButton(button);
+        QDialogButtonBox box(which);
+        QCOMPARE(box.button(which)->text().remove(QLatin1Char('&')), text.remove(QLatin1Char('&')));
     }
 
     void colourDialogIsGerman()
