@@ -37,7 +37,7 @@ private Q_SLOTS:
             auto *bar = note.findChild<QToolBar *>(QLatin1String(name));
             QVERIFY2(bar, name);
             int buttons = 0;
-            for (const QAction *action : bar->actions()) {
+            for (QAction *action : bar->actions()) {
                 if (action->isSeparator() || !bar->widgetForAction(action))
                     continue;
                 ++buttons;
