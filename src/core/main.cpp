@@ -1,6 +1,7 @@
 #include "core/benchmarkhooks.h"
 #include "core/terminationsignals.h"
 #include "core/tstart.h"
+#include "lang/qttranslation.h"
 #include "platform/sessionplatform.h"
 #include "platform/singleinstance.h"
 
@@ -13,9 +14,10 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("merkos"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Merkflitzer NG"));
+    // No display name: Qt would append it to every window caption, and each window has its own.
     QApplication::setApplicationVersion(TStart::programVersion());
     QApplication::setQuitOnLastWindowClosed(false);
+    installQtGermanTranslation(app);
 
     bool restart = false;
     int exitCode = 0;

@@ -29,3 +29,9 @@ QString TrayIcon::hint(bool usbMode)
 {
     return usbMode ? QStringLiteral("Merkflitzer NG - USB Stick-Mode") : QStringLiteral("Merkflitzer NG");
 }
+
+void TrayIcon::inform(const QString &text)
+{
+    showMessage(toolTip(), text, QSystemTrayIcon::Information);
+    Q_EMIT informed(text);
+}

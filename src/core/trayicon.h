@@ -18,7 +18,12 @@ public:
     static QIcon programIcon();
     static QString hint(bool usbMode);
 
+    // A message from the icon (a balloon, or the desktop's notification where there is one),
+    // titled with the icon's hint.
+    void inform(const QString &text);
+
 Q_SIGNALS:
+    void informed(const QString &text);
     void clicked();
     void doubleClicked();
     void balloonClicked();

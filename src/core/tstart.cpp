@@ -188,17 +188,19 @@ void TStart::startUp()
     env.current = &currentKey;
     env.earlier = &earlierKey;
     m_folder = ResolveDataFolder(env);
-    if (m_folder.usbMode) {
-        QGuiApplication::setApplicationDisplayName(kUsbTitle);
+    if (m_folder.usbMode)
         setWindowTitle(kUsbTitle);
-    }
 
     // 2. Nothing runs yet that could be exiting; no singleton window is open.
     m_exiting = false;
 
     // 3. The image of merki.ini.
     m_store.setDataFolder(m_folder.dataFolder);
-    if (m_store.load() == IniImage::LoadResult::Unreadable) {
+    const IniImage::LoadResult loaded = m_store.load();
+    // Without merki.ini this is the very first start: once the start window has gone, the tray
+    // icon is all there is to see, so it says what it is.
+    m_firstStart = loaded == IniImage::LoadResult::Missing;
+    if (loaded == IniImage::LoadResult::Unreadable) {
         QMessageBox::warning(this, kProgramTitle,
             QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.\n\n"
                            "Merkflitzer startet ohne Notizen und verändert die Datei nicht, "
@@ -377,11 +379,19 @@ bool TStart::applyHotkey()
 void TStart::reportHotkeyTaken()
 {
     m_hotkeyTaken = false;
-    m_tray->showMessage(windowTitle(),
-        QStringLiteral("Die Tastenkombination Strg+Alt+%1 wird schon von einem anderen Programm "
-                       "benutzt. Neue Notizen erstellen Sie über das Symbol im Infobereich.")
-            .arg(m_settings.hotkeyText.toUpper()),
-        QSystemTrayIcon::Information);
+    m_tray->inform(QStringLiteral("Die Tastenkombination Strg+Alt+%1 wird schon von einem anderen Programm "
+                                  "benutzt. Neue Notizen erstellen Sie über das Symbol im Infobereich.")
+                       .arg(m_settings.hotkeyText.toUpper()));
+}
+
+QString TStart::firstStartHint() const
+{
+    const QString where = QStringLiteral("Merkflitzer läuft jetzt im Infobereich der Kontrollleiste. ");
+    if (m_settings.hotkey.isEmpty())
+        return where + QStringLiteral("Neue Notizen erstellen Sie über dieses Symbol.");
+    return where
+        + QStringLiteral("Eine neue Notiz erstellen Sie mit Strg+Alt+%1 oder über dieses Symbol.")
+              .arg(m_settings.hotkeyText.toUpper());
 }
 
 bool TStart::applyNetworkPort()
@@ -563,6 +573,8 @@ void TStart::startTimerFired()
     m_tray->show();
     if (m_hotkeyTaken)
         reportHotkeyTaken();
+    else if (m_firstStart)
+        m_tray->inform(firstStartHint());
     for (const TrayMessage &message : std::exchange(m_trayMessages, {}))
         trayMessage(message.title, message.text, message.icon, message.milliseconds);
     // The hidden-alarm timer is switched on here with the alarms.

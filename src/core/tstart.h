@@ -150,6 +150,7 @@ private:
     void bringWindowsToFront();
     void askAboutAutostart();
     void reportHotkeyTaken();
+    QString firstStartHint() const;
     void NetzNotizTimerTimer();
     void announceReceived(TNotiz *note, const QString &sender, const QString &title);
     void showNextAnnouncement();
@@ -200,6 +201,7 @@ private:
     QPointer<Tgrundeinstellungen> m_settingsDialog;
     bool m_restartWanted = false;
     bool m_hotkeyTaken = false;
+    bool m_firstStart = false;
 
     bool m_notesLoaded = false;
     bool m_creating = false;

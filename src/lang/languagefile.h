@@ -18,7 +18,7 @@ struct LanguageTexts
     QString TitelEingabeAufforderung = QStringLiteral("Geben Sie der neuen Notiz einen aussagekräftigen Titel!");
     QString NotizTitelErstEingabe = QStringLiteral("Notiz-Titel");
     QString NeustartFrageTitel = QStringLiteral("Merkflitzer NG neu starten?");
-    QString NeustartFrage = QStringLiteral("Soll Merkflitzer beim nächsten Windows-Start automatisch starten?");
+    QString NeustartFrage = QStringLiteral("Soll Merkflitzer bei der nächsten Anmeldung automatisch starten?");
     QString LadeNotizText = QStringLiteral("Lade Notiz ");
     // No built-in text: the migration's error box then says something of its own.
     QString Migrationsfehler;

@@ -344,6 +344,24 @@ bool NoteEditor::stepFontSize(const QVector<int> &sizes, int step)
     return true;
 }
 
+QFont NoteEditor::dialogChoice(const QFont &original, const QFont &offered, const QFont &picked)
+{
+    QFont font = original;
+    if (picked.family() != offered.family())
+        font.setFamily(picked.family());
+    if (picked.pointSizeF() != offered.pointSizeF())
+        font.setPointSizeF(picked.pointSizeF());
+    if (picked.bold() != offered.bold())
+        font.setBold(picked.bold());
+    if (picked.italic() != offered.italic())
+        font.setItalic(picked.italic());
+    if (picked.underline() != offered.underline())
+        font.setUnderline(picked.underline());
+    if (picked.strikeOut() != offered.strikeOut())
+        font.setStrikeOut(picked.strikeOut());
+    return font;
+}
+
 QTextCharFormat NoteEditor::fontChange(
     const QFont &shown, const QColor &shownColor, const QFont &chosen, const QColor &chosenColor)
 {

@@ -46,6 +46,10 @@ public:
     // Steps the selection's font size through sizes; false when the size is not in the list or
     // the step would leave it.
     bool stepFontSize(const QVector<int> &sizes, int step);
+    // What the user picked in a font dialog, on top of the font it was opened with: attributes
+    // the dialog only showed differently (a substitute for a family that is not installed, a
+    // size or style it rounded) keep their original value, so that "Arial" stays "Arial".
+    static QFont dialogChoice(const QFont &original, const QFont &offered, const QFont &picked);
     // The change of character format a font dialog asks for: only the attributes the user
     // changed from what the dialog showed, so that a selection of mixed fonts keeps the rest.
     static QTextCharFormat fontChange(

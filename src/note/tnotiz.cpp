@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
@@ -301,9 +302,45 @@ QPoint TNotiz::snapToArea(const QRect &window, const QRect &area, int distance)
     return pos;
 }
 
+QRect TNotiz::resizedGeometry(
+    const QRect &start, Qt::Edges edges, const QPoint &delta, const QSize &minimum, const QRect &area, int distance)
+{
+    const auto snap = [distance](int value, int edge) { return qAbs(value - edge) < distance ? edge : value; };
+    QRect r = start;
+    if (edges & Qt::LeftEdge)
+        r.setLeft(qMin(snap(start.left() + delta.x(), area.left()), start.right() + 1 - minimum.width()));
+    if (edges & Qt::RightEdge)
+        r.setRight(qMax(snap(start.right() + delta.x(), area.right()), start.left() + minimum.width() - 1));
+    if (edges & Qt::TopEdge)
+        r.setTop(qMin(snap(start.top() + delta.y(), area.top()), start.bottom() + 1 - minimum.height()));
+    if (edges & Qt::BottomEdge)
+        r.setBottom(qMax(snap(start.bottom() + delta.y(), area.bottom()), start.top() + minimum.height() - 1));
+    return r;
+}
+
+bool TNotiz::handleOwnResize(QMouseEvent *mouse)
+{
+    if (!m_resizeEdges)
+        return false;
+    if (mouse->type() == QEvent::MouseMove) {
+        const QPoint pointer = mouse->globalPosition().toPoint();
+        QScreen *screen = QGuiApplication::screenAt(pointer);
+        if (!screen)
+            screen = this->screen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        setGeometry(resizedGeometry(m_resizeStart, m_resizeEdges, pointer - m_resizePointer, minimumSize(), area));
+    } else if (mouse->type() == QEvent::MouseButtonRelease) {
+        m_resizeEdges = {};
+        saveRecord();
+    }
+    return true;
+}
+
 bool TNotiz::handleFrameMouse(QWidget *widget, QEvent *event)
 {
     auto *mouse = static_cast<QMouseEvent *>(event);
+    if (handleOwnResize(mouse))
+        return true;
     const QPoint pos = widget->mapTo(this, mouse->position().toPoint());
     const Qt::Edges edges = hitTest(pos, size(), FrameWidth);
     if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
@@ -315,7 +352,12 @@ bool TNotiz::handleFrameMouse(QWidget *widget, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edges
         && windowHandle()) {
-        windowHandle()->startSystemResize(edges);
+        // Without a window manager there is no system resize: the window follows the pointer.
+        if (!windowHandle()->startSystemResize(edges)) {
+            m_resizeEdges = edges;
+            m_resizePointer = mouse->globalPosition().toPoint();
+            m_resizeStart = geometry();
+        }
         return true;
     }
     return false;
@@ -410,6 +452,7 @@ void TNotiz::mouseMoveEvent(QMouseEvent *event)
 
 void TNotiz::mouseReleaseEvent(QMouseEvent *event)
 {
+    handleFrameMouse(this, event);
     QWidget::mouseReleaseEvent(event);
     Q_EMIT saveEditedNotesWanted();
 }
@@ -509,9 +552,11 @@ void TNotiz::setMode(bool edit)
             ensureMenus();
     }
     Memo->setReadOnly(!edit);
-    // A read-only editor still lets the keyboard move the caret and select, like the note did.
+    // A read-only editor still lets the keyboard move the caret and select, like the note did,
+    // but it draws no caret: a blinking one would promise typing that view mode refuses.
     if (!edit)
         Memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo->setCursorWidth(edit ? Memo->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, Memo) : 0);
     if (edit)
         editModeLabel()->show();
     else if (LbBearbeitenModus)
@@ -533,6 +578,22 @@ void TNotiz::updateToolBars()
         StandardButtons->setVisible(!m_editMode && viewBar);
     if (BearbeitenButtons)
         BearbeitenButtons->setVisible(m_editMode && editBar);
+    layoutComponents();
+}
+
+// A restored record shows the tool bars it had when it was stored, as it brings back every other
+// stored property; the mode and the menu checks take over again at the next change of mode.
+void TNotiz::applyStoredToolBarVisibility()
+{
+    const StoredProperties &p = m_record.properties;
+    if (p.standardButtonsVisible)
+        buildViewBar();
+    if (StandardButtons)
+        StandardButtons->setVisible(p.standardButtonsVisible);
+    if (p.bearbeitenButtonsVisible)
+        buildEditBar();
+    if (BearbeitenButtons)
+        BearbeitenButtons->setVisible(p.bearbeitenButtonsVisible);
     layoutComponents();
 }
 
@@ -795,8 +856,8 @@ void TNotiz::firstShow()
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    // The mode decides the tool bar; a stored visibility from the other mode does not.
     setMode(m_editMode);
+    applyStoredToolBarVisibility();
     applyDisplayState();
     memoSelectionChange();
     m_creating = false;

@@ -12,6 +12,7 @@ class GradientPanel;
 class IniImage;
 class NoteContext;
 class NoteEditor;
+class QMouseEvent;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -191,6 +192,11 @@ public:
     static Qt::Edges hitTest(const QPoint &pos, const QSize &windowSize, int frame);
     // Moves a window rectangle onto the edges of area that are closer than distance.
     static QPoint snapToArea(const QRect &window, const QRect &area, int distance = 20);
+    // The window rectangle after the pointer dragged the given edges by delta: never below
+    // minimum, and a dragged edge snaps to the same edge of area when it comes closer than
+    // distance. Used where no window manager resizes the window.
+    static QRect resizedGeometry(const QRect &start, Qt::Edges edges, const QPoint &delta, const QSize &minimum,
+        const QRect &area, int distance = 20);
 
     static constexpr int FrameWidth = 2;
     static constexpr int MinimisedHeight = 18;
@@ -259,6 +265,7 @@ private:
 
     void setMode(bool edit);
     void updateToolBars();
+    void applyStoredToolBarVisibility();
     void layoutComponents();
     void applyLook();
     void applyNoteColor();
@@ -274,6 +281,7 @@ private:
     void flushIni();
     void runDialog(const std::function<void()> &dialog);
     bool handleFrameMouse(QWidget *widget, QEvent *event);
+    bool handleOwnResize(QMouseEvent *mouse);
     bool handleTitleMouse(QEvent *event);
     void memoSelectionChange();
     void memoDblClick();
@@ -358,4 +366,9 @@ private:
     bool m_moving = false;
     int m_normalHeight = 100;
     QPoint m_moveOffset;
+    // A resize the window does itself, without a window manager: the edges, where the pointer
+    // and the window were at the press.
+    Qt::Edges m_resizeEdges;
+    QPoint m_resizePointer;
+    QRect m_resizeStart;
 };

@@ -2,6 +2,7 @@
 
 #include "tnotiz.h"
 
+#include "note/builtinicons.h"
 #include "note/notecontext.h"
 #include "note/noteeditor.h"
 #include "rtf/rtf.h"
@@ -67,6 +68,8 @@ QIcon themeIcon(const char *name)
     QIcon icon = QIcon::fromTheme(plain);
     if (icon.isNull())
         icon = QIcon::fromTheme(plain + QStringLiteral("-symbolic"));
+    if (icon.isNull())
+        icon = builtInIcon(plain);
     icons.insert(name, icon);
     return icon;
 }
@@ -80,6 +83,9 @@ bool askFont(QWidget *parent, QFont &font, QColor &color)
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setCurrentFont(font);
+    // What the dialog shows may differ from the font (a family that is not installed shows as
+    // its substitute): only what the user changes from here counts.
+    const QFont offered = fonts->currentFont();
     // Escape reaches the embedded dialog first: it ends the whole dialog, not just that part.
     QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
     auto *colorButton = new QPushButton(QStringLiteral("&Farbe..."), &dialog);
@@ -111,7 +117,7 @@ bool askFont(QWidget *parent, QFont &font, QColor &color)
     layout->addLayout(row);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    font = fonts->currentFont();
+    font = NoteEditor::dialogChoice(font, offered, fonts->currentFont());
     color = picked;
     return true;
 }

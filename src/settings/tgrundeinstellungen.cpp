@@ -255,8 +255,8 @@ QWidget *Tgrundeinstellungen::buildGeneralPage()
             QStringLiteral("Notiz-Übersicht anzeigen") },
         actions);
     auto *actionsLayout = new QFormLayout(actions);
-    actionsLayout->addRow(QStringLiteral("Einfach-Klick auf das Taskbar-Icon:"), ComboBox6);
-    actionsLayout->addRow(QStringLiteral("Doppelklick auf das Taskbar-Icon:"), ComboBox7);
+    actionsLayout->addRow(QStringLiteral("Einfach-Klick auf das Symbol im Infobereich:"), ComboBox6);
+    actionsLayout->addRow(QStringLiteral("Doppelklick auf das Symbol im Infobereich:"), ComboBox7);
 
     auto *update = group("GbUpdate", QStringLiteral("Update"), page);
     CbAutoUpdate = checkBox(
@@ -288,7 +288,7 @@ QWidget *Tgrundeinstellungen::buildNetworkPage()
     fields->addRow(QStringLiteral("Benutzername (für Absender):"), BenutzernameEdit);
 
     auto *notice = group("GbBenachrichtigung", QStringLiteral("Benachrichtigung bei Netzwerk-Nachricht"), page);
-    rbNetzwerkPopup = named(new QRadioButton(QStringLiteral("Info-Popup in der Taskleiste"), notice), "rbNetzwerkPopup");
+    rbNetzwerkPopup = named(new QRadioButton(QStringLiteral("Info-Popup im Infobereich"), notice), "rbNetzwerkPopup");
     rbNetzwerkInfofenster
         = named(new QRadioButton(QStringLiteral("Info-Fenster im Vordergrund"), notice), "rbNetzwerkInfofenster");
     auto *noticeLayout = new QVBoxLayout(notice);
@@ -520,7 +520,7 @@ void Tgrundeinstellungen::BtAendernClick()
     finishFolderChange(FolderChange::Moved,
         QStringLiteral("Das Verschieben der Dateien wurde beendet. Merkflitzer wird nun geschlossen und "
                        "anschließend neu gestartet.\nFalls Merkflitzer nicht automatisch neu starten sollte, dann "
-                       "starten Sie das Programm über das Startmenü neu."));
+                       "starten Sie das Programm über das Anwendungsmenü neu."));
 }
 
 void Tgrundeinstellungen::finishFolderChange(FolderChange change, const QString &message)

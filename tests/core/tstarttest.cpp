@@ -166,6 +166,33 @@ private Q_SLOTS:
         QVERIFY(main.trayIcon()->isVisible());
     }
 
+    void onlyTheFirstStartSaysWhereTheProgramIs_data()
+    {
+        QTest::addColumn<bool>("iniExists");
+        QTest::newRow("first start") << false;
+        QTest::newRow("later start") << true;
+    }
+
+    void onlyTheFirstStartSaysWhereTheProgramIs()
+    {
+        QFETCH(bool, iniExists);
+        if (iniExists)
+            writeIni("[Grundeinstellungen]\nNotizen=0\n\n");
+        TStart main;
+        main.startUp();
+        QSignalSpy informed(main.trayIcon(), &TrayIcon::informed);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 3000);
+        QTest::qWait(100);
+        if (!iniExists) {
+            QCOMPARE(informed.size(), 1);
+            const QString text = informed.at(0).at(0).toString();
+            QVERIFY2(text.contains(QStringLiteral("Infobereich")) && text.contains(QStringLiteral("Strg+Alt+K")),
+                qPrintable(text));
+        } else {
+            QCOMPARE(informed.size(), 0);
+        }
+    }
+
     void damagedFilesNeverStopTheStartAndAreKept()
     {
         QByteArray garbage;

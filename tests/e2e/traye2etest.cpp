@@ -68,6 +68,17 @@ void chooseFromTrayMenu(const QString &icon, int enabledItem)
     key(QStringLiteral("Return"));
 }
 
+// The caption as window managers read it.
+QString netWmName(const QString &window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), { QStringLiteral("-id"), window, QStringLiteral("_NET_WM_NAME") });
+    xprop.waitForFinished(5000);
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype quote = line.indexOf(QLatin1Char('"'));
+    return quote < 0 ? line : line.mid(quote + 1).chopped(1);
+}
+
 } // namespace
 
 // The program in the notification area, used as a person would: tray icon and menu, the
@@ -126,6 +137,8 @@ private Q_SLOTS:
             const QStringList info
                 = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG - Information"), 1);
             QCOMPARE(info.size(), 1);
+            // The caption a window list shows is the window's own, with nothing appended.
+            QCOMPARE(netWmName(info[0]), QStringLiteral("Merkflitzer NG - Information"));
         }
         QThread::msleep(300);
         QCOMPARE(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG - Information")).size(), 1);

@@ -28,7 +28,7 @@ void LanguageFileTest::builtInTextsWithoutAFile()
     QCOMPARE(texts.TitelEingabeAufforderung, QStringLiteral("Geben Sie der neuen Notiz einen aussagekräftigen Titel!"));
     QCOMPARE(texts.NotizTitelErstEingabe, QStringLiteral("Notiz-Titel"));
     QCOMPARE(texts.NeustartFrageTitel, QStringLiteral("Merkflitzer NG neu starten?"));
-    QCOMPARE(texts.NeustartFrage, QStringLiteral("Soll Merkflitzer beim nächsten Windows-Start automatisch starten?"));
+    QCOMPARE(texts.NeustartFrage, QStringLiteral("Soll Merkflitzer bei der nächsten Anmeldung automatisch starten?"));
     QCOMPARE(texts.LadeNotizText, QStringLiteral("Lade Notiz "));
     QCOMPARE(texts.Migrationsfehler, QString());
     QVERIFY(texts.UpdateFehler.startsWith(QStringLiteral("Fehler beim Update. Bitte stellen Sie sicher")));

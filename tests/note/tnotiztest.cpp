@@ -100,11 +100,16 @@ private Q_SLOTS:
     void linkOpensWithTheDesktop();
     void selectionSetsTheChecks();
     void loadFromRecord();
+    void storedToolBarVisibility_data();
+    void storedToolBarVisibility();
     void lazyUiWorksOnFirstUse_data();
     void lazyUiWorksOnFirstUse();
     void fitHeightShowsWholeText();
     void snapToWorkArea_data();
     void snapToWorkArea();
+    void resizeWithoutWindowManager_data();
+    void resizeWithoutWindowManager();
+    void resizeByThePointer();
     void hitTestZones_data();
     void hitTestZones();
 
@@ -170,6 +175,7 @@ void TNotizTest::modeTable()
     auto *editBar = note->findChild<QToolBar *>(QStringLiteral("BearbeitenButtons"));
     QVERIFY(note->isEditMode());
     QVERIFY(!note->body()->isReadOnly());
+    QVERIFY(note->body()->cursorWidth() > 0);
     QVERIFY(editLabel->isVisible());
     QVERIFY(editBar->isVisible());
     QVERIFY(!viewBar->isVisible());
@@ -177,6 +183,7 @@ void TNotizTest::modeTable()
     QVERIFY(note->NotizSpeichern());
     QVERIFY(!note->isEditMode());
     QVERIFY(note->body()->isReadOnly());
+    QCOMPARE(note->body()->cursorWidth(), 0); // no caret where nothing can be typed
     QVERIFY(!editLabel->isVisible());
     QVERIFY(!editBar->isVisible());
     QVERIFY(viewBar->isVisible());
@@ -188,6 +195,7 @@ void TNotizTest::modeTable()
     QVERIFY(!action(note, "MnButtonsSichtbar")->isChecked());
     note->NotizBearbeiten();
     QVERIFY(editBar->isVisible());
+    QVERIFY(note->body()->cursorWidth() > 0);
 
     // A double-click in the body switches the mode both ways, unless the setting is off.
     QTest::mouseDClick(note->body()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
@@ -642,6 +650,10 @@ void TNotizTest::fontDialogOffersTheColour()
     TNotiz *note = newNote(QStringLiteral("Schrift"));
     note->show();
     note->body()->selectAll();
+    // A family this machine lacks: the dialog shows a substitute, the text keeps its name.
+    QTextCharFormat missing;
+    missing.setFontFamilies({ QStringLiteral("Nirgends Installiert") });
+    note->body()->mergeCurrentCharFormat(missing);
     bool seen = false;
     QTimer::singleShot(0, this, [&seen] {
         QWidget *dialog = QApplication::activeModalWidget();
@@ -671,6 +683,7 @@ void TNotizTest::fontDialogOffersTheColour()
     QTextCursor at(note->body()->document());
     at.setPosition(3);
     QCOMPARE(qRound(at.charFormat().fontPointSize()), 20);
+    QCOMPARE(at.charFormat().fontFamilies().toStringList(), QStringList { QStringLiteral("Nirgends Installiert") });
 }
 
 void TNotizTest::colourDialogs_data()
@@ -1166,6 +1179,40 @@ void TNotizTest::loadFromRecord()
     QCOMPARE(note->height(), 222);
 }
 
+void TNotizTest::storedToolBarVisibility_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<bool>("viewBar");
+    QTest::addColumn<bool>("editBar");
+    QTest::newRow("none stored") << QByteArray() << true << false;
+    QTest::newRow("view bar hidden") << QByteArray("StandardButtons_Visible=FALSE\n") << false << false;
+    QTest::newRow("edit bar shown")
+        << QByteArray("StandardButtons_Visible=FALSE\nBearbeitenButtons_Visible=TRUE\n") << false << true;
+}
+
+// The tool bars a note had when it was stored come back with it, whatever the menu checks say.
+void TNotizTest::storedToolBarVisibility()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(bool, viewBar);
+    QFETCH(bool, editBar);
+    IniImage file;
+    file.parse(TestSupport::crlf("[Notiz3]\nlbNotizTitel_Caption=Geladen\n" + keys));
+    m_store->image().parse(file.serialize());
+    auto *note = new TNotiz(*m_context, 3);
+    note->loadFromRecord();
+    const auto shown = [note](const char *name) {
+        auto *bar = note->findChild<QToolBar *>(QLatin1String(name));
+        return bar && bar->isVisible();
+    };
+    QCOMPARE(shown("StandardButtons"), viewBar);
+    QCOMPARE(shown("BearbeitenButtons"), editBar);
+    // A change of mode hands the tool bars back to the mode and the checks.
+    note->NotizBearbeiten();
+    QVERIFY(!shown("StandardButtons"));
+    QVERIFY(shown("BearbeitenButtons"));
+}
+
 void TNotizTest::lazyUiWorksOnFirstUse_data()
 {
     QTest::addColumn<QString>("firstUse");
@@ -1298,6 +1345,46 @@ void TNotizTest::snapToWorkArea()
     QFETCH(QRect, window);
     QFETCH(QPoint, expected);
     QCOMPARE(TNotiz::snapToArea(window, QRect(0, 0, 1000, 800)), expected);
+}
+
+void TNotizTest::resizeWithoutWindowManager_data()
+{
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QRect>("expected");
+    const int l = Qt::LeftEdge, t = Qt::TopEdge, r = Qt::RightEdge, b = Qt::BottomEdge;
+    // Window 200 × 100 at (100, 100) in a work area of 1000 × 800.
+    QTest::newRow("bottom right grows") << (r | b) << QPoint(50, 30) << QRect(100, 100, 250, 130);
+    QTest::newRow("left shrinks to the minimum") << l << QPoint(500, 0) << QRect(230, 100, 70, 100);
+    QTest::newRow("top stops at the minimum") << t << QPoint(0, 300) << QRect(100, 181, 200, 19);
+    QTest::newRow("right snaps to the area") << r << QPoint(690, 0) << QRect(100, 100, 900, 100);
+    QTest::newRow("top left snaps") << (l | t) << QPoint(-85, -90) << QRect(0, 0, 300, 200);
+}
+
+// Without a window manager the frame still resizes the note, by the pointer.
+void TNotizTest::resizeWithoutWindowManager()
+{
+    QFETCH(int, edges);
+    QFETCH(QPoint, delta);
+    QFETCH(QRect, expected);
+    QCOMPARE(TNotiz::resizedGeometry(QRect(100, 100, 200, 100), Qt::Edges(edges), delta, QSize(70, 19),
+                 QRect(0, 0, 1000, 800)),
+        expected);
+}
+
+// The offscreen platform has no system resize either: the note does it itself.
+void TNotizTest::resizeByThePointer()
+{
+    TNotiz *note = newNote();
+    note->show();
+    note->setGeometry(100, 100, 200, 100);
+    const QRect before = note->geometry();
+    const QPoint corner(before.width() - 1, before.height() - 1);
+    QTest::mousePress(note, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(note, corner + QPoint(40, 25));
+    QTest::mouseRelease(note, Qt::LeftButton, {}, corner + QPoint(40, 25));
+    QCOMPARE(note->size(), before.size() + QSize(40, 25));
+    QCOMPARE(note->pos(), before.topLeft());
 }
 
 void TNotizTest::hitTestZones_data()
