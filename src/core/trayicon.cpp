@@ -29,3 +29,9 @@ QString TrayIcon::hint(bool usbMode)
 {
     return usbMode ? QStringLiteral("Merkflitzer NG - USB Stick-Mode") : QStringLiteral("Merkflitzer NG");
 }
+
+void TrayIcon::notify(const QString &title, const QString &text, MessageIcon icon)
+{
+    showMessage(title, text, icon);
+    Q_EMIT messageShown(title, text);
+}

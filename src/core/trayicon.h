@@ -17,9 +17,12 @@ public:
     // The program's own icon, in every size that was drawn.
     static QIcon programIcon();
     static QString hint(bool usbMode);
+    // A balloon message; also reported as messageShown() so that callers can be checked.
+    void notify(const QString &title, const QString &text, MessageIcon icon = Information);
 
 Q_SIGNALS:
     void clicked();
     void doubleClicked();
     void balloonClicked();
+    void messageShown(const QString &title, const QString &text);
 };

@@ -9,7 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -97,6 +99,10 @@ public:
 
     static QString programVersion();
 
+    // Moves files that a kill left between writing and renaming ("*.tmp-*") from the data
+    // folder into its "Backup" folder: never deleted, never taken as a note. The new paths.
+    static QStringList keepLeftoverTemporaryFiles(const QString &dataFolder);
+
 Q_SIGNALS:
     // Every note of the file has been loaded and its window shown.
     void notesLoaded();
@@ -122,6 +128,9 @@ private:
     void bringWindowsToFront();
     void askAboutAutostart();
     void reportHotkeyTaken();
+    // A write of a data file failed: the user is told once, with the reason, in the tray.
+    void reportWriteFailure(const QString &path, const QString &reason);
+    void reportKeptLeftovers();
 
     StartOptions m_options;
     DataFolder m_folder;
@@ -140,6 +149,8 @@ private:
     std::unique_ptr<GlobalHotkey> m_hotkey;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
     bool m_hotkeyTaken = false;
+    QStringList m_keptLeftovers;
+    QPair<QString, QString> m_unreportedWriteFailure;
 
     bool m_notesLoaded = false;
     bool m_creating = false;

@@ -3,6 +3,7 @@
 #include "note/gradientpanel.h"
 #include "note/notecontext.h"
 #include "note/noteeditor.h"
+#include "note/plainmessage.h"
 #include "note/titlebutton.h"
 #include "platform/foreground.h"
 #include "rtf/rtf.h"
@@ -125,6 +126,7 @@ void TNotiz::buildBody()
     LbAlarmZeitAnzeige = new QLabel(this);
     LbAlarmZeitAnzeige->setObjectName(QStringLiteral("LbAlarmZeitAnzeige"));
     LbAlarmZeitAnzeige->setAlignment(Qt::AlignCenter);
+    LbAlarmZeitAnzeige->setTextFormat(Qt::PlainText);
     LbAlarmZeitAnzeige->setStyleSheet(
         QStringLiteral("QLabel { background: #ff0000; color: white; font-weight: bold; font-size: 10px; }"));
     LbAlarmZeitAnzeige->hide();
@@ -174,6 +176,8 @@ void TNotiz::buildTitleBar()
     lbNotizTitel = new QLabel(GrNotizTitel);
     lbNotizTitel->setObjectName(QStringLiteral("lbNotizTitel"));
     lbNotizTitel->setAlignment(Qt::AlignCenter);
+    // A title is the user's text (or a peer's): "<b>" is shown as typed, never as markup.
+    lbNotizTitel->setTextFormat(Qt::PlainText);
     lbNotizTitel->setMouseTracking(true);
     lbNotizTitel->setContextMenuPolicy(Qt::CustomContextMenu);
     lbNotizTitel->installEventFilter(this);
@@ -516,7 +520,8 @@ void TNotiz::NotizBearbeiten()
 
 bool TNotiz::NotizSpeichern()
 {
-    if (!writeBodyOrReport())
+    // An unedited body is never rewritten: the file may hold what the editor cannot show.
+    if (!bodyInFile() && !writeBodyOrReport())
         return false;
     setMode(false);
     saveRecord();
@@ -616,15 +621,16 @@ bool TNotiz::writeBodyOrReport()
     if (writeBody())
         return true;
     reportBodyFile(QStringLiteral("Notiz speichern"),
-        QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n"
-                       "Der Text bleibt in der Notiz; bitte versuchen Sie es erneut."));
+        QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n")
+            + m_context.store().lastWriteError()
+            + QStringLiteral("\n\nDer Text bleibt in der Notiz; bitte versuchen Sie es erneut."));
     return false;
 }
 
 void TNotiz::reportBodyFile(const QString &caption, const QString &text)
 {
     const NoteContext::DialogScope open(m_context);
-    QMessageBox::warning(this, caption, text.arg(QDir::toNativeSeparators(rtfPath())));
+    plainMessage(this, QMessageBox::Warning, caption, text.arg(QDir::toNativeSeparators(rtfPath())));
 }
 
 // ---- Record ---------------------------------------------------------------------------------
@@ -891,7 +897,7 @@ void TNotiz::closeEvent(QCloseEvent *event)
 
 void TNotiz::MnNotizHoeheAnpassenClick()
 {
-    if (!writeBodyOrReport())
+    if (!bodyInFile() && !writeBodyOrReport())
         return;
     // A minimised note keeps its title-bar height; only its text is written.
     if (!m_minimised) {
