@@ -1,5 +1,8 @@
 #include "core/tstart.h"
 
+#include "backup/startupbackup.h"
+#include "core/migration.h"
+#include "lang/languagefile.h"
 #include "core/mainmenu.h"
 #include "core/tdoppelterstartinfofenster.h"
 #include "core/trayicon.h"
@@ -44,7 +47,6 @@ namespace {
 const QString kGrundeinstellungen = QStringLiteral("Grundeinstellungen");
 const QString kProgramTitle = QStringLiteral("Merkflitzer NG");
 const QString kUsbTitle = QStringLiteral("Merkflitzer NG - USB Stick-Mode");
-const QString kLadeNotizText = QStringLiteral("Lade Notiz ");
 
 QString executableFolder()
 {
@@ -57,6 +59,7 @@ QString executableFolder()
 QLabel *makeLabel(const QString &text, QWidget *parent, int pixelHeight = 0, bool bold = false)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     if (pixelHeight > 0) {
         font.setFamily(QStringLiteral("Arial"));
@@ -126,7 +129,9 @@ void TStart::buildStartWindow()
     layout->setContentsMargins(10, 6, 10, 8);
     layout->setSpacing(2);
 
-    layout->addWidget(makeLabel(QStringLiteral("Tandro-Soft"), this));
+    QLabel *maker = makeLabel(QStringLiteral("Tandro-Soft"), this);
+    maker->setObjectName(QStringLiteral("LbHerstellerName"));
+    layout->addWidget(maker);
 
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(4);
@@ -137,10 +142,15 @@ void TStart::buildStartWindow()
     nameRow->addStretch();
     layout->addLayout(nameRow);
 
-    layout->addWidget(makeLabel(QStringLiteral("Next Generation"), this));
+    QLabel *subtitle = makeLabel(QStringLiteral("Next Generation"), this);
+    subtitle->setObjectName(QStringLiteral("lbUntertitel"));
+    layout->addWidget(subtitle);
     m_versionLabel = makeLabel(QString(), this);
+    m_versionLabel->setObjectName(QStringLiteral("LbVersionsNummer"));
     layout->addWidget(m_versionLabel);
-    layout->addWidget(makeLabel(QStringLiteral("Programm wird geladen..."), this));
+    QLabel *loading = makeLabel(QStringLiteral("Programm wird geladen..."), this);
+    loading->setObjectName(QStringLiteral("LbLadeProgramm"));
+    layout->addWidget(loading);
 
     m_progress = new QProgressBar(this);
     m_progress->setFixedWidth(361);
@@ -151,6 +161,7 @@ void TStart::buildStartWindow()
     layout->addWidget(m_progress, 0, Qt::AlignHCenter);
 
     m_progressText = makeLabel(QString(), this);
+    m_progressText->setObjectName(QStringLiteral("LbLadeFortschritt"));
     m_progressText->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_progressText);
 }
@@ -191,7 +202,7 @@ void TStart::startUp()
     }
     // The start-up steps below read merki.ini "from disk": the image as just loaded, read with
     // the rules of the profile functions.
-    const IniImage onDisk = m_store.image();
+    IniImage onDisk = m_store.image();
 
     // 4. PinOnDesktop re-parents the program under the Windows desktop window; an X11
     //    desktop has no such window, so the setting is read by nobody here.
@@ -200,12 +211,14 @@ void TStart::startUp()
     // 6. No note number is in use before the notes are loaded.
     m_store.clearUsedNumbers();
 
-    // 7. The start-up backup comes here.
+    // 7. The start-up backup.
+    CreateStartupBackup(m_folder.dataFolder);
     // 8. The receive buffer of network notes comes here. The tray icon stays off until the
     //    start has finished.
     buildTray();
 
     // 9. Show the start window and let it paint.
+    LadeSprachDatei();
     m_versionLabel->setText(QStringLiteral("Version ") + programVersion());
     move(screen()->availableGeometry().center() - rect().center());
     show();
@@ -214,7 +227,10 @@ void TStart::startUp()
     if (m_exiting)
         return;
 
-    // 10. Migration of data from earlier versions comes here.
+    // 10. Data of earlier versions. The image and the copy read below must see the result.
+    if (!migrateOldData())
+        return;
+    onDisk = m_store.image();
 
     // 11. Settings.
     SettingsEnvironment settingsEnv;
@@ -239,6 +255,49 @@ void TStart::startUp()
 
     // 16. Menu items that depend on marker files of the program folder.
     m_mainMenu->applyProgramFolder(m_folder.programFolder);
+}
+
+void TStart::LadeSprachDatei()
+{
+    LanguageFile file;
+    file.load(LanguageFile::locate(m_folder.programFolder));
+    m_texts = file.strings(m_texts);
+    // The start window's labels and the tray menu's items, each by its name; texts stay plain.
+    const QList<QLabel *> labels = findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QLabel *label : labels) {
+        if (!label->objectName().isEmpty())
+            label->setText(file.startText(label->objectName(), label->text()));
+    }
+    const QList<QAction *> items = m_mainMenu->actions();
+    for (QAction *item : items) {
+        if (!item->objectName().isEmpty() && item != m_mainMenu->NbAlleNotizenAusblenden)
+            item->setText(file.startText(item->objectName(), item->text()));
+    }
+    // Hide-all keeps its state in a flag of the menu; a caption only shows it.
+    m_mainMenu->setHideAllCaptions(
+        file.startText(m_mainMenu->NbAlleNotizenAusblenden->objectName(), MainMenu::AlleAusblendenCaption),
+        MainMenu::AusgeblendeteZeigenCaption);
+}
+
+bool TStart::migrateOldData()
+{
+    const MigrationResult migration = AlteDatenImportieren(m_folder.dataFolder);
+    if (migration.outcome == MigrationResult::Outcome::Migrated) {
+        m_store.load();
+        return true;
+    }
+    if (migration.outcome != MigrationResult::Outcome::Failed)
+        return true;
+    qWarning("Migration of %s failed: %s", qPrintable(migration.failedFile), qPrintable(migration.error));
+    const QString text = m_texts.Migrationsfehler.isEmpty() ? defaultMigrationErrorText() : m_texts.Migrationsfehler;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Datenupgrade"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    {
+        const NoteContext::DialogScope open(m_noteContext);
+        box.exec();
+    }
+    endSession();
+    return false;
 }
 
 void TStart::buildTray()
@@ -308,7 +367,7 @@ void TStart::LoadNotes(const IniImage &onDisk)
         ++count;
         // A count beyond the maximum simply keeps the bar full.
         m_progress->setValue(qMin(count, m_progress->maximum()));
-        m_progressText->setText(kLadeNotizText + QString::number(count));
+        m_progressText->setText(m_texts.LadeNotizText + QString::number(count));
         QCoreApplication::processEvents();
         // The program was ended meanwhile (exit command of a note, logout, signal): the
         // remaining notes stay on disk as they are.
@@ -400,8 +459,8 @@ void TStart::createNote()
 bool TStart::askForTitle(QString &title)
 {
     QInputDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Notiz-Titel"));
-    dialog.setLabelText(QStringLiteral("Geben Sie der neuen Notiz einen aussagekräftigen Titel!"));
+    dialog.setWindowTitle(m_texts.NotizTitelErstEingabe);
+    dialog.setLabelText(m_texts.TitelEingabeAufforderung);
     dialog.setTextValue(title);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
@@ -436,9 +495,7 @@ void TStart::askAboutAutostart()
         || m_store.image().intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
         return;
     if (confirm) {
-        m_rueckfrage->prepare(
-            QStringLiteral("Soll Merkflitzer beim nächsten Windows-Start automatisch starten?"),
-            QStringLiteral("Merkflitzer NG neu starten?"));
+        m_rueckfrage->prepare(m_texts.NeustartFrage, m_texts.NeustartFrageTitel);
         // The setting stays on: the next start writes the entry again.
         if (m_rueckfrage->ask() == TRueckfrageDialog::Antwort::Nein)
             Autostart().remove();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/notewindows.h"
+#include "lang/languagefile.h"
 #include "note/notecontext.h"
 #include "store/datafolder.h"
 #include "store/inimage.h"
@@ -117,6 +118,10 @@ private:
     void buildStartWindow();
     void applySettings();
     void LoadNotes(const IniImage &onDisk);
+    // Reads the language file into the texts and the start window's and tray menu's captions.
+    void LadeSprachDatei();
+    // Migrates data of earlier versions; false when it failed and the program is ending.
+    bool migrateOldData();
     void loadVisibleNote(int number);
     void startTimerFired();
     bool closeQuery();
@@ -144,6 +149,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QLabel *m_versionLabel = nullptr;
     TRueckfrageDialog *m_rueckfrage = nullptr;
+    LanguageTexts m_texts;
     MainMenu *m_mainMenu = nullptr;
     TrayIcon *m_tray = nullptr;
     std::unique_ptr<GlobalHotkey> m_hotkey;

@@ -1,7 +1,45 @@
 #include "gradientpanel.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QtMath>
+
+namespace {
+
+// Notes of the same look share their title-bar picture.
+struct GradientKey
+{
+    GradientStyle style;
+    GradientDirection direction;
+    QRgb start, end;
+    QSize size;
+    bool operator==(const GradientKey &o) const
+    {
+        return style == o.style && direction == o.direction && start == o.start && end == o.end
+            && size == o.size;
+    }
+};
+
+size_t qHash(const GradientKey &key, size_t seed = 0)
+{
+    return qHashMulti(
+        seed, int(key.style), int(key.direction), key.start, key.end, key.size.width(), key.size.height());
+}
+
+QImage sharedGradient(GradientStyle style, GradientDirection direction, const QColor &start,
+    const QColor &end, const QSize &size)
+{
+    // Bounded, so that resizing a note through many widths does not pile up pictures.
+    static QCache<GradientKey, QImage> cache(4 << 20);
+    const GradientKey key { style, direction, start.rgb(), end.rgb(), size };
+    if (const QImage *image = cache.object(key))
+        return *image;
+    const QImage image = GradientPanel::render(style, direction, start, end, size);
+    cache.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+    return image;
+}
+
+} // namespace
 
 // Each shape is one function from a pixel to its place on the way from the start colour to the
 // end colour. The gradient is drawn smooth: at today's colour depths the six-pixel colour
@@ -97,7 +135,7 @@ QImage GradientPanel::render(GradientStyle style, GradientDirection direction, c
 void GradientPanel::paintEvent(QPaintEvent *)
 {
     if (m_cache.size() != size())
-        m_cache = render(m_style, m_direction, m_start, m_end, size());
+        m_cache = sharedGradient(m_style, m_direction, m_start, m_end, size());
     QPainter painter(this);
     painter.drawImage(0, 0, m_cache);
 }

@@ -74,9 +74,7 @@ TNotiz::TNotiz(NoteContext &context, int number)
     resize(m_context.settings().standardNotizBreite, m_context.settings().standardNotizHoehe);
 
     buildTitleBar();
-    buildToolBars();
     buildBody();
-    buildMenus();
     connectBody();
 
     m_noteColor = 0x00FFFF; // clYellow, the look as designed
@@ -100,6 +98,8 @@ void TNotiz::applySettings()
 
 TNotiz::~TNotiz()
 {
+    if (s_shortcutOwner == this)
+        s_shortcutOwner = nullptr;
     // Whatever changed since the last save (a tool bar switched off, say) goes into the record;
     // a note being hidden saved its record before it shrank away.
     if (!m_hiding && !m_creating)
@@ -121,16 +121,41 @@ QString TNotiz::title() const
     return lbNotizTitel->text();
 }
 
+QLabel *TNotiz::alarmLabel()
+{
+    if (!LbAlarmZeitAnzeige) {
+        LbAlarmZeitAnzeige = new QLabel(this);
+        LbAlarmZeitAnzeige->setObjectName(QStringLiteral("LbAlarmZeitAnzeige"));
+        LbAlarmZeitAnzeige->setAlignment(Qt::AlignCenter);
+        LbAlarmZeitAnzeige->setTextFormat(Qt::PlainText);
+        LbAlarmZeitAnzeige->setStyleSheet(QStringLiteral(
+            "QLabel { background: #ff0000; color: white; font-weight: bold; font-size: 10px; }"));
+        LbAlarmZeitAnzeige->hide();
+    }
+    return LbAlarmZeitAnzeige;
+}
+
+QLabel *TNotiz::editModeLabel()
+{
+    if (!LbBearbeitenModus) {
+        LbBearbeitenModus = new QLabel(QStringLiteral("Bearbeiten-Modus"), this);
+        LbBearbeitenModus->setObjectName(QStringLiteral("LbBearbeitenModus"));
+        LbBearbeitenModus->setAlignment(Qt::AlignCenter);
+        LbBearbeitenModus->setAutoFillBackground(true);
+        QPalette editPalette = LbBearbeitenModus->palette();
+        editPalette.setColor(QPalette::Window, EditLabelColor);
+        LbBearbeitenModus->setPalette(editPalette);
+        QFont editFont = LbBearbeitenModus->font();
+        editFont.setBold(true);
+        editFont.setPixelSize(10);
+        LbBearbeitenModus->setFont(editFont);
+        LbBearbeitenModus->hide();
+    }
+    return LbBearbeitenModus;
+}
+
 void TNotiz::buildBody()
 {
-    LbAlarmZeitAnzeige = new QLabel(this);
-    LbAlarmZeitAnzeige->setObjectName(QStringLiteral("LbAlarmZeitAnzeige"));
-    LbAlarmZeitAnzeige->setAlignment(Qt::AlignCenter);
-    LbAlarmZeitAnzeige->setTextFormat(Qt::PlainText);
-    LbAlarmZeitAnzeige->setStyleSheet(
-        QStringLiteral("QLabel { background: #ff0000; color: white; font-weight: bold; font-size: 10px; }"));
-    LbAlarmZeitAnzeige->hide();
-
     Memo = new NoteEditor(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->document()->setDocumentMargin(2);
@@ -138,27 +163,15 @@ void TNotiz::buildBody()
     bodyFont.setPointSize(10);
     Memo->document()->setDefaultFont(bodyFont);
     Memo->setContextMenuPolicy(Qt::CustomContextMenu);
-
-    LbBearbeitenModus = new QLabel(QStringLiteral("Bearbeiten-Modus"), this);
-    LbBearbeitenModus->setObjectName(QStringLiteral("LbBearbeitenModus"));
-    LbBearbeitenModus->setAlignment(Qt::AlignCenter);
-    LbBearbeitenModus->setAutoFillBackground(true);
-    QPalette editPalette = LbBearbeitenModus->palette();
-    editPalette.setColor(QPalette::Window, EditLabelColor);
-    LbBearbeitenModus->setPalette(editPalette);
-    QFont editFont = LbBearbeitenModus->font();
-    editFont.setBold(true);
-    editFont.setPixelSize(10);
-    LbBearbeitenModus->setFont(editFont);
 }
 
-// The body's events reach the window only once the menus whose checks they update exist.
 void TNotiz::connectBody()
 {
     Memo->viewport()->installEventFilter(this);
     Memo->setShortcutOwnerCheck([this](const QKeySequence &key) { return ownsShortcut(key); });
     connect(Memo, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        (m_editMode ? bearbeiten_menu : view_menu)->popup(Memo->viewport()->mapToGlobal(pos));
+        popupMenu(
+            m_editMode ? &TNotiz::bearbeiten_menu : &TNotiz::view_menu, Memo->viewport()->mapToGlobal(pos));
     });
     connect(Memo, &NoteEditor::linkClicked, this, &TNotiz::openLink);
     connect(Memo, &NoteEditor::doubleClicked, this, &TNotiz::memoDblClick);
@@ -182,7 +195,7 @@ void TNotiz::buildTitleBar()
     lbNotizTitel->setContextMenuPolicy(Qt::CustomContextMenu);
     lbNotizTitel->installEventFilter(this);
     connect(lbNotizTitel, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { titelmenu->popup(lbNotizTitel->mapToGlobal(pos)); });
+        [this](const QPoint &pos) { popupMenu(&TNotiz::titelmenu, lbNotizTitel->mapToGlobal(pos)); });
 
     PnImmerSichtbar = new TitleButton(QColor(0, 128, 128), TitleButton::Glyph::Pin, GrNotizTitel);
     PnImmerSichtbar->setObjectName(QStringLiteral("PnImmerSichtbar"));
@@ -212,7 +225,7 @@ void TNotiz::layoutComponents()
     // Components keep their sizes; whatever does not fit any more (a minimised note) is cut off
     // so that nothing covers the frame.
     const auto place = [&](QWidget *widget, int h) {
-        if (widget->isHidden())
+        if (!widget || widget->isHidden())
             return;
         const int fitted = qBound(0, h, bottom - y);
         widget->setGeometry(b, y, w, fitted);
@@ -228,7 +241,7 @@ void TNotiz::layoutComponents()
     place(StandardButtons, ToolBarHeight);
     place(BearbeitenButtons, ToolBarHeight);
     place(LbAlarmZeitAnzeige, LabelHeight);
-    if (!LbBearbeitenModus->isHidden()) {
+    if (LbBearbeitenModus && !LbBearbeitenModus->isHidden()) {
         const int h = qBound(0, LabelHeight, bottom - y);
         LbBearbeitenModus->setGeometry(b, bottom - h, w, h);
         bottom -= h;
@@ -442,7 +455,10 @@ void TNotiz::applyLook()
     font.setUnderline(p.titleFont.underline);
     font.setStrikeOut(p.titleFont.strikeOut);
     lbNotizTitel->setFont(font);
-    LbAlarmZeitAnzeige->setVisible(p.alarmLabelVisible);
+    if (p.alarmLabelVisible)
+        alarmLabel()->show();
+    else if (LbAlarmZeitAnzeige)
+        LbAlarmZeitAnzeige->hide();
     layoutComponents();
 }
 
@@ -488,11 +504,22 @@ void TNotiz::setTitleLook(const StoredProperties &look)
 void TNotiz::setMode(bool edit)
 {
     m_editMode = edit;
+    if (edit) {
+        buildEditBar();
+        // Editing is what the user turns to, unless another note has the focus: the keys stay there.
+        if (isActiveWindow() || !s_shortcutOwner || !s_shortcutOwner->isActiveWindow())
+            takeShortcuts();
+        else
+            ensureMenus();
+    }
     Memo->setReadOnly(!edit);
     // A read-only editor still lets the keyboard move the caret and select, like the note did.
     if (!edit)
         Memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    LbBearbeitenModus->setVisible(edit);
+    if (edit)
+        editModeLabel()->show();
+    else if (LbBearbeitenModus)
+        LbBearbeitenModus->hide();
     for (QAction *action : std::as_const(m_viewActions))
         action->setEnabled(!edit && !action->property("later").toBool());
     for (QAction *action : std::as_const(m_editActions))
@@ -504,8 +531,12 @@ void TNotiz::updateToolBars()
 {
     const bool viewBar = m_record.properties.mnButtonsSichtbarChecked;
     const bool editBar = m_record.properties.mnButtonsSichtbar2Checked;
-    StandardButtons->setVisible(!m_editMode && viewBar);
-    BearbeitenButtons->setVisible(m_editMode && editBar);
+    if (!m_editMode && viewBar)
+        buildViewBar();
+    if (StandardButtons)
+        StandardButtons->setVisible(!m_editMode && viewBar);
+    if (BearbeitenButtons)
+        BearbeitenButtons->setVisible(m_editMode && editBar);
     layoutComponents();
 }
 
@@ -558,16 +589,14 @@ void TNotiz::AenderungenVerwerfen()
 void TNotiz::StandardButtonsSichtbar()
 {
     m_record.properties.mnButtonsSichtbarChecked = !m_record.properties.mnButtonsSichtbarChecked;
-    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar"))
-        ->setChecked(m_record.properties.mnButtonsSichtbarChecked);
+    setChecked(Action::MnButtonsSichtbar, m_record.properties.mnButtonsSichtbarChecked);
     updateToolBars();
 }
 
 void TNotiz::BearbeitenButtonsSichtbar()
 {
     m_record.properties.mnButtonsSichtbar2Checked = !m_record.properties.mnButtonsSichtbar2Checked;
-    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar2"))
-        ->setChecked(m_record.properties.mnButtonsSichtbar2Checked);
+    setChecked(Action::MnButtonsSichtbar2, m_record.properties.mnButtonsSichtbar2Checked);
     updateToolBars();
     saveRecord();
     if (m_context.store().image().isDirty())
@@ -586,6 +615,10 @@ bool TNotiz::loadBody()
         m_bodyUnreadable = true;
         return false;
     }
+    // A body that is about to get its size for the first time is laid out once, then, not also
+    // while it is read (a document without a page size is not laid out).
+    if (Memo->testAttribute(Qt::WA_PendingResizeEvent))
+        Memo->document()->setPageSize(QSizeF());
     Rtf::read(body.rtf, Memo->document());
     Memo->document()->clearUndoRedoStacks();
     Memo->document()->setModified(false);
@@ -653,10 +686,10 @@ NoteRecordState TNotiz::currentRecordState() const
     state.placement.pixelsPerInch = screenInfo().pixelsPerInch;
     state.placement.normal = QRect(pos(), size());
     StoredProperties &p = state.properties;
-    p.standardButtonsVisible = !StandardButtons->isHidden();
-    p.bearbeitenButtonsVisible = !BearbeitenButtons->isHidden();
+    p.standardButtonsVisible = StandardButtons && !StandardButtons->isHidden();
+    p.bearbeitenButtonsVisible = BearbeitenButtons && !BearbeitenButtons->isHidden();
     p.title = lbNotizTitel->text();
-    p.alarmLabelVisible = !LbAlarmZeitAnzeige->isHidden();
+    p.alarmLabelVisible = LbAlarmZeitAnzeige && !LbAlarmZeitAnzeige->isHidden();
     return state;
 }
 
@@ -673,17 +706,23 @@ void TNotiz::flushIni()
 void TNotiz::loadFromRecord()
 {
     const NoteStore &store = m_context.store();
+    // The window has the width it will be shown with before its text is laid out.
+    NoteRecordState planned = currentRecordState();
+    restoreNoteRecord(store.image(), sectionName(), planned, screenInfo(),
+        m_context.settings().standardNotizBreite, m_context.settings().standardNotizHoehe);
+    resize(planned.width, height());
     loadBody();
     setMode(false);
     const ColorRef color = store.color(m_number);
     if (color >= 0)
         setNoteColor(color);
-    BearbeitenButtons->hide();
+    if (BearbeitenButtons)
+        BearbeitenButtons->hide();
     m_normalHeight = store.normalSize(m_number);
     m_minimised = store.isMinimised(m_number);
     m_onTop = store.isAlwaysOnTop(m_number);
     if (store.isAlarmActive(m_number))
-        LbAlarmZeitAnzeige->setText(alarmLabelText(dateTimeFromDayCount(store.alarmItem(m_number, 0).time)));
+        alarmLabel()->setText(alarmLabelText(dateTimeFromDayCount(store.alarmItem(m_number, 0).time)));
     show();
 }
 
@@ -701,8 +740,8 @@ void TNotiz::setUpAsNewNote(const QString &title)
     p.titleFont.name = s.stdTitelSchriftart;
     p.mnButtonsSichtbar2Checked = s.bearbeitenbuttons;
     p.mnButtonsSichtbarChecked = s.standardbuttons;
-    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar"))->setChecked(p.mnButtonsSichtbarChecked);
-    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar2"))->setChecked(p.mnButtonsSichtbar2Checked);
+    setChecked(Action::MnButtonsSichtbar, p.mnButtonsSichtbarChecked);
+    setChecked(Action::MnButtonsSichtbar2, p.mnButtonsSichtbar2Checked);
     setNoteColor(s.notizfarbe);
     applyLook();
 
@@ -739,10 +778,8 @@ void TNotiz::firstShow()
     const RestoreResult result = restoreNoteRecord(m_context.store().image(), sectionName(), m_record,
         screenInfo(), s.standardNotizBreite, s.standardNotizHoehe);
     m_record.properties.titleFont.name = s.stdTitelSchriftart;
-    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar"))
-        ->setChecked(m_record.properties.mnButtonsSichtbarChecked);
-    findChild<QAction *>(QStringLiteral("MnButtonsSichtbar2"))
-        ->setChecked(m_record.properties.mnButtonsSichtbar2Checked);
+    setChecked(Action::MnButtonsSichtbar, m_record.properties.mnButtonsSichtbarChecked);
+    setChecked(Action::MnButtonsSichtbar2, m_record.properties.mnButtonsSichtbar2Checked);
     applyLook();
     resize(m_record.width, m_record.height);
     if (result.placementApplied) {
@@ -775,7 +812,7 @@ void TNotiz::applyDisplayState()
         PnMinimieren->setToolTip(QStringLiteral("Notiz wiederherstellen"));
     }
     PnImmerSichtbar->setLowered(m_onTop);
-    findChild<QAction *>(QStringLiteral("MnImmerSichtbar"))->setChecked(m_onTop);
+    setChecked(Action::MnImmerSichtbar, m_onTop);
     if (m_onTop)
         setStaysOnTop(true);
 }
@@ -865,7 +902,7 @@ void TNotiz::NotizImmerSichtbar()
     saveRecord();
     m_onTop = !m_onTop;
     PnImmerSichtbar->setLowered(m_onTop);
-    findChild<QAction *>(QStringLiteral("MnImmerSichtbar"))->setChecked(m_onTop);
+    setChecked(Action::MnImmerSichtbar, m_onTop);
     setStaysOnTop(m_onTop);
     setGeometry(saved);
     m_context.store().setAlwaysOnTop(m_number, m_onTop);
@@ -879,6 +916,14 @@ void TNotiz::applyAlwaysOnTop()
 {
     if (m_onTop && isVisible())
         raise();
+}
+
+// The note the user turns to takes the keys, building its menus if it has none yet.
+void TNotiz::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        takeShortcuts();
 }
 
 void TNotiz::closeEvent(QCloseEvent *event)

@@ -2,8 +2,10 @@
 
 #include "store/noterecord.h"
 
+#include <QKeyCombination>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class GradientPanel;
@@ -26,6 +28,98 @@ class TNotiz final : public QWidget
     Q_OBJECT
 
 public:
+    // The menu items, tool-bar buttons and window actions; each one's object name is its
+    // enumerator's name.
+    enum class Action {
+        // View menu
+        MnBearbeiten,
+        MnDrucken,
+        MnNotizSenden,
+        MnErinnerung2,
+        MnImmerSichtbar,
+        MnButtonsSichtbar,
+        MnVerstecken,
+        MnNotizHoeheAnpassen,
+        MnKopieren2,
+        MnAllesMarkieren2,
+        MnNeueNotiz,
+        MnLoeschen,
+        MnExportieren,
+        MnUnsichtbareNotizen,
+        MnGrundeinstellungen,
+        MnHilfe,
+        MnBeenden,
+        // Edit menu
+        MnSpeichern,
+        MnAenderungenVerwerfen,
+        MnButtonsSichtbar2,
+        MnZeichen,
+        MnFett,
+        MnKursiv,
+        MnUnterstrichen,
+        MnDurchgestrichen,
+        MnGroesser,
+        MnKleiner,
+        MnLinksbuendig,
+        MnZentriert,
+        MnRechtsbuendig,
+        MnListe,
+        MnZeichenHintergrund,
+        MnZeichenHintergrundZuruecksetzen,
+        MnNotizHintergrund,
+        MnKopieren,
+        MnAusschneiden,
+        MnEinfuegen,
+        MnUnformatiertEinfuegen,
+        MnEinfuegenSpezial,
+        MnDatumEinfuegen,
+        MnZeitEinfuegen,
+        MnDatumUndZeitEinfuegen,
+        MnDateiLink,
+        MnBildEinfuegen,
+        MnOleObjektEinfuegen,
+        MnAllesMarkieren,
+        MnRueckgaengig,
+        MnRTFDateiImportieren,
+        MnTitelAendern,
+        MnErinnerung,
+        MnLoeschen2,
+        MnHilfe2,
+        // Title menu
+        MnTitelAendern3,
+        Notizverstecken1,
+        MnLoeschen3,
+        // The window's own action (F2 in both modes)
+        AllesfettFormatierenAction,
+        // View-mode tool bar
+        SbNotizBearbeiten,
+        SbNeueNotiz,
+        SbTitelAendern,
+        SbAlarm,
+        SbKopieren,
+        SbDrucken,
+        SbLoeschen,
+        SbNotizVersenden,
+        // Edit-mode tool bar
+        SbSpeichern,
+        SBSchriftart,
+        SbTitelAendern2,
+        SbAlarm2,
+        SbKopieren2,
+        SbAusschneiden,
+        SbEinfuegen,
+        SbBildEinfuegen,
+        SbLinksBuendig,
+        SbZentriert,
+        SbRechts,
+        SbListe,
+        SbNotizFarbe,
+        SbZeichenHintergrund,
+        SbLoeschen2,
+        Count
+    };
+    Q_ENUM(Action)
+
     TNotiz(NoteContext &context, int number);
     ~TNotiz() override;
 
@@ -48,6 +142,8 @@ public:
     int normalHeight() const { return m_normalHeight; }
     QString title() const;
     NoteEditor *body() const { return Memo; }
+    // An action of the window; its menu or tool bar is built first if it does not exist yet.
+    QAction *action(Action id);
 
     // Writes the body to NotizN.rtf atomically; false when that failed.
     bool writeBody();
@@ -103,6 +199,7 @@ Q_SIGNALS:
     void stateChanged();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -117,20 +214,32 @@ protected:
 private:
     enum class Mode { View, Edit, Any };
 
+    // What a note in view mode shows is built with the window; menus, actions, their keys and
+    // the edit-mode tool bar the first time the note needs them.
     void buildTitleBar();
-    void buildToolBars();
     void buildBody();
     void connectBody();
-    void buildMenus();
+    QToolBar *makeToolBar(const char *name);
+    void buildViewBar();
+    void buildEditBar();
+    void ensureMenus();
     void buildViewMenu();
     void buildEditMenu();
     void buildEditSubmenus(QMenu *menu);
-    QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &key,
-        Mode mode, void (TNotiz::*handler)());
-    QAction *addButton(QToolBar *bar, const char *name, const char *icon, const QString &hint,
+    QAction *addItem(QMenu *menu, Action id, const QString &caption, QKeyCombination key, Mode mode,
+        void (TNotiz::*handler)());
+    QAction *addButton(QToolBar *bar, Action id, const char *icon, const QString &hint,
         void (TNotiz::*handler)(), int width = 23);
     static void markForLater(QAction *action);
+    void setChecked(Action id, bool on);
+    void popupMenu(QMenu *TNotiz::*menu, const QPoint &globalPos);
+    // Only one note at a time registers its keys: the one that has, or last had, the focus.
+    void takeShortcuts();
+    void dropShortcuts();
     bool ownsShortcut(const QKeySequence &key) const;
+    void updateFormatChecks(bool bulleted);
+    QLabel *alarmLabel();
+    QLabel *editModeLabel();
 
     void setMode(bool edit);
     void updateToolBars();
@@ -213,8 +322,11 @@ private:
     QMenu *view_menu = nullptr;
     QMenu *bearbeiten_menu = nullptr;
     QMenu *titelmenu = nullptr;
+    std::array<QAction *, size_t(Action::Count)> m_actions {};
+    std::array<QKeyCombination, size_t(Action::Count)> m_keys {};
     QList<QAction *> m_viewActions;
     QList<QAction *> m_editActions;
+    static TNotiz *s_shortcutOwner;
 
     NoteRecordState m_record;
     ColorRef m_noteColor = 0x00FFFF;

@@ -23,10 +23,12 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
@@ -58,9 +60,17 @@ QIcon themeIcon(const char *name)
         return true;
     }();
     Q_UNUSED(themeReady)
+    // Every note shows the same few icons: each is looked up once and shared.
+    static QHash<const char *, QIcon> icons;
+    const auto found = icons.constFind(name);
+    if (found != icons.cend())
+        return *found;
     const QString plain = QString::fromLatin1(name);
     QIcon icon = QIcon::fromTheme(plain);
-    return icon.isNull() ? QIcon::fromTheme(plain + QStringLiteral("-symbolic")) : icon;
+    if (icon.isNull())
+        icon = QIcon::fromTheme(plain + QStringLiteral("-symbolic"));
+    icons.insert(name, icon);
+    return icon;
 }
 
 // The font dialog of the body: font, style and size, and the colour of the text.
@@ -112,13 +122,17 @@ bool askFont(QWidget *parent, QFont &font, QColor &color)
 
 // ---- Building -------------------------------------------------------------------------------
 
-QAction *TNotiz::addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &key,
-    Mode mode, void (TNotiz::*handler)())
+TNotiz *TNotiz::s_shortcutOwner = nullptr;
+
+QAction *TNotiz::addItem(
+    QMenu *menu, Action id, const QString &caption, QKeyCombination key, Mode mode, void (TNotiz::*handler)())
 {
     auto *action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
+    action->setObjectName(QString::fromLatin1(QMetaEnum::fromType<Action>().valueToKey(int(id))));
+    m_actions[size_t(id)] = action;
+    if (key.key() != Qt::Key_unknown) {
+        // The key itself is registered only while this note holds the keys (takeShortcuts).
+        m_keys[size_t(id)] = key;
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
     }
@@ -133,15 +147,17 @@ QAction *TNotiz::addItem(QMenu *menu, const char *name, const QString &caption, 
     return action;
 }
 
-QAction *TNotiz::addButton(QToolBar *bar, const char *name, const char *icon, const QString &hint,
-    void (TNotiz::*handler)(), int width)
+QAction *TNotiz::addButton(
+    QToolBar *bar, Action id, const char *icon, const QString &hint, void (TNotiz::*handler)(), int width)
 {
     QAction *action = bar->addAction(themeIcon(icon), hint);
-    action->setObjectName(QString::fromLatin1(name));
+    const QString name = QString::fromLatin1(QMetaEnum::fromType<Action>().valueToKey(int(id)));
+    action->setObjectName(name);
     action->setToolTip(hint);
+    m_actions[size_t(id)] = action;
     connect(action, &QAction::triggered, this, handler);
     if (QWidget *button = bar->widgetForAction(action)) {
-        button->setObjectName(QString::fromLatin1(name));
+        button->setObjectName(name);
         button->setFixedSize(width, bar == StandardButtons ? 24 : 22);
     }
     return action;
@@ -154,6 +170,25 @@ void TNotiz::markForLater(QAction *action)
     action->setEnabled(false);
 }
 
+QAction *TNotiz::action(Action id)
+{
+    if (!m_actions[size_t(id)]) {
+        if (id >= Action::SbSpeichern)
+            buildEditBar();
+        else if (id >= Action::SbNotizBearbeiten)
+            buildViewBar();
+        else
+            ensureMenus();
+    }
+    return m_actions[size_t(id)];
+}
+
+void TNotiz::setChecked(Action id, bool on)
+{
+    if (QAction *a = m_actions[size_t(id)])
+        a->setChecked(on);
+}
+
 bool TNotiz::ownsShortcut(const QKeySequence &key) const
 {
     const QList<QAction *> all = actions();
@@ -161,94 +196,161 @@ bool TNotiz::ownsShortcut(const QKeySequence &key) const
         [&key](const QAction *a) { return a->isEnabled() && a->shortcut() == key; });
 }
 
-void TNotiz::buildToolBars()
+// Every registered key costs every other key of the program time (Qt keeps one list of them
+// all), so only the note the user works with registers its own.
+void TNotiz::takeShortcuts()
 {
-    const auto makeBar = [this](const char *name) {
-        auto *bar = new QToolBar(this);
-        bar->setObjectName(QString::fromLatin1(name));
-        bar->setMovable(false);
-        bar->setFloatable(false);
-        bar->setIconSize(QSize(16, 16));
-        bar->setContentsMargins(0, 0, 0, 0);
-        bar->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; spacing: 0px; "
-                                          "padding: 2px 1px; }"));
-        return bar;
-    };
-    StandardButtons = makeBar("StandardButtons");
-    addButton(StandardButtons, "SbNotizBearbeiten", "document-edit", QStringLiteral("Notiz bearbeiten"),
-        &TNotiz::NotizBearbeiten);
-    addButton(StandardButtons, "SbNeueNotiz", "document-new", QStringLiteral("neue Notiz erstellen"),
-        &TNotiz::NeueNotizErstellen);
-    markForLater(addButton(StandardButtons, "SbTitelAendern", "insert-text",
-        QStringLiteral("Notiz-Titel ändern"), &TNotiz::NotizTitelTextAendern));
-    markForLater(addButton(StandardButtons, "SbAlarm", "alarm", QStringLiteral("Erinnerung einstellen"),
-        &TNotiz::AlarmEinstellen));
-    addButton(StandardButtons, "SbKopieren", "edit-copy",
-        QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
-    markForLater(addButton(StandardButtons, "SbDrucken", "document-print", QStringLiteral("Notiz ausdrucken"),
-        &TNotiz::NotizDrucken));
-    markForLater(addButton(StandardButtons, "SbLoeschen", "edit-delete", QStringLiteral("Notiz löschen"),
-        &TNotiz::NotizLoeschen));
-    markForLater(addButton(StandardButtons, "SbNotizVersenden", "mail-send",
-        QStringLiteral("Notiz im Netzwerk versenden"), &TNotiz::NotizImNetzwerkVersenden, 26));
+    if (s_shortcutOwner == this)
+        return;
+    ensureMenus();
+    if (s_shortcutOwner)
+        s_shortcutOwner->dropShortcuts();
+    s_shortcutOwner = this;
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i].key() != Qt::Key_unknown)
+            m_actions[i]->setShortcut(m_keys[i]);
+    }
+}
 
-    BearbeitenButtons = makeBar("BearbeitenButtons");
-    QToolBar *bar = BearbeitenButtons;
-    addButton(bar, "SbSpeichern", "document-save", QStringLiteral("Notiz speichern"), &TNotiz::saveClicked);
-    addButton(
-        bar, "SBSchriftart", "font-select", QStringLiteral("Schrift ändern..."), &TNotiz::SchriftartAendern);
-    markForLater(addButton(bar, "SbTitelAendern2", "insert-text", QStringLiteral("Notiz-Titel ändern"),
+void TNotiz::dropShortcuts()
+{
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i].key() != Qt::Key_unknown)
+            m_actions[i]->setShortcut(QKeySequence());
+    }
+    if (s_shortcutOwner == this)
+        s_shortcutOwner = nullptr;
+}
+
+void TNotiz::popupMenu(QMenu *TNotiz::*menu, const QPoint &globalPos)
+{
+    takeShortcuts(); // the menu shows the keys
+    (this->*menu)->popup(globalPos);
+}
+
+QToolBar *TNotiz::makeToolBar(const char *name)
+{
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(16, 16));
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; spacing: 0px; "
+                                      "padding: 2px 1px; }"));
+    return bar;
+}
+
+void TNotiz::buildViewBar()
+{
+    if (StandardButtons)
+        return;
+    StandardButtons = makeToolBar("StandardButtons");
+    QToolBar *bar = StandardButtons;
+    addButton(bar, Action::SbNotizBearbeiten, "document-edit", QStringLiteral("Notiz bearbeiten"),
+        &TNotiz::NotizBearbeiten);
+    addButton(bar, Action::SbNeueNotiz, "document-new", QStringLiteral("neue Notiz erstellen"),
+        &TNotiz::NeueNotizErstellen);
+    markForLater(addButton(bar, Action::SbTitelAendern, "insert-text", QStringLiteral("Notiz-Titel ändern"),
         &TNotiz::NotizTitelTextAendern));
     markForLater(addButton(
-        bar, "SbAlarm2", "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen));
-    addButton(bar, "SbKopieren2", "edit-copy",
+        bar, Action::SbAlarm, "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen));
+    addButton(bar, Action::SbKopieren, "edit-copy",
         QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
-    addButton(bar, "SbAusschneiden", "edit-cut",
+    markForLater(addButton(
+        bar, Action::SbDrucken, "document-print", QStringLiteral("Notiz ausdrucken"), &TNotiz::NotizDrucken));
+    markForLater(addButton(
+        bar, Action::SbLoeschen, "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen));
+    markForLater(addButton(bar, Action::SbNotizVersenden, "mail-send",
+        QStringLiteral("Notiz im Netzwerk versenden"), &TNotiz::NotizImNetzwerkVersenden, 26));
+    bar->hide();
+}
+
+void TNotiz::buildEditBar()
+{
+    if (BearbeitenButtons)
+        return;
+    BearbeitenButtons = makeToolBar("BearbeitenButtons");
+    QToolBar *bar = BearbeitenButtons;
+    addButton(
+        bar, Action::SbSpeichern, "document-save", QStringLiteral("Notiz speichern"), &TNotiz::saveClicked);
+    addButton(bar, Action::SBSchriftart, "font-select", QStringLiteral("Schrift ändern..."),
+        &TNotiz::SchriftartAendern);
+    markForLater(addButton(bar, Action::SbTitelAendern2, "insert-text", QStringLiteral("Notiz-Titel ändern"),
+        &TNotiz::NotizTitelTextAendern));
+    markForLater(addButton(
+        bar, Action::SbAlarm2, "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen));
+    addButton(bar, Action::SbKopieren2, "edit-copy",
+        QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
+    addButton(bar, Action::SbAusschneiden, "edit-cut",
         QStringLiteral("markierten Text in die Zwischenablage kopieren und in der Notiz löschen"),
         &TNotiz::TextAusschneiden);
-    addButton(bar, "SbEinfuegen", "edit-paste",
+    addButton(bar, Action::SbEinfuegen, "edit-paste",
         QStringLiteral("Text aus der Zwischenablage an die aktuelle Position einfügen"),
         &TNotiz::TextEinfuegen);
-    addButton(bar, "SbBildEinfuegen", "insert-image", QStringLiteral("eine Grafik einfügen"),
+    addButton(bar, Action::SbBildEinfuegen, "insert-image", QStringLiteral("eine Grafik einfügen"),
         &TNotiz::BildInNotizEinfuegen);
-    auto *alignGroup = new QActionGroup(this);
-    for (QAction *a : { addButton(bar, "SbLinksBuendig", "format-justify-left",
+    auto *alignGroup = new QActionGroup(bar);
+    for (QAction *a : { addButton(bar, Action::SbLinksBuendig, "format-justify-left",
                             QStringLiteral("Text linksbündig ausrichten"), &TNotiz::LinksbuendigAusrichten),
-             addButton(bar, "SbZentriert", "format-justify-center", QStringLiteral("Text zentrieren"),
+             addButton(bar, Action::SbZentriert, "format-justify-center", QStringLiteral("Text zentrieren"),
                  &TNotiz::ZentriertAusrichten),
-             addButton(bar, "SbRechts", "format-justify-right",
+             addButton(bar, Action::SbRechts, "format-justify-right",
                  QStringLiteral("Text rechtsbündig ausrichten"), &TNotiz::RechtsbuendigAusrichten) }) {
         a->setCheckable(true);
         alignGroup->addAction(a);
     }
-    findChild<QAction *>(QStringLiteral("SbLinksBuendig"))->setChecked(true);
-    addButton(
-        bar, "SbListe", "view-list-bullet", QStringLiteral("Aufzählung"), &TNotiz::TextAlsListeFormatieren)
+    m_actions[size_t(Action::SbLinksBuendig)]->setChecked(true);
+    addButton(bar, Action::SbListe, "view-list-bullet", QStringLiteral("Aufzählung"),
+        &TNotiz::TextAlsListeFormatieren)
         ->setCheckable(true);
-    addButton(
-        bar, "SbNotizFarbe", "color-select", QStringLiteral("Notizfarbe ändern"), &TNotiz::NotizFarbeAendern);
-    addButton(bar, "SbZeichenHintergrund", "format-text-rich", QStringLiteral("Zeichenhintergrund ändern"),
-        &TNotiz::ZeichenHintergrundAendern);
+    addButton(bar, Action::SbNotizFarbe, "color-select", QStringLiteral("Notizfarbe ändern"),
+        &TNotiz::NotizFarbeAendern);
+    addButton(bar, Action::SbZeichenHintergrund, "format-text-rich",
+        QStringLiteral("Zeichenhintergrund ändern"), &TNotiz::ZeichenHintergrundAendern);
     markForLater(addButton(
-        bar, "SbLoeschen2", "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen));
+        bar, Action::SbLoeschen2, "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen));
+    bar->hide();
+    updateFormatChecks(Memo->isBulleted());
 }
 
-void TNotiz::buildMenus()
+void TNotiz::ensureMenus()
 {
+    if (view_menu)
+        return;
     buildViewMenu();
     buildEditMenu();
     titelmenu = new QMenu(this);
     titelmenu->setObjectName(QStringLiteral("titelmenu"));
-    markForLater(addItem(titelmenu, "MnTitelAendern3", QStringLiteral("&Titel ändern..."), {}, Mode::Any,
-        &TNotiz::NotizTitelTextAendern));
-    addItem(titelmenu, "Notizverstecken1", QStringLiteral("Notiz verstecken"), {}, Mode::Any,
+    markForLater(addItem(titelmenu, Action::MnTitelAendern3, QStringLiteral("&Titel ändern..."), {},
+        Mode::Any, &TNotiz::NotizTitelTextAendern));
+    addItem(titelmenu, Action::Notizverstecken1, QStringLiteral("Notiz verstecken"), {}, Mode::Any,
         &TNotiz::NotizVerstecken);
-    markForLater(addItem(
-        titelmenu, "MnLoeschen3", QStringLiteral("Notiz löschen"), {}, Mode::Any, &TNotiz::NotizLoeschen));
+    markForLater(addItem(titelmenu, Action::MnLoeschen3, QStringLiteral("Notiz löschen"), {}, Mode::Any,
+        &TNotiz::NotizLoeschen));
 
     // The headline action belongs to the window, not to a menu: F2 works in both modes.
-    addItem(nullptr, "AllesfettFormatierenAction", QStringLiteral("Überschrift"), Qt::Key_F2, Mode::Any,
+    addItem(nullptr, Action::AllesfettFormatierenAction, QStringLiteral("Überschrift"), Qt::Key_F2, Mode::Any,
         &TNotiz::AllesfettFormatierenActionExecute);
+
+    // A menu opened over a note in the background took the keys to show them: they go back to
+    // the note that has the focus.
+    for (QMenu *menu : { view_menu, bearbeiten_menu, titelmenu }) {
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            if (auto *active = qobject_cast<TNotiz *>(QApplication::activeWindow()); active && active != this)
+                active->takeShortcuts();
+        });
+    }
+
+    // The new items show the state the note is in.
+    setChecked(Action::MnButtonsSichtbar, m_record.properties.mnButtonsSichtbarChecked);
+    setChecked(Action::MnButtonsSichtbar2, m_record.properties.mnButtonsSichtbar2Checked);
+    setChecked(Action::MnImmerSichtbar, m_onTop);
+    updateFormatChecks(Memo->isBulleted());
+    for (QAction *action : std::as_const(m_viewActions))
+        action->setEnabled(!m_editMode && !action->property("later").toBool());
+    for (QAction *action : std::as_const(m_editActions))
+        action->setEnabled(m_editMode && !action->property("later").toBool());
 }
 
 void TNotiz::buildViewMenu()
@@ -257,46 +359,46 @@ void TNotiz::buildViewMenu()
     view_menu->setObjectName(QStringLiteral("view_menu"));
     QMenu *m = view_menu;
     const Mode v = Mode::View;
-    addItem(m, "MnBearbeiten", QStringLiteral("Bearbeiten"), QKeySequence(QStringLiteral("Ctrl+B")), v,
+    addItem(m, Action::MnBearbeiten, QStringLiteral("Bearbeiten"), Qt::CTRL | Qt::Key_B, v,
         &TNotiz::NotizBearbeiten)
         ->setIcon(themeIcon("document-edit"));
-    markForLater(addItem(m, "MnDrucken", QStringLiteral("Drucken"), QKeySequence(QStringLiteral("Ctrl+P")), v,
-        &TNotiz::NotizDrucken));
-    markForLater(addItem(m, "MnNotizSenden", QStringLiteral("Notiz im Netzwerk versenden"),
-        QKeySequence(QStringLiteral("Ctrl+Alt+N")), v, &TNotiz::NotizImNetzwerkVersenden));
-    markForLater(addItem(m, "MnErinnerung2", QStringLiteral("Erinnerung..."),
-        QKeySequence(QStringLiteral("Ctrl+E")), v, &TNotiz::AlarmEinstellen));
+    markForLater(addItem(
+        m, Action::MnDrucken, QStringLiteral("Drucken"), Qt::CTRL | Qt::Key_P, v, &TNotiz::NotizDrucken));
+    markForLater(addItem(m, Action::MnNotizSenden, QStringLiteral("Notiz im Netzwerk versenden"),
+        Qt::CTRL | Qt::ALT | Qt::Key_N, v, &TNotiz::NotizImNetzwerkVersenden));
+    markForLater(addItem(m, Action::MnErinnerung2, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, v,
+        &TNotiz::AlarmEinstellen));
     m->addSeparator();
-    addItem(m, "MnImmerSichtbar", QStringLiteral("Immer sichtbar"), {}, v, &TNotiz::NotizImmerSichtbar)
+    addItem(m, Action::MnImmerSichtbar, QStringLiteral("Immer sichtbar"), {}, v, &TNotiz::NotizImmerSichtbar)
         ->setCheckable(true);
-    QAction *buttons = addItem(
-        m, "MnButtonsSichtbar", QStringLiteral("Buttons sichtbar"), {}, v, &TNotiz::StandardButtonsSichtbar);
+    QAction *buttons = addItem(m, Action::MnButtonsSichtbar, QStringLiteral("Buttons sichtbar"), {}, v,
+        &TNotiz::StandardButtonsSichtbar);
     buttons->setCheckable(true);
     buttons->setChecked(true);
-    addItem(m, "MnVerstecken", QStringLiteral("Notiz verstecken"), QKeySequence(QStringLiteral("Ctrl+H")), v,
+    addItem(m, Action::MnVerstecken, QStringLiteral("Notiz verstecken"), Qt::CTRL | Qt::Key_H, v,
         &TNotiz::NotizVerstecken);
-    addItem(m, "MnNotizHoeheAnpassen", QStringLiteral("Notizhöhe anpassen"), {}, v,
+    addItem(m, Action::MnNotizHoeheAnpassen, QStringLiteral("Notizhöhe anpassen"), {}, v,
         &TNotiz::MnNotizHoeheAnpassenClick);
     m->addSeparator();
-    addItem(m, "MnKopieren2", QStringLiteral("Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")), v,
-        &TNotiz::TextKopieren)
+    addItem(
+        m, Action::MnKopieren2, QStringLiteral("Kopieren"), Qt::CTRL | Qt::Key_C, v, &TNotiz::TextKopieren)
         ->setIcon(themeIcon("edit-copy"));
-    addItem(m, "MnAllesMarkieren2", QStringLiteral("Alles markieren"), QKeySequence(QStringLiteral("Ctrl+A")),
-        v, &TNotiz::AllesMarkieren);
-    addItem(m, "MnNeueNotiz", QStringLiteral("Neue Notiz"), QKeySequence(QStringLiteral("Ctrl+N")), v,
+    addItem(m, Action::MnAllesMarkieren2, QStringLiteral("Alles markieren"), Qt::CTRL | Qt::Key_A, v,
+        &TNotiz::AllesMarkieren);
+    addItem(m, Action::MnNeueNotiz, QStringLiteral("Neue Notiz"), Qt::CTRL | Qt::Key_N, v,
         &TNotiz::NeueNotizErstellen)
         ->setIcon(themeIcon("document-new"));
-    markForLater(addItem(m, "MnLoeschen", QStringLiteral("Notiz löschen"),
-        QKeySequence(QStringLiteral("Ctrl+L")), v, &TNotiz::NotizLoeschen));
-    markForLater(addItem(
-        m, "MnExportieren", QStringLiteral("Notiz exportieren..."), {}, v, &TNotiz::MnExportierenClick));
-    markForLater(addItem(m, "MnUnsichtbareNotizen", QStringLiteral("Notiz-Übersicht..."), {}, v,
+    markForLater(addItem(m, Action::MnLoeschen, QStringLiteral("Notiz löschen"), Qt::CTRL | Qt::Key_L, v,
+        &TNotiz::NotizLoeschen));
+    markForLater(addItem(m, Action::MnExportieren, QStringLiteral("Notiz exportieren..."), {}, v,
+        &TNotiz::MnExportierenClick));
+    markForLater(addItem(m, Action::MnUnsichtbareNotizen, QStringLiteral("Notiz-Übersicht..."), {}, v,
         &TNotiz::MnUnsichtbareNotizenClick));
     m->addSeparator();
-    markForLater(addItem(m, "MnGrundeinstellungen", QStringLiteral("Grundeinstellungen"),
-        QKeySequence(QStringLiteral("Ctrl+G")), v, &TNotiz::ZeigeGrundeinstellungen));
-    addItem(m, "MnHilfe", QStringLiteral("Hilfe"), Qt::Key_F1, v, &TNotiz::MnHilfeClick);
-    addItem(m, "MnBeenden", QStringLiteral("Merkflitzer beenden"), QKeySequence(QStringLiteral("Ctrl+Q")), v,
+    markForLater(addItem(m, Action::MnGrundeinstellungen, QStringLiteral("Grundeinstellungen"),
+        Qt::CTRL | Qt::Key_G, v, &TNotiz::ZeigeGrundeinstellungen));
+    addItem(m, Action::MnHilfe, QStringLiteral("Hilfe"), Qt::Key_F1, v, &TNotiz::MnHilfeClick);
+    addItem(m, Action::MnBeenden, QStringLiteral("Merkflitzer beenden"), Qt::CTRL | Qt::Key_Q, v,
         &TNotiz::MerkflitzerBeenden);
 }
 
@@ -306,28 +408,28 @@ void TNotiz::buildEditMenu()
     bearbeiten_menu->setObjectName(QStringLiteral("bearbeiten_menu"));
     QMenu *m = bearbeiten_menu;
     const Mode e = Mode::Edit;
-    addItem(m, "MnSpeichern", QStringLiteral("Speichern"), QKeySequence(QStringLiteral("Ctrl+S")), e,
-        &TNotiz::saveClicked)
+    addItem(
+        m, Action::MnSpeichern, QStringLiteral("Speichern"), Qt::CTRL | Qt::Key_S, e, &TNotiz::saveClicked)
         ->setIcon(themeIcon("document-save"));
-    addItem(m, "MnAenderungenVerwerfen", QStringLiteral("Änderungen verwerfen"),
-        QKeySequence(QStringLiteral("Ctrl+Alt+V")), e, &TNotiz::AenderungenVerwerfen);
-    QAction *buttons = addItem(m, "MnButtonsSichtbar2", QStringLiteral("Buttons sichtbar"), {}, e,
+    addItem(m, Action::MnAenderungenVerwerfen, QStringLiteral("Änderungen verwerfen"),
+        Qt::CTRL | Qt::ALT | Qt::Key_V, e, &TNotiz::AenderungenVerwerfen);
+    QAction *buttons = addItem(m, Action::MnButtonsSichtbar2, QStringLiteral("Buttons sichtbar"), {}, e,
         &TNotiz::BearbeitenButtonsSichtbar);
     buttons->setCheckable(true);
     buttons->setChecked(true);
     m->addSeparator();
     buildEditSubmenus(m);
-    markForLater(addItem(m, "MnTitelAendern", QStringLiteral("Titel ändern..."),
-        QKeySequence(QStringLiteral("Ctrl+T")), e, &TNotiz::NotizTitelTextAendern));
+    markForLater(addItem(m, Action::MnTitelAendern, QStringLiteral("Titel ändern..."), Qt::CTRL | Qt::Key_T,
+        e, &TNotiz::NotizTitelTextAendern));
     m->addSeparator();
-    markForLater(addItem(m, "MnErinnerung", QStringLiteral("Erinnerung..."),
-        QKeySequence(QStringLiteral("Ctrl+E")), e, &TNotiz::AlarmEinstellen));
+    markForLater(addItem(m, Action::MnErinnerung, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, e,
+        &TNotiz::AlarmEinstellen));
     // Ctrl+L belongs to "Liste" above; this item only shows the key.
-    markForLater(addItem(m, "MnLoeschen2",
+    markForLater(addItem(m, Action::MnLoeschen2,
         QStringLiteral("Notiz löschen\t")
-            + QKeySequence(QStringLiteral("Ctrl+L")).toString(QKeySequence::NativeText),
+            + QKeySequence(Qt::CTRL | Qt::Key_L).toString(QKeySequence::NativeText),
         {}, e, &TNotiz::NotizLoeschen));
-    addItem(m, "MnHilfe2", QStringLiteral("Hilfe"), Qt::Key_F1, e, &TNotiz::showEditModeHelp);
+    addItem(m, Action::MnHilfe2, QStringLiteral("Hilfe"), Qt::Key_F1, e, &TNotiz::showEditModeHelp);
 }
 
 void TNotiz::buildEditSubmenus(QMenu *menu)
@@ -335,79 +437,82 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
     const Mode e = Mode::Edit;
     QMenu *format = menu->addMenu(QStringLiteral("Formatierung"));
     format->setObjectName(QStringLiteral("MnFormatierung"));
-    addItem(format, "MnZeichen", QStringLiteral("Zeichen..."), QKeySequence(QStringLiteral("Ctrl+Y")), e,
+    addItem(format, Action::MnZeichen, QStringLiteral("Zeichen..."), Qt::CTRL | Qt::Key_Y, e,
         &TNotiz::SchriftartAendern);
-    const auto toggle = [&](const char *name, const QString &caption, const char *key, void (TNotiz::*h)()) {
-        addItem(format, name, caption, QKeySequence(QString::fromLatin1(key)), e, h)->setCheckable(true);
+    const auto toggle = [&](Action id, const QString &caption, QKeyCombination key, void (TNotiz::*h)()) {
+        addItem(format, id, caption, key, e, h)->setCheckable(true);
     };
-    toggle("MnFett", QStringLiteral("Fett"), "Ctrl+F", &TNotiz::FettFormatieren);
-    toggle("MnKursiv", QStringLiteral("Kursiv"), "Ctrl+K", &TNotiz::KursivFormatieren);
-    toggle("MnUnterstrichen", QStringLiteral("Unterstrichen"), "Ctrl+U", &TNotiz::UnterstrichenFormatieren);
-    toggle("MnDurchgestrichen", QStringLiteral("Durchgestrichen"), "Ctrl+D", &TNotiz::TextDurchstreichen);
+    toggle(Action::MnFett, QStringLiteral("Fett"), Qt::CTRL | Qt::Key_F, &TNotiz::FettFormatieren);
+    toggle(Action::MnKursiv, QStringLiteral("Kursiv"), Qt::CTRL | Qt::Key_K, &TNotiz::KursivFormatieren);
+    toggle(Action::MnUnterstrichen, QStringLiteral("Unterstrichen"), Qt::CTRL | Qt::Key_U,
+        &TNotiz::UnterstrichenFormatieren);
+    toggle(Action::MnDurchgestrichen, QStringLiteral("Durchgestrichen"), Qt::CTRL | Qt::Key_D,
+        &TNotiz::TextDurchstreichen);
     format->addSeparator();
-    addItem(format, "MnGroesser", QStringLiteral("Grösser"), QKeySequence(QStringLiteral("Ctrl+F2")), e,
+    addItem(format, Action::MnGroesser, QStringLiteral("Grösser"), Qt::CTRL | Qt::Key_F2, e,
         &TNotiz::SchriftGroesser);
-    addItem(format, "MnKleiner", QStringLiteral("Kleiner"), QKeySequence(QStringLiteral("Ctrl+F1")), e,
+    addItem(format, Action::MnKleiner, QStringLiteral("Kleiner"), Qt::CTRL | Qt::Key_F1, e,
         &TNotiz::SchriftKleiner);
     format->addSeparator();
     auto *alignGroup = new QActionGroup(this);
-    for (QAction *a : { addItem(format, "MnLinksbuendig", QStringLiteral("linksbündig"),
-                            QKeySequence(QStringLiteral("Ctrl+Alt+L")), e, &TNotiz::LinksbuendigAusrichten),
-             addItem(format, "MnZentriert", QStringLiteral("zentriert"),
-                 QKeySequence(QStringLiteral("Ctrl+Alt+Z")), e, &TNotiz::ZentriertAusrichten),
-             addItem(format, "MnRechtsbuendig", QStringLiteral("rechtsbündig"),
-                 QKeySequence(QStringLiteral("Ctrl+Alt+R")), e, &TNotiz::RechtsbuendigAusrichten) }) {
+    for (QAction *a : { addItem(format, Action::MnLinksbuendig, QStringLiteral("linksbündig"),
+                            Qt::CTRL | Qt::ALT | Qt::Key_L, e, &TNotiz::LinksbuendigAusrichten),
+             addItem(format, Action::MnZentriert, QStringLiteral("zentriert"), Qt::CTRL | Qt::ALT | Qt::Key_Z,
+                 e, &TNotiz::ZentriertAusrichten),
+             addItem(format, Action::MnRechtsbuendig, QStringLiteral("rechtsbündig"),
+                 Qt::CTRL | Qt::ALT | Qt::Key_R, e, &TNotiz::RechtsbuendigAusrichten) }) {
         a->setCheckable(true);
         alignGroup->addAction(a);
     }
-    findChild<QAction *>(QStringLiteral("MnLinksbuendig"))->setChecked(true);
-    addItem(format, "MnListe", QStringLiteral("Liste"), QKeySequence(QStringLiteral("Ctrl+L")), e,
+    m_actions[size_t(Action::MnLinksbuendig)]->setChecked(true);
+    addItem(format, Action::MnListe, QStringLiteral("Liste"), Qt::CTRL | Qt::Key_L, e,
         &TNotiz::TextAlsListeFormatieren)
         ->setCheckable(true);
     format->addSeparator();
-    addItem(format, "MnZeichenHintergrund", QStringLiteral("Zeichenhintergrund"),
-        QKeySequence(QStringLiteral("Ctrl+H")), e, &TNotiz::ZeichenHintergrundAendern);
-    addItem(format, "MnZeichenHintergrundZuruecksetzen", QStringLiteral("Zeichenhintergrund zurücksetzen"),
-        QKeySequence(QStringLiteral("Ctrl+Alt+H")), e, &TNotiz::ZeichenHintergrundFarbeZuruecksetzen);
-    addItem(format, "MnNotizHintergrund", QStringLiteral("Notizhintergrund"),
-        QKeySequence(QStringLiteral("Ctrl+N")), e, &TNotiz::NotizFarbeAendern);
+    addItem(format, Action::MnZeichenHintergrund, QStringLiteral("Zeichenhintergrund"), Qt::CTRL | Qt::Key_H,
+        e, &TNotiz::ZeichenHintergrundAendern);
+    addItem(format, Action::MnZeichenHintergrundZuruecksetzen,
+        QStringLiteral("Zeichenhintergrund zurücksetzen"), Qt::CTRL | Qt::ALT | Qt::Key_H, e,
+        &TNotiz::ZeichenHintergrundFarbeZuruecksetzen);
+    addItem(format, Action::MnNotizHintergrund, QStringLiteral("Notizhintergrund"), Qt::CTRL | Qt::Key_N, e,
+        &TNotiz::NotizFarbeAendern);
 
     QMenu *text = menu->addMenu(QStringLiteral("Text bearbeiten"));
     text->setObjectName(QStringLiteral("MnTextBearbeiten"));
-    addItem(text, "MnKopieren", QStringLiteral("Kopieren"), QKeySequence(QStringLiteral("Ctrl+C")), e,
-        &TNotiz::TextKopieren)
+    addItem(
+        text, Action::MnKopieren, QStringLiteral("Kopieren"), Qt::CTRL | Qt::Key_C, e, &TNotiz::TextKopieren)
         ->setIcon(themeIcon("edit-copy"));
-    addItem(text, "MnAusschneiden", QStringLiteral("Ausschneiden"), QKeySequence(QStringLiteral("Ctrl+X")), e,
+    addItem(text, Action::MnAusschneiden, QStringLiteral("Ausschneiden"), Qt::CTRL | Qt::Key_X, e,
         &TNotiz::TextAusschneiden)
         ->setIcon(themeIcon("edit-cut"));
-    addItem(text, "MnEinfuegen", QStringLiteral("Einfügen"), QKeySequence(QStringLiteral("Ctrl+V")), e,
+    addItem(text, Action::MnEinfuegen, QStringLiteral("Einfügen"), Qt::CTRL | Qt::Key_V, e,
         &TNotiz::TextEinfuegen)
         ->setIcon(themeIcon("edit-paste"));
-    addItem(text, "MnUnformatiertEinfuegen", QStringLiteral("unformatiert einfügen"),
-        QKeySequence(QStringLiteral("Ctrl+W")), e, &TNotiz::UnformatiertEinfuegen);
-    addItem(text, "MnEinfuegenSpezial", QStringLiteral("Einfügen spezial..."),
-        QKeySequence(QStringLiteral("Ctrl+Q")), e, &TNotiz::EinfuegenSpezial);
+    addItem(text, Action::MnUnformatiertEinfuegen, QStringLiteral("unformatiert einfügen"),
+        Qt::CTRL | Qt::Key_W, e, &TNotiz::UnformatiertEinfuegen);
+    addItem(text, Action::MnEinfuegenSpezial, QStringLiteral("Einfügen spezial..."), Qt::CTRL | Qt::Key_Q, e,
+        &TNotiz::EinfuegenSpezial);
     QMenu *dates = text->addMenu(QStringLiteral("Datum && Zeit..."));
     dates->setObjectName(QStringLiteral("MnDatumZeit"));
-    addItem(dates, "MnDatumEinfuegen", QStringLiteral("Datum"), {}, e, &TNotiz::MnDatumEinfuegenClick);
-    addItem(dates, "MnZeitEinfuegen", QStringLiteral("Zeit"), {}, e, &TNotiz::MnZeitEinfuegenClick);
-    addItem(dates, "MnDatumUndZeitEinfuegen", QStringLiteral("Datum und Zeit"),
-        QKeySequence(QStringLiteral("Ctrl+B")), e, &TNotiz::MnDatumUndZeitEinfuegenClick);
-    addItem(text, "MnDateiLink", QStringLiteral("Datei-Link einfügen"),
-        QKeySequence(QStringLiteral("Ctrl+Alt+D")), e, &TNotiz::MnDateiLinkClick);
-    addItem(text, "MnBildEinfuegen", QStringLiteral("Bild Einfügen"),
-        QKeySequence(QStringLiteral("Ctrl+Alt+B")), e, &TNotiz::BildInNotizEinfuegen)
+    addItem(dates, Action::MnDatumEinfuegen, QStringLiteral("Datum"), {}, e, &TNotiz::MnDatumEinfuegenClick);
+    addItem(dates, Action::MnZeitEinfuegen, QStringLiteral("Zeit"), {}, e, &TNotiz::MnZeitEinfuegenClick);
+    addItem(dates, Action::MnDatumUndZeitEinfuegen, QStringLiteral("Datum und Zeit"), Qt::CTRL | Qt::Key_B, e,
+        &TNotiz::MnDatumUndZeitEinfuegenClick);
+    addItem(text, Action::MnDateiLink, QStringLiteral("Datei-Link einfügen"), Qt::CTRL | Qt::ALT | Qt::Key_D,
+        e, &TNotiz::MnDateiLinkClick);
+    addItem(text, Action::MnBildEinfuegen, QStringLiteral("Bild Einfügen"), Qt::CTRL | Qt::ALT | Qt::Key_B, e,
+        &TNotiz::BildInNotizEinfuegen)
         ->setIcon(themeIcon("insert-image"));
-    addItem(text, "MnOleObjektEinfuegen", QStringLiteral("OLE-Obkjekt einfügen"),
-        QKeySequence(QStringLiteral("Ctrl+O")), e, &TNotiz::OLEObjektEinfuegen);
-    addItem(text, "MnAllesMarkieren", QStringLiteral("Alles markieren"),
-        QKeySequence(QStringLiteral("Ctrl+A")), e, &TNotiz::AllesMarkieren);
-    addItem(text, "MnRueckgaengig", QStringLiteral("Rückgängig"), QKeySequence(QStringLiteral("Ctrl+Z")), e,
+    addItem(text, Action::MnOleObjektEinfuegen, QStringLiteral("OLE-Obkjekt einfügen"), Qt::CTRL | Qt::Key_O,
+        e, &TNotiz::OLEObjektEinfuegen);
+    addItem(text, Action::MnAllesMarkieren, QStringLiteral("Alles markieren"), Qt::CTRL | Qt::Key_A, e,
+        &TNotiz::AllesMarkieren);
+    addItem(text, Action::MnRueckgaengig, QStringLiteral("Rückgängig"), Qt::CTRL | Qt::Key_Z, e,
         &TNotiz::Rueckgaengig)
         ->setIcon(themeIcon("edit-undo"));
     text->addSeparator();
-    addItem(text, "MnRTFDateiImportieren", QStringLiteral("RTF-Datei importieren"),
-        QKeySequence(QStringLiteral("Ctrl+I")), e, &TNotiz::RTFDateiImportieren);
+    addItem(text, Action::MnRTFDateiImportieren, QStringLiteral("RTF-Datei importieren"),
+        Qt::CTRL | Qt::Key_I, e, &TNotiz::RTFDateiImportieren);
 }
 
 // ---- Commands of other parts of the program -------------------------------------------------
@@ -512,29 +617,28 @@ void TNotiz::ZeichenHintergrundFarbeZuruecksetzen()
 void TNotiz::FettFormatieren()
 {
     QTextCharFormat change;
-    change.setFontWeight(
-        findChild<QAction *>(QStringLiteral("MnFett"))->isChecked() ? QFont::Bold : QFont::Normal);
+    change.setFontWeight(m_actions[size_t(Action::MnFett)]->isChecked() ? QFont::Bold : QFont::Normal);
     Memo->mergeCurrentCharFormat(change);
 }
 
 void TNotiz::KursivFormatieren()
 {
     QTextCharFormat change;
-    change.setFontItalic(findChild<QAction *>(QStringLiteral("MnKursiv"))->isChecked());
+    change.setFontItalic(m_actions[size_t(Action::MnKursiv)]->isChecked());
     Memo->mergeCurrentCharFormat(change);
 }
 
 void TNotiz::UnterstrichenFormatieren()
 {
     QTextCharFormat change;
-    change.setFontUnderline(findChild<QAction *>(QStringLiteral("MnUnterstrichen"))->isChecked());
+    change.setFontUnderline(m_actions[size_t(Action::MnUnterstrichen)]->isChecked());
     Memo->mergeCurrentCharFormat(change);
 }
 
 void TNotiz::TextDurchstreichen()
 {
     QTextCharFormat change;
-    change.setFontStrikeOut(findChild<QAction *>(QStringLiteral("MnDurchgestrichen"))->isChecked());
+    change.setFontStrikeOut(m_actions[size_t(Action::MnDurchgestrichen)]->isChecked());
     Memo->mergeCurrentCharFormat(change);
 }
 
@@ -584,31 +688,34 @@ void TNotiz::memoSelectionChange()
     if (m_updatingChecks || Memo->textCursor().isNull())
         return;
     m_updatingChecks = true;
-    const QTextCharFormat format = Memo->currentCharFormat();
-    const auto check = [this](const char *name, bool on) {
-        findChild<QAction *>(QString::fromLatin1(name))->setChecked(on);
-    };
-    check("MnFett", format.fontWeight() >= QFont::Bold);
-    check("MnKursiv", format.fontItalic());
-    check("MnUnterstrichen", format.fontUnderline());
-    check("MnDurchgestrichen", format.fontStrikeOut());
-    const Qt::Alignment alignment = Memo->alignment() & Qt::AlignHorizontal_Mask;
-    if (alignment & Qt::AlignHCenter) {
-        check("MnZentriert", true);
-        check("SbZentriert", true);
-    } else if (alignment & Qt::AlignRight) {
-        check("MnRechtsbuendig", true);
-        check("SbRechts", true);
-    } else if (alignment & (Qt::AlignLeft | Qt::AlignLeading)) {
-        check("MnLinksbuendig", true);
-        check("SbLinksBuendig", true);
-    }
     const bool bulleted = Memo->isBulleted();
-    check("MnListe", bulleted);
-    check("SbListe", bulleted);
+    updateFormatChecks(bulleted);
     if (!bulleted)
         Memo->clearIndentWithoutBullets();
     m_updatingChecks = false;
+}
+
+// The checks of the style, alignment and list items and buttons that exist so far.
+void TNotiz::updateFormatChecks(bool bulleted)
+{
+    const QTextCharFormat format = Memo->currentCharFormat();
+    setChecked(Action::MnFett, format.fontWeight() >= QFont::Bold);
+    setChecked(Action::MnKursiv, format.fontItalic());
+    setChecked(Action::MnUnterstrichen, format.fontUnderline());
+    setChecked(Action::MnDurchgestrichen, format.fontStrikeOut());
+    const Qt::Alignment alignment = Memo->alignment() & Qt::AlignHorizontal_Mask;
+    const auto checkPair = [this](Action item, Action button) {
+        setChecked(item, true);
+        setChecked(button, true);
+    };
+    if (alignment & Qt::AlignHCenter)
+        checkPair(Action::MnZentriert, Action::SbZentriert);
+    else if (alignment & Qt::AlignRight)
+        checkPair(Action::MnRechtsbuendig, Action::SbRechts);
+    else if (alignment & (Qt::AlignLeft | Qt::AlignLeading))
+        checkPair(Action::MnLinksbuendig, Action::SbLinksBuendig);
+    setChecked(Action::MnListe, bulleted);
+    setChecked(Action::SbListe, bulleted);
 }
 
 // ---- Clipboard ------------------------------------------------------------------------------

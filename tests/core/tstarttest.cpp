@@ -1,4 +1,5 @@
 #include "core/tstart.h"
+#include "core/migration.h"
 #include "core/mainmenu.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
@@ -268,6 +269,67 @@ private Q_SLOTS:
         main.MerkflitzerBeenden();
         QVERIFY(main.exiting());
         QVERIFY(TestSupport::readFile(note->rtfPath()).contains("Wichtig"));
+    }
+
+    void startUpBacksUpThenMigratesAndReadsTheLanguageFile()
+    {
+        QTemporaryDir program;
+        QVERIFY(TestSupport::writeFile(program.filePath(QStringLiteral("language.ini")),
+            crlf("[Start]\nMnBeenden=Quit\nNbAlleNotizenAusblenden=Hide all\nLbLadeProgramm=<b>L\xe4" "dt</b>\n"
+                 "[Strings]\nLadeNotizText=\"Loading \"\n")));
+        const QByteArray old = crlf("[Grundeinstellungen]\nNotizen=1\n\n[Notiz1]\nLabel1_Caption=Einkauf\n\n");
+        writeIni(old);
+        QVERIFY(TestSupport::writeFile(dataFolder() + QStringLiteral("Papierkorb/Notiz2.ini"),
+            crlf("[Notiz2]\nLabel1_Caption=weg\n")));
+        TStart main(StartOptions { program.path() + QLatin1Char('/') });
+        main.startUp();
+
+        QStringList labels;
+        for (const QLabel *label : main.findChildren<QLabel *>())
+            labels << label->text();
+        QVERIFY2(labels.contains(QStringLiteral("<b>Lädt</b>")), qPrintable(labels.join(u'|')));
+        QVERIFY(labels.contains(QStringLiteral("Loading 1")));
+        QCOMPARE(main.mainMenu()->MnBeenden->text(), QStringLiteral("Quit"));
+        QCOMPARE(main.mainMenu()->NbAlleNotizenAusblenden->text(), QStringLiteral("Hide all"));
+        main.AlleNotizenAusblenden();
+        QCOMPARE(main.mainMenu()->NbAlleNotizenAusblenden->text(), MainMenu::AusgeblendeteZeigenCaption);
+        main.AlleNotizenAusblenden();
+        QCOMPARE(main.mainMenu()->NbAlleNotizenAusblenden->text(), QStringLiteral("Hide all"));
+
+        // The backup holds the file as it was; the image and the loaded note see the new names.
+        QCOMPARE(TestSupport::readFile(dataFolder() + QStringLiteral("Backup/merki_sicherung_nr_001_")
+                     + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".ini")),
+            old);
+        QCOMPARE(main.IniStorage().value(QStringLiteral("Notiz1"), QStringLiteral("LbNotizTitel_Caption")),
+            QStringLiteral("Einkauf"));
+        QVERIFY(!main.IniStorage().hasKey(QStringLiteral("Notiz1"), QStringLiteral("Label1_Caption")));
+        QCOMPARE(main.noteWindows().size(), 1);
+        QVERIFY(TestSupport::readFile(dataFolder() + QStringLiteral("Papierkorb/Notiz2.ini"))
+                    .contains("LbNotizTitel_Caption=weg"));
+    }
+
+    void failedMigrationSaysSoAndEnds()
+    {
+        const QByteArray old = crlf("[Notiz1]\nLabel1_Caption=Einkauf\n\n");
+        writeIni(old);
+        // A trash entry that vanished: a link to nothing.
+        QVERIFY(QDir().mkpath(dataFolder() + QStringLiteral("Papierkorb")));
+        QVERIFY(QFile::link(dataFolder() + QStringLiteral("nowhere.ini"),
+            dataFolder() + QStringLiteral("Papierkorb/Notiz2.ini")));
+        QString caption;
+        QString text;
+        onNextModal([&](QDialog *dialog) {
+            caption = dialog->windowTitle();
+            text = static_cast<QMessageBox *>(dialog)->text();
+            dialog->accept();
+        });
+        TStart main;
+        main.startUp();
+        QVERIFY(main.exiting());
+        QCOMPARE(caption, QStringLiteral("Datenupgrade"));
+        QCOMPARE(text, defaultMigrationErrorText());
+        QVERIFY(main.noteWindows().isEmpty());
+        QCOMPARE(TestSupport::readFile(iniPath()), old);
     }
 
     void usbModeLeavesAutostartAloneAndAsksNothing()

@@ -34,6 +34,7 @@
 #include <QTextList>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 // Stands in for the desktop's handler of a kind of link.
@@ -99,6 +100,8 @@ private Q_SLOTS:
     void linkOpensWithTheDesktop();
     void selectionSetsTheChecks();
     void loadFromRecord();
+    void lazyUiWorksOnFirstUse_data();
+    void lazyUiWorksOnFirstUse();
     void fitHeightShowsWholeText();
     void snapToWorkArea_data();
     void snapToWorkArea();
@@ -1161,6 +1164,108 @@ void TNotizTest::loadFromRecord()
     QVERIFY(note->isAlwaysOnTop());
     note->NotizMinimieren();
     QCOMPARE(note->height(), 222);
+}
+
+void TNotizTest::lazyUiWorksOnFirstUse_data()
+{
+    QTest::addColumn<QString>("firstUse");
+    QTest::newRow("focus") << "focus";
+    QTest::newRow("body menu") << "body menu";
+    QTest::newRow("title menu") << "title menu";
+    QTest::newRow("edit button") << "edit button";
+}
+
+// A note loaded at start-up has no menus, actions, keys or edit tool bar until it first needs
+// them; whichever way that comes, they then show the note's state and work at once, and only
+// the note the user turned to holds the keys.
+void TNotizTest::lazyUiWorksOnFirstUse()
+{
+    QFETCH(QString, firstUse);
+    QVERIFY(TestSupport::writeFile(QStringLiteral("Notiz3.rtf"),
+        "{\\rtf1\\ansi\\pard\\qc\\b Fett und mittig\\b0\\par\\pard Normal\\par}"));
+    IniImage file;
+    file.parse(TestSupport::crlf("[Notiz3]\nImmerSichtbar=1\nMnButtonsSichtbar2_Checked=FALSE\n"
+                                 "lbNotizTitel_Caption=Geladen\n"));
+    m_store->image().parse(file.serialize());
+    auto *note = new TNotiz(*m_context, 3);
+    note->loadFromRecord();
+    // (The test platform activates every window it shows, once events run: look before that.)
+    for (const char *name : { "view_menu", "bearbeiten_menu", "titelmenu" })
+        QVERIFY(!note->findChild<QMenu *>(QLatin1String(name)));
+    QVERIFY(!note->findChild<QToolBar *>(QStringLiteral("BearbeitenButtons")));
+    const QList<QAction *> none = note->actions();
+    QVERIFY(std::none_of(none.cbegin(), none.cend(), [](QAction *a) { return !a->shortcut().isEmpty(); }));
+    // The caret moves while nothing shows its format yet.
+    QTextCursor caret(note->body()->document());
+    caret.setPosition(3);
+    note->body()->setTextCursor(caret);
+
+    if (firstUse == QLatin1String("focus")) {
+        note->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(note));
+    } else if (firstUse == QLatin1String("edit button")) {
+        auto *button = note->findChild<QToolButton *>(QStringLiteral("SbNotizBearbeiten"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(note->isEditMode());
+        QVERIFY(note->findChild<QToolBar *>(QStringLiteral("BearbeitenButtons")));
+    } else {
+        const bool title = firstUse == QLatin1String("title menu");
+        QWidget *owner = title
+            ? static_cast<QWidget *>(note->findChild<QLabel *>(QStringLiteral("lbNotizTitel")))
+            : note->body();
+        Q_EMIT owner->customContextMenuRequested(QPoint(5, 5));
+        auto *menu = note->findChild<QMenu *>(QLatin1String(title ? "titelmenu" : "view_menu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(!menu->actions().isEmpty());
+        menu->close();
+    }
+    const bool edit = note->isEditMode();
+    using A = TNotiz::Action;
+    QVERIFY(note->action(A::MnImmerSichtbar)->isChecked());
+    QVERIFY(note->action(A::MnButtonsSichtbar)->isChecked());
+    QVERIFY(!note->action(A::MnButtonsSichtbar2)->isChecked());
+    QVERIFY(note->action(A::MnFett)->isChecked());
+    QVERIFY(note->action(A::MnZentriert)->isChecked());
+
+    // The first key press acts.
+    note->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(note));
+    note->body()->setFocus();
+    const A keyOwner = edit ? A::MnKursiv : A::MnAllesMarkieren2;
+    QSignalSpy pressed(note->action(keyOwner), &QAction::triggered);
+    QTest::keySequence(
+        note->body(), QKeySequence(edit ? QStringLiteral("Ctrl+K") : QStringLiteral("Ctrl+A")));
+    QCOMPARE(pressed.count(), 1);
+
+    // A note whose menus came the other way, at the start of editing, in the same mode: every
+    // item is usable alike.
+    TNotiz *other = newNote(QStringLiteral("andere"));
+    if (!edit)
+        QVERIFY(other->NotizSpeichern());
+    const QMetaEnum actions = QMetaEnum::fromType<A>();
+    for (int i = 0; i < int(A::Count); ++i) {
+        const auto id = A(i);
+        QVERIFY2(note->action(id)->isEnabled() == other->action(id)->isEnabled(), actions.valueToKey(i));
+    }
+    // The keys stay with the active note until the user turns to another one.
+    const auto holdsKeys = [](TNotiz *n) {
+        const QList<QAction *> all = n->actions();
+        return std::any_of(all.cbegin(), all.cend(), [](QAction *a) { return !a->shortcut().isEmpty(); });
+    };
+    QVERIFY(holdsKeys(note) && !holdsKeys(other));
+    other->show();
+    other->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(other));
+    QVERIFY(holdsKeys(other) && !holdsKeys(note));
+    note->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(note));
+    QVERIFY(holdsKeys(note) && !holdsKeys(other));
+    note->body()->setFocus();
+    QTest::keySequence(
+        note->body(), QKeySequence(edit ? QStringLiteral("Ctrl+K") : QStringLiteral("Ctrl+A")));
+    QCOMPARE(pressed.count(), 2);
 }
 
 void TNotizTest::fitHeightShowsWholeText()

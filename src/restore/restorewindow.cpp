@@ -1,0 +1,147 @@
+#include "restore/restorewindow.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { NrColumn, TimeColumn, NotesColumn, FileColumn };
+
+const QString Caption = QStringLiteral("Merkflitzer Datenwiederherstellung Version 1.0.1");
+// The tool's own name, in the caption of its messages.
+const QString MessageCaption = QStringLiteral("Merkflitzer-Restore");
+const QString Explanation = QStringLiteral(
+    "In der folgenden Liste sehen Sie die letzten Datensicherungen, die automatisch von Merkflitzer "
+    "beim Programmstart erstellt worden sind. Bitte wählen Sie die wiederherzustellende Sicherungskopie "
+    "aus und klicken anschließend auf \"Wiederherstellen\".");
+const QString Restored = QStringLiteral("Die Datensicherung wurde zurückgespielt. Das Programm wird nun beendet.");
+const QString MerkosRuns = QStringLiteral(
+    "Merkflitzer läuft gerade und würde die wiederhergestellte Datei beim Beenden mit seinen Daten "
+    "überschreiben.\n\nBitte beenden Sie zuerst Merkflitzer (Symbol im Infobereich, \"Beenden\") und "
+    "klicken Sie dann erneut auf \"Wiederherstellen\".");
+
+QString failureText(const RestoreResult &result, const QString &backup)
+{
+    QString text;
+    switch (result.outcome) {
+    case RestoreOutcome::BackupUnreadable:
+        text = QStringLiteral("Die Datensicherung \"%1\" kann nicht gelesen werden.").arg(QDir::toNativeSeparators(backup));
+        break;
+    case RestoreOutcome::SafetyCopyFailed:
+        text = QStringLiteral("Die aktuelle merki.ini kann nicht gesichert werden, darum wird sie nicht ersetzt.");
+        break;
+    default:
+        text = QStringLiteral("Die Datensicherung konnte nicht zurückgespielt werden.");
+        break;
+    }
+    if (!result.error.isEmpty())
+        text += QStringLiteral("\n\n") + result.error;
+    return text + QStringLiteral("\n\nIhre Daten sind unverändert.");
+}
+
+} // namespace
+
+RestoreWindow::RestoreWindow(const QString &dataFolder, QWidget *parent)
+    : QWidget(parent,
+          Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+              | Qt::WindowCloseButtonHint)
+    , m_dataFolder(dataFolder)
+    , m_lockPath(merkosLockPath())
+{
+    setObjectName(QStringLiteral("MerkiRestore_MainForm"));
+    setWindowTitle(Caption);
+
+    auto *text = new QLabel(Explanation, this);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("lvSicherungen"));
+    m_list->setColumnCount(4);
+    m_list->setHeaderLabels({ QStringLiteral("Nr"), QStringLiteral("Sicherungszeitpunkt"),
+        QStringLiteral("Anzahl enthaltene Notizen"), QStringLiteral("DateiName") });
+    m_list->setColumnWidth(NrColumn, 50);
+    m_list->setColumnWidth(TimeColumn, 150);
+    m_list->setColumnWidth(NotesColumn, 200);
+    m_list->setColumnHidden(NrColumn, true);
+    m_list->setColumnHidden(FileColumn, true);
+    m_list->setRootIsDecorated(false);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Sortable by a click on a header; until then in the order of the index.
+    m_list->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_list->setSortingEnabled(true);
+
+    m_restore = new QPushButton(QStringLiteral("&Wiederherstellen"), this);
+    m_restore->setObjectName(QStringLiteral("BtWiederherstellen"));
+    m_quit = new QPushButton(QStringLiteral("&Beenden"), this);
+    m_quit->setObjectName(QStringLiteral("BtBeenden"));
+    connect(m_restore, &QPushButton::clicked, this, &RestoreWindow::Wiederherstellen);
+    connect(m_quit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_restore);
+    buttons->addStretch();
+    buttons->addWidget(m_quit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+
+    setFixedSize(440, 320);
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void RestoreWindow::listBackups()
+{
+    const BackupListing listing = ::listBackups(m_dataFolder);
+    m_list->clear();
+    for (const QString &missing : listing.missing) {
+        showMessage(QMessageBox::NoIcon,
+            QStringLiteral("Die Datei ") + QDir::toNativeSeparators(missing) + QStringLiteral(" existiert scheinbar nicht..."));
+    }
+    for (const BackupEntry &entry : listing.entries) {
+        auto *item = new QTreeWidgetItem;
+        item->setText(NrColumn, entry.number);
+        item->setText(TimeColumn, entry.time);
+        item->setText(NotesColumn, QString::number(entry.notes));
+        item->setText(FileColumn, entry.path);
+        m_list->addTopLevelItem(item);
+    }
+}
+
+void RestoreWindow::Wiederherstellen()
+{
+    const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString backup = selected.first()->text(FileColumn);
+    const RestoreResult result = restoreBackup(m_dataFolder, backup, m_lockPath);
+    switch (result.outcome) {
+    case RestoreOutcome::Restored:
+        showMessage(QMessageBox::Information, Restored);
+        close();
+        return;
+    case RestoreOutcome::MerkosRunning:
+        showMessage(QMessageBox::Warning, MerkosRuns);
+        return;
+    default:
+        showMessage(QMessageBox::Critical, failureText(result, backup));
+        return;
+    }
+}
+
+void RestoreWindow::showMessage(QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, MessageCaption, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
