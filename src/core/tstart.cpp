@@ -1,12 +1,12 @@
 #include "core/tstart.h"
 
 #include "backup/startupbackup.h"
-#include "core/migration.h"
-#include "lang/languagefile.h"
 #include "core/mainmenu.h"
+#include "core/migration.h"
 #include "core/tdoppelterstartinfofenster.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
+#include "lang/languagefile.h"
 #include "note/noteeditor.h"
 #include "note/plainmessage.h"
 #include "note/tnotiz.h"
@@ -289,7 +289,8 @@ bool TStart::migrateOldData()
     if (migration.outcome != MigrationResult::Outcome::Failed)
         return true;
     qWarning("Migration of %s failed: %s", qPrintable(migration.failedFile), qPrintable(migration.error));
-    const QString text = m_texts.Migrationsfehler.isEmpty() ? defaultMigrationErrorText() : m_texts.Migrationsfehler;
+    const QString text
+        = m_texts.Migrationsfehler.isEmpty() ? defaultMigrationErrorText() : m_texts.Migrationsfehler;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Datenupgrade"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     {

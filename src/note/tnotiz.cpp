@@ -781,13 +781,22 @@ void TNotiz::firstShow()
     setChecked(Action::MnButtonsSichtbar, m_record.properties.mnButtonsSichtbarChecked);
     setChecked(Action::MnButtonsSichtbar2, m_record.properties.mnButtonsSichtbar2Checked);
     applyLook();
-    resize(m_record.width, m_record.height);
-    if (result.placementApplied) {
-        move(result.position);
-    } else if (QScreen *screen = QGuiApplication::primaryScreen(); screen && !testAttribute(Qt::WA_Moved)) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    // A stored size or position beyond every screen (a damaged record, a screen that is gone)
+    // is brought onto the screens; the record then holds what the window really shows.
+    QList<QRect> areas;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        areas.append(primary->availableGeometry());
+    for (QScreen *other : QGuiApplication::screens())
+        areas.append(other->availableGeometry());
+    const bool placed = result.placementApplied || testAttribute(Qt::WA_Moved);
+    const QRect wanted(
+        result.placementApplied ? result.position : pos(), QSize(m_record.width, m_record.height));
+    const QRect fitted = placeOnScreens(wanted, areas, placed);
+    m_record.width = fitted.width();
+    m_record.height = fitted.height();
+    m_normalHeight = qBound(int(MinimisedHeight), m_normalHeight, largestHeight(areas));
+    resize(fitted.size());
+    move(fitted.topLeft());
     // The mode decides the tool bar; a stored visibility from the other mode does not.
     setMode(m_editMode);
     applyDisplayState();
@@ -801,6 +810,37 @@ void TNotiz::firstShow()
 }
 
 // ---- Display states -------------------------------------------------------------------------
+
+int TNotiz::largestHeight(const QList<QRect> &areas)
+{
+    int largest = 0;
+    for (const QRect &area : areas)
+        largest = qMax(largest, area.height());
+    return largest > 0 ? largest : QWIDGETSIZE_MAX;
+}
+
+QRect TNotiz::placeOnScreens(const QRect &wanted, const QList<QRect> &areas, bool placed)
+{
+    if (areas.isEmpty())
+        return wanted;
+    int maxWidth = 0;
+    for (const QRect &area : areas)
+        maxWidth = qMax(maxWidth, area.width());
+    const QSize size(qBound(70, wanted.width(), qMax(70, maxWidth)),
+        qBound(int(MinimisedHeight), wanted.height(), qMax(int(MinimisedHeight), largestHeight(areas))));
+    const QRect rect(wanted.topLeft(), size);
+    if (placed) {
+        // Enough of the title bar on some screen to take hold of the note.
+        for (const QRect &area : areas) {
+            const QRect title = rect.intersected(QRect(rect.left(), rect.top(), rect.width(), 15));
+            const QRect seen = title.intersected(area);
+            if (seen.width() >= qMin(30, size.width()) && seen.height() > 0)
+                return rect;
+        }
+    }
+    const QRect &first = areas.first();
+    return QRect(first.center() - QPoint(size.width() / 2, size.height() / 2), size);
+}
 
 void TNotiz::applyDisplayState()
 {

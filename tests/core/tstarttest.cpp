@@ -1,6 +1,6 @@
 #include "core/tstart.h"
-#include "core/migration.h"
 #include "core/mainmenu.h"
+#include "core/migration.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
 #include "note/noteeditor.h"
@@ -275,12 +275,14 @@ private Q_SLOTS:
     {
         QTemporaryDir program;
         QVERIFY(TestSupport::writeFile(program.filePath(QStringLiteral("language.ini")),
-            crlf("[Start]\nMnBeenden=Quit\nNbAlleNotizenAusblenden=Hide all\nLbLadeProgramm=<b>L\xe4" "dt</b>\n"
+            crlf("[Start]\nMnBeenden=Quit\nNbAlleNotizenAusblenden=Hide all\nLbLadeProgramm=<b>L\xe4"
+                 "dt</b>\n"
                  "[Strings]\nLadeNotizText=\"Loading \"\n")));
-        const QByteArray old = crlf("[Grundeinstellungen]\nNotizen=1\n\n[Notiz1]\nLabel1_Caption=Einkauf\n\n");
+        const QByteArray old
+            = crlf("[Grundeinstellungen]\nNotizen=1\n\n[Notiz1]\nLabel1_Caption=Einkauf\n\n");
         writeIni(old);
-        QVERIFY(TestSupport::writeFile(dataFolder() + QStringLiteral("Papierkorb/Notiz2.ini"),
-            crlf("[Notiz2]\nLabel1_Caption=weg\n")));
+        QVERIFY(TestSupport::writeFile(
+            dataFolder() + QStringLiteral("Papierkorb/Notiz2.ini"), crlf("[Notiz2]\nLabel1_Caption=weg\n")));
         TStart main(StartOptions { program.path() + QLatin1Char('/') });
         main.startUp();
 

@@ -9,7 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +49,7 @@ private Q_SLOTS:
     void oversizedMessageIsRefused();
     void silentPeerIsDropped();
     void unusableFolderDoesNotStopTheStart();
+    void lockLivesOnlyInAPrivateFolder();
 
 private:
     QProcess *startInstance(const QStringList &arguments);
