@@ -3,6 +3,9 @@
 // times of RTF → text, RTF → QTextDocument and QTextDocument → RTF, beside the times of
 // "unrtf --text" and catdoc on the same files when they are installed (bench/rtf/setup.sh).
 //   bench_rtf [runs] [folder to keep the two files in]
+// With --hostile it reads bodies built to take long instead (50 MB of 1.6 million paragraphs,
+// millions of formatting commands, deep nesting) and prints how long each read takes and
+// whether the reader reported them as over its limits.
 
 #include "rtf/rtf.h"
 
@@ -168,6 +171,42 @@ void measure(const char *name, const QByteArray &rtf, const QString &path, int r
             plain <= catdoc ? "met" : "MISSED");
 }
 
+QByteArray repeated(const QByteArray &head, const QByteArray &unit, qsizetype size)
+{
+    QByteArray rtf = head;
+    rtf.reserve(size + unit.size() + 4);
+    while (rtf.size() < size)
+        rtf += unit;
+    return rtf + '}';
+}
+
+int hostile(qsizetype megabytes)
+{
+    const QByteArray head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+    const std::pair<const char *, QByteArray> bodies[] = {
+        { "paragraphs of 32 bytes", repeated(head, "Zeile mit etwas Text darin.\\par\r\n", megabytes << 20) },
+        { "formatting commands", repeated(head, "\\b a\\b0\\i b\\i0 ", megabytes << 20) },
+        { "one paragraph", repeated(head, "Wort ", megabytes << 20) },
+        { "groups 150 deep, repeated",
+            repeated(head, QByteArray(150, '{') + "x" + QByteArray(150, '}'), megabytes << 20) },
+        { "table cells", repeated(head, "\\trowd\\cellx100\\intbl a\\cell\\row", megabytes << 20) },
+    };
+    for (const auto &[name, rtf] : bodies) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = Rtf::plainText(rtf);
+        const double plain = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        QTextDocument document;
+        const Rtf::ReadResult result = Rtf::read(rtf, &document);
+        const double read = timer.nsecsElapsed() / 1e6;
+        std::printf("%lld MB %-28s text %8.0f ms, document %8.0f ms, %7d blocks, %s\n",
+            static_cast<long long>(megabytes), name, plain, read, document.blockCount(),
+            result.exceededLimits ? "over the limits" : "within the limits");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -175,6 +214,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--hostile") == 0)
+        return hostile(argc > 2 ? qMax(1, atoi(argv[2])) : 50);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 15;
     QTemporaryDir temporary;
     const QDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());

@@ -30,6 +30,27 @@ TNotiz *NoteWindows::create(int number)
     connect(note, &TNotiz::saveEditedNotesWanted, this, &NoteWindows::saveNotesInEditMode);
     connect(note, &TNotiz::alwaysOnTopReassertWanted, this, &NoteWindows::reassertAlwaysOnTop);
     connect(note, &TNotiz::stateChanged, this, [this, note] { Q_EMIT noteStateChanged(note); });
+    connect(note, &TNotiz::deleteWanted, this, [this, note] { Q_EMIT deleteWanted(note); });
+    connect(note, &TNotiz::overviewWanted, this, &NoteWindows::overviewWanted);
+    return note;
+}
+
+TNotiz *NoteWindows::find(int number) const
+{
+    for (TNotiz *note : windows()) {
+        if (note->number() == number && !note->isDeleted())
+            return note;
+    }
+    return nullptr;
+}
+
+TNotiz *NoteWindows::ShowHiddenNote(int number)
+{
+    if (!m_context.store().hasNote(number) || find(number))
+        return nullptr;
+    Q_EMIT hiddenNoteShown(number);
+    TNotiz *note = create(number);
+    note->loadFromRecord();
     return note;
 }
 

@@ -27,6 +27,11 @@ public:
 
     // Windows alive now, in the order they were created.
     QList<TNotiz *> windows() const;
+    // The live window of note number, if it has one (a note marked deleted has none).
+    TNotiz *find(int number) const;
+    // A hidden note brought back: a window loaded from its record and shown. Nothing when the
+    // note has no record or already has a window.
+    TNotiz *ShowHiddenNote(int number);
 
     // "Alle Notizen ausblenden": hides every shown note, and the next call shows those again.
     void hideAllOrShowAgain();
@@ -50,6 +55,10 @@ Q_SIGNALS:
     void exitWanted();
     void helpWanted(int topic);
     void noteStateChanged(TNotiz *note);
+    void deleteWanted(TNotiz *note);
+    void overviewWanted();
+    // A hidden note got a window again: its pending hidden alarms are the window's now.
+    void hiddenNoteShown(int number);
 
 private:
     QList<QPointer<TNotiz>> guardedCopy() const { return m_windows; }

@@ -4,6 +4,7 @@
 #include "core/mainmenu.h"
 #include "core/migration.h"
 #include "core/tdoppelterstartinfofenster.h"
+#include "core/trashandoverview.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
 #include "lang/languagefile.h"
@@ -200,6 +201,7 @@ void TStart::startUp()
                            "damit nichts verloren geht.")
                 .arg(QDir::toNativeSeparators(m_store.image().path())));
     }
+    buildTrashAndOverview();
     // The start-up steps below read merki.ini "from disk": the image as just loaded, read with
     // the rules of the profile functions.
     IniImage onDisk = m_store.image();
@@ -312,6 +314,27 @@ void TStart::buildTray()
     connect(m_mainMenu->MnHilfe, &QAction::triggered, this, [this] { showHelp(1001); });
     connect(m_mainMenu->MnBeenden, &QAction::triggered, this, &TStart::MerkflitzerBeenden);
     connect(m_mainMenu->MnErzeugeTestNotizen, &QAction::triggered, this, &TStart::ErzeugeTestNotizen);
+}
+
+void TStart::buildTrashAndOverview()
+{
+    m_trashAndOverview = std::make_unique<TrashAndOverview>(
+        m_noteContext, m_windows, *m_rueckfrage, m_folder.dataFolder + QStringLiteral("Papierkorb/"));
+    TrashAndOverview *trash = m_trashAndOverview.get();
+    connect(&m_windows, &NoteWindows::deleteWanted, trash, &TrashAndOverview::NotizLoeschen);
+    connect(&m_windows, &NoteWindows::overviewWanted, trash, &TrashAndOverview::MnNotizSuchenClick);
+    connect(&m_windows, &NoteWindows::noteStateChanged, trash, &TrashAndOverview::noteStateChanged);
+    connect(trash, &TrashAndOverview::helpWanted, this, &TStart::showHelp);
+    connect(trash, &TrashAndOverview::foregroundWanted, this, &TStart::ForceForeground);
+    connect(m_mainMenu->MnPapierkorbAnzeigen, &QAction::triggered, trash, &TrashAndOverview::MnPapierkorbAnzeigenClick);
+    connect(m_mainMenu->MnNotizSuchen, &QAction::triggered, trash, &TrashAndOverview::MnNotizSuchenClick);
+    m_mainMenu->MnPapierkorbAnzeigen->setEnabled(true);
+    m_mainMenu->MnNotizSuchen->setEnabled(true);
+}
+
+bool TStart::overviewOpen() const
+{
+    return m_trashAndOverview && m_trashAndOverview->overviewOpen();
 }
 
 void TStart::applySettings()
@@ -600,8 +623,11 @@ void TStart::DoppelKlickAufTrayIcon()
     case 1:
         AlleNotizenAusblenden();
         break;
+    case 2:
+        if (m_trashAndOverview)
+            m_trashAndOverview->MnNotizSuchenClick();
+        break;
     default:
-        // 2 opens the notes overview, which comes with its own feature.
         break;
     }
 }

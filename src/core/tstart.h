@@ -24,6 +24,7 @@ class QProgressBar;
 class QTimer;
 class TdoppelterStartInfoFenster;
 class TNotiz;
+class TrashAndOverview;
 class TrayIcon;
 class TRueckfrageDialog;
 
@@ -64,7 +65,9 @@ public:
 
     // Set while a modal dialog of the program is open.
     bool dialogOpen() const { return m_noteContext.dialogOpen(); }
-    bool overviewOpen() const { return false; }
+    bool overviewOpen() const;
+    // Deleting to the trash, the trash window and the notes overview (after startUp()).
+    TrashAndOverview *trashAndOverview() const { return m_trashAndOverview.get(); }
     bool exiting() const { return m_exiting; }
 
     // Shared routines of the main form.
@@ -129,6 +132,7 @@ private:
     void createNote();
     bool askForTitle(QString &title);
     void buildTray();
+    void buildTrashAndOverview();
     void checkDeactivated();
     void bringWindowsToFront();
     void askAboutAutostart();
@@ -153,6 +157,7 @@ private:
     MainMenu *m_mainMenu = nullptr;
     TrayIcon *m_tray = nullptr;
     std::unique_ptr<GlobalHotkey> m_hotkey;
+    std::unique_ptr<TrashAndOverview> m_trashAndOverview;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
     bool m_hotkeyTaken = false;
     QStringList m_keptLeftovers;

@@ -102,7 +102,7 @@ TNotiz::~TNotiz()
         s_shortcutOwner = nullptr;
     // Whatever changed since the last save (a tool bar switched off, say) goes into the record;
     // a note being hidden saved its record before it shrank away.
-    if (!m_hiding && !m_creating)
+    if (!m_hiding && !m_creating && !m_deleted)
         saveRecord();
 }
 
@@ -626,6 +626,14 @@ bool TNotiz::loadBody()
     return true;
 }
 
+bool TNotiz::bodyForTrash(QByteArray &rtf) const
+{
+    if (m_bodyUnreadable && !Memo->document()->isModified())
+        return false;
+    rtf = Rtf::write(Memo->document());
+    return true;
+}
+
 bool TNotiz::writeBody()
 {
     if (m_bodyUnreadable && !Memo->document()->isModified())
@@ -968,6 +976,10 @@ void TNotiz::changeEvent(QEvent *event)
 
 void TNotiz::closeEvent(QCloseEvent *event)
 {
+    if (m_deleted) {
+        event->accept();
+        return;
+    }
     // A text that cannot be written keeps its window, in edit mode; "Änderungen verwerfen" lets
     // the user give it up.
     if (m_editMode && !bodyInFile() && !writeBodyOrReport()) {

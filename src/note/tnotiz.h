@@ -147,6 +147,13 @@ public:
 
     // Writes the body to NotizN.rtf atomically; false when that failed.
     bool writeBody();
+    // The body as the window holds it, for the trash; false when the window does not hold it
+    // (its file could not be read and nothing was typed since), so the file must be taken.
+    bool bodyForTrash(QByteArray &rtf) const;
+    // The note went to the trash: the window goes without writing its record or text again,
+    // so that nothing of it comes back into merki.ini.
+    void markDeleted() { m_deleted = true; }
+    bool isDeleted() const { return m_deleted; }
     // writeBody() unless the text is unchanged since it was read from or written to its file.
     bool writeChangedBody();
     // Save of the record into the image (no flush).
@@ -202,6 +209,10 @@ Q_SIGNALS:
     void alwaysOnTopReassertWanted();
     // Something the overview shows has changed: display state, colour or title.
     void stateChanged();
+    // "Notiz löschen": the program asks and moves the note to the trash.
+    void deleteWanted();
+    // "Notiz-Übersicht...".
+    void overviewWanted();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -341,6 +352,7 @@ private:
     bool m_translucent = false;
     bool m_creating = true;
     bool m_hiding = false;
+    bool m_deleted = false;
     bool m_bodyUnreadable = false;
     bool m_updatingChecks = false;
     bool m_moving = false;

@@ -259,8 +259,7 @@ void TNotiz::buildViewBar()
         QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
     markForLater(addButton(
         bar, Action::SbDrucken, "document-print", QStringLiteral("Notiz ausdrucken"), &TNotiz::NotizDrucken));
-    markForLater(addButton(
-        bar, Action::SbLoeschen, "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen));
+    addButton(bar, Action::SbLoeschen, "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen);
     markForLater(addButton(bar, Action::SbNotizVersenden, "mail-send",
         QStringLiteral("Notiz im Netzwerk versenden"), &TNotiz::NotizImNetzwerkVersenden, 26));
     bar->hide();
@@ -308,8 +307,7 @@ void TNotiz::buildEditBar()
         &TNotiz::NotizFarbeAendern);
     addButton(bar, Action::SbZeichenHintergrund, "format-text-rich",
         QStringLiteral("Zeichenhintergrund ändern"), &TNotiz::ZeichenHintergrundAendern);
-    markForLater(addButton(
-        bar, Action::SbLoeschen2, "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen));
+    addButton(bar, Action::SbLoeschen2, "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen);
     bar->hide();
     updateFormatChecks(Memo->isBulleted());
 }
@@ -326,8 +324,7 @@ void TNotiz::ensureMenus()
         Mode::Any, &TNotiz::NotizTitelTextAendern));
     addItem(titelmenu, Action::Notizverstecken1, QStringLiteral("Notiz verstecken"), {}, Mode::Any,
         &TNotiz::NotizVerstecken);
-    markForLater(addItem(titelmenu, Action::MnLoeschen3, QStringLiteral("Notiz löschen"), {}, Mode::Any,
-        &TNotiz::NotizLoeschen));
+    addItem(titelmenu, Action::MnLoeschen3, QStringLiteral("Notiz löschen"), {}, Mode::Any, &TNotiz::NotizLoeschen);
 
     // The headline action belongs to the window, not to a menu: F2 works in both modes.
     addItem(nullptr, Action::AllesfettFormatierenAction, QStringLiteral("Überschrift"), Qt::Key_F2, Mode::Any,
@@ -388,12 +385,11 @@ void TNotiz::buildViewMenu()
     addItem(m, Action::MnNeueNotiz, QStringLiteral("Neue Notiz"), Qt::CTRL | Qt::Key_N, v,
         &TNotiz::NeueNotizErstellen)
         ->setIcon(themeIcon("document-new"));
-    markForLater(addItem(m, Action::MnLoeschen, QStringLiteral("Notiz löschen"), Qt::CTRL | Qt::Key_L, v,
-        &TNotiz::NotizLoeschen));
+    addItem(m, Action::MnLoeschen, QStringLiteral("Notiz löschen"), Qt::CTRL | Qt::Key_L, v, &TNotiz::NotizLoeschen);
     markForLater(addItem(m, Action::MnExportieren, QStringLiteral("Notiz exportieren..."), {}, v,
         &TNotiz::MnExportierenClick));
-    markForLater(addItem(m, Action::MnUnsichtbareNotizen, QStringLiteral("Notiz-Übersicht..."), {}, v,
-        &TNotiz::MnUnsichtbareNotizenClick));
+    addItem(m, Action::MnUnsichtbareNotizen, QStringLiteral("Notiz-Übersicht..."), {}, v,
+        &TNotiz::MnUnsichtbareNotizenClick);
     m->addSeparator();
     markForLater(addItem(m, Action::MnGrundeinstellungen, QStringLiteral("Grundeinstellungen"),
         Qt::CTRL | Qt::Key_G, v, &TNotiz::ZeigeGrundeinstellungen));
@@ -425,10 +421,9 @@ void TNotiz::buildEditMenu()
     markForLater(addItem(m, Action::MnErinnerung, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, e,
         &TNotiz::AlarmEinstellen));
     // Ctrl+L belongs to "Liste" above; this item only shows the key.
-    markForLater(addItem(m, Action::MnLoeschen2,
-        QStringLiteral("Notiz löschen\t")
-            + QKeySequence(Qt::CTRL | Qt::Key_L).toString(QKeySequence::NativeText),
-        {}, e, &TNotiz::NotizLoeschen));
+    addItem(m, Action::MnLoeschen2,
+        QStringLiteral("Notiz löschen\t") + QKeySequence(Qt::CTRL | Qt::Key_L).toString(QKeySequence::NativeText), {},
+        e, &TNotiz::NotizLoeschen);
     addItem(m, Action::MnHilfe2, QStringLiteral("Hilfe"), Qt::Key_F1, e, &TNotiz::showEditModeHelp);
 }
 
@@ -542,15 +537,23 @@ void TNotiz::showEditModeHelp()
     Q_EMIT helpWanted(1002);
 }
 
-// Printing, deleting, sending, alarms, the title dialog, export, the overview and the settings
-// dialog are windows of their own that come with later parts; their items stay disabled.
+void TNotiz::NotizLoeschen()
+{
+    Q_EMIT deleteWanted();
+}
+
+void TNotiz::MnUnsichtbareNotizenClick()
+{
+    Q_EMIT overviewWanted();
+}
+
+// Printing, sending, alarms, the title dialog, export and the settings dialog are windows of
+// their own that come with later parts; their items stay disabled.
 void TNotiz::NotizDrucken() { }
-void TNotiz::NotizLoeschen() { }
 void TNotiz::NotizImNetzwerkVersenden() { }
 void TNotiz::AlarmEinstellen() { }
 void TNotiz::NotizTitelTextAendern() { }
 void TNotiz::MnExportierenClick() { }
-void TNotiz::MnUnsichtbareNotizenClick() { }
 void TNotiz::ZeigeGrundeinstellungen() { }
 
 // ---- Dialogs --------------------------------------------------------------------------------

@@ -1,5 +1,10 @@
 #include "rtf/codepages.h"
 
+#include <QByteArray>
+#include <QStringDecoder>
+
+#include <array>
+
 namespace Rtf::CodePages {
 namespace {
 
@@ -240,8 +245,46 @@ constexpr char16_t kSymbolTable[224] = {
 
 // clang-format on
 
+// The DOS code pages come from the system's converters, once, as tables like the others.
+using Table = std::array<char16_t, 128>;
+
+Table tableFromConverter(const char *name)
+{
+    Table table {};
+    QStringDecoder decoder(name);
+    for (int b = 0; b < 128; ++b) {
+        const char byte = char(0x80 + b);
+        const QString decoded = decoder.isValid() ? decoder.decode(QByteArrayView(&byte, 1)) : QString();
+        table[size_t(b)] = decoded.size() == 1 ? decoded.at(0).unicode() : char16_t(0x80 + b);
+        decoder.resetState();
+    }
+    return table;
+}
+
+const char16_t *dosTable(int codePage)
+{
+    static const Table cp437 = tableFromConverter("IBM437");
+    static const Table cp850 = tableFromConverter("IBM850");
+    static const Table cp852 = tableFromConverter("IBM852");
+    static const Table cp866 = tableFromConverter("IBM866");
+    switch (codePage) {
+    case 437:
+        return cp437.data();
+    case 850:
+        return cp850.data();
+    case 852:
+        return cp852.data();
+    case 866:
+        return cp866.data();
+    default:
+        return nullptr;
+    }
+}
+
 const char16_t *upperHalf(int codePage)
 {
+    if (const char16_t *dos = dosTable(codePage))
+        return dos;
     switch (codePage) {
     case 1250:
         return kCp1250;
@@ -275,6 +318,14 @@ int forCharset(int charset, int ansiCodePage)
         return 1252;
     case 2:
         return kSymbol;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
     case 161:
         return 1253;
     case 162:
@@ -311,6 +362,14 @@ bool isKnown(int codePage)
     case 1256:
     case 1258:
     case 874:
+    case 437:
+    case 850:
+    case 852:
+    case 866:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
     case kSymbol:
         return true;
     default:
@@ -324,7 +383,38 @@ char16_t decode(int codePage, unsigned char byte)
         return byte < 0x20 ? char16_t(byte) : kSymbolTable[byte - 0x20];
     if (byte < 0x80)
         return byte;
+    if (isDoubleByte(codePage))
+        return QChar::ReplacementCharacter; // a lead byte without its trail byte
     return upperHalf(codePage)[byte - 0x80];
+}
+
+bool isDoubleByte(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+bool isLeadByte(int codePage, unsigned char byte)
+{
+    if (codePage == 932)
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    return isDoubleByte(codePage) && byte >= 0x81 && byte <= 0xFE;
+}
+
+QString decodePair(int codePage, unsigned char lead, unsigned char trail)
+{
+    // Opening a converter costs more than a character; each thread keeps its four.
+    thread_local QStringDecoder shiftJis("windows-31j");
+    thread_local QStringDecoder gbk("windows-936");
+    thread_local QStringDecoder hangul("windows-949");
+    thread_local QStringDecoder big5("windows-950");
+    QStringDecoder &decoder = codePage == 932 ? shiftJis
+        : codePage == 936                     ? gbk
+        : codePage == 949                     ? hangul
+                                              : big5;
+    const char bytes[2] = { char(lead), char(trail) };
+    const QString decoded = decoder.isValid() ? decoder.decode(QByteArrayView(bytes, 2)) : QString();
+    decoder.resetState();
+    return decoded.isEmpty() ? QString(QChar::ReplacementCharacter) : decoded;
 }
 
 int encode1252(char16_t ch)

@@ -10,7 +10,9 @@
 namespace Rtf {
 namespace {
 
-// Collects the text only: paragraphs and line breaks as "\n", nothing for pictures.
+// Collects the text only: paragraphs, table cells and line breaks as "\n", nothing for
+// pictures. Where the document has a paragraph of its own that the body has not (before a
+// table at the start or right after another table, after a table at the end), so has the text.
 class PlainTextSink final : public RtfSink
 {
 public:
@@ -26,16 +28,53 @@ public:
         m_text += u'\n';
         m_open = true;
     }
-    void paragraphEnd(const ParaState &, const CharState &) override
+    void paragraphEnd(const ParaState &para, const CharState &) override
     {
-        m_text += u'\n';
-        m_open = false;
+        if (para.inTable) {
+            endLine();
+            m_cellOpen = true;
+            return;
+        }
+        if (m_cellOpen || m_cells > 0)
+            rowDone();
+        m_columns = 0;
+        m_afterTable = false;
+        endLine();
+        m_rowStart = m_text.size();
     }
-    void picture(const Picture &, const CharState &, const QString &) override { }
-    bool wantsFormats() const override { return false; }
-    void finish(const ParaState &, const CharState &) override
+    void cellEnd(const ParaState &, const CharState &) override
     {
-        if (m_open)
+        endLine();
+        m_cellOpen = false;
+        ++m_cells;
+    }
+    void rowEnd(const QVector<int> &, const ParaState &, const CharState &) override
+    {
+        if (m_open || m_cellOpen) {
+            endLine();
+            m_cellOpen = false;
+            ++m_cells;
+        }
+        if (m_cells > 0)
+            rowDone();
+    }
+    void picture(const Picture &, const CharState &, const QString &) override { m_open = true; }
+    // A text box's text is paragraphs of its own.
+    void textBoxBegin(const ParaState &, const CharState &) override { endParagraphOrRow(); }
+    void textBoxEnd(const QByteArray &, const ParaState &, const CharState &) override
+    {
+        endParagraphOrRow();
+    }
+    bool wantsFormats() const override { return false; }
+    void finish(const ParaState &para, const CharState &) override
+    {
+        if (para.inTable && m_open) {
+            endLine();
+            ++m_cells;
+        }
+        if (m_cellOpen || m_cells > 0)
+            rowDone();
+        if (m_open || m_afterTable)
             m_text += u'\n';
     }
 
@@ -43,21 +82,56 @@ public:
     QString take() { return m_text == QLatin1String("\n") ? QString() : std::move(m_text); }
 
 private:
+    void endLine()
+    {
+        m_text += u'\n';
+        m_open = false;
+    }
+    void endParagraphOrRow()
+    {
+        if (m_cellOpen || m_cells > 0)
+            rowDone();
+        if (m_open)
+            endLine();
+        m_columns = 0;
+        m_afterTable = false;
+        m_rowStart = m_text.size();
+    }
+    // The same choice as the document builder's: a row of another number of cells begins a
+    // new table.
+    void rowDone()
+    {
+        const int columns = qBound(1, m_cells, kMaxTableColumns);
+        if (columns != m_columns && (m_rowStart == 0 || m_columns != 0))
+            m_text.insert(m_rowStart, u'\n');
+        m_columns = columns;
+        m_cells = 0;
+        m_cellOpen = false;
+        m_afterTable = true;
+        m_rowStart = m_text.size();
+    }
+
     QString m_text;
     bool m_open = false;
+    bool m_cellOpen = false; // a paragraph of a cell has ended, the cell has not
+    int m_cells = 0; // cells of the row being read
+    int m_columns = 0; // of the table being read, 0 outside tables
+    bool m_afterTable = false; // nothing has come after the last row
+    qsizetype m_rowStart = 0;
 };
 
 } // namespace
 
-void read(const QByteArray &rtf, QTextDocument *document)
+ReadResult read(const QByteArray &rtf, QTextDocument *document)
 {
-    read(rtf, document, Limits());
+    return read(rtf, document, Limits());
 }
 
-void read(const QByteArray &rtf, QTextDocument *document, const Limits &limits)
+ReadResult read(const QByteArray &rtf, QTextDocument *document, const Limits &limits)
 {
+    ReadResult result;
     if (!document)
-        return;
+        return result;
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     document->clear();
@@ -69,9 +143,11 @@ void read(const QByteArray &rtf, QTextDocument *document, const Limits &limits)
         batch.beginEditBlock();
         reader.run();
         batch.endEditBlock();
+        result.exceededLimits = reader.exceededLimits();
     }
     document->setUndoRedoEnabled(undo);
     document->setModified(false);
+    return result;
 }
 
 QString plainText(const QByteArray &rtf)

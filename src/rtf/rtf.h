@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextFormat>
 
 class QTextDocument;
 
@@ -11,20 +12,34 @@ class QTextDocument;
 namespace Rtf {
 
 // Bounds on what one body may make the reader do. Anything beyond them is dropped, the rest
-// of the body is still read.
+// of the body is still read, and the result says so (ReadResult::exceededLimits).
 struct Limits final
 {
     int maxGroupDepth = 200; // deeper groups are skipped as a whole
-    qsizetype maxPictureBytes = 32 << 20; // decoded bytes of one picture
-    qint64 maxPicturePixels = 25'000'000; // width × height of one picture
-    qint64 maxTotalPixels = 60'000'000; // of all pictures of the body together
-    qint64 maxControlWords = 4'000'000; // reading stops after this many
+    qsizetype maxPictureBytes = qsizetype(256) << 20; // decoded bytes of one picture
+    // Pictures are kept byte for byte whatever their size; what is shown of them is decoded at
+    // the size they are shown at, at most this many pixels (width × height) for one picture
+    // and maxTotalPixels for all of them. Beyond that a picture is shown as a placeholder.
+    qint64 maxPicturePixels = 25'000'000;
+    qint64 maxTotalPixels = 60'000'000;
+    // Reading stops after this many; they bound the time a body takes (the document of
+    // 100,000 paragraphs or as many runs of one format each takes well under a second).
+    qint64 maxControlWords = 4'000'000;
+    qint64 maxParagraphs = 100'000; // paragraphs, table cells and table rows
+    qint64 maxFormatRuns = 100'000; // runs of text of one format (not for plainText)
     int maxPictures = 1000; // further pictures are dropped
 };
 
+struct ReadResult final
+{
+    // Part of the body was dropped because of the limits. The document then shows less than
+    // the file holds: show it read-only and never write it back over the file.
+    bool exceededLimits = false;
+};
+
 // Replaces the content of document with the body.
-void read(const QByteArray &rtf, QTextDocument *document);
-void read(const QByteArray &rtf, QTextDocument *document, const Limits &limits);
+ReadResult read(const QByteArray &rtf, QTextDocument *document);
+ReadResult read(const QByteArray &rtf, QTextDocument *document, const Limits &limits);
 
 // The body's text without building a document (for searching many notes quickly).
 // Paragraphs and line breaks end with "\n"; pictures, bullets, list numbers and hidden text
@@ -32,9 +47,27 @@ void read(const QByteArray &rtf, QTextDocument *document, const Limits &limits);
 QString plainText(const QByteArray &rtf);
 QString plainText(const QByteArray &rtf, const Limits &limits);
 
-// The document as the rich-text control writes it. Blocks of a QTextList are written as the
-// control's bullets (disc, circle, square) or numbering; list blocks without indents of their
-// own get the indents of the note's list command (first line 10 pt in, the rest 10 pt more).
+// What the editor cannot show as it is stays in the document for writing back unchanged:
+// - an embedded object ("\\object"), and a picture Qt cannot read or whose format the writer
+//   does not write (metafiles, bitmaps), is an image character whose format holds the whole
+//   group under KeptGroupProperty; the image is the object's result picture or a placeholder.
+//   The group is written back while the character is in the document.
+// - a text box ("\\shp" with "\\shptxt", "\\dptxbx") shows its text as paragraphs of their own,
+//   whose block formats hold the box's number under TextBoxProperty; the first of them holds
+//   the group and the text as read. The group is written back in place of the paragraphs
+//   while they follow one another with that text; once edited, they are written as shown.
+//   The paragraph the box interrupted has JoinsTextBoxProperty: it goes on after the box.
+enum Property {
+    KeptGroupProperty = QTextFormat::UserProperty + 0x5200, // QByteArray
+    TextBoxProperty, // int, from 1
+    TextBoxGroupProperty, // QByteArray
+    TextBoxTextProperty, // QString, paragraphs joined by "\n"
+    JoinsTextBoxProperty, // int
+};
+
+// The document as the rich-text control writes it. Tables are written as rows and cells. Blocks of a
+// QTextList are written as the control's bullets (disc, circle, square) or numbering; list blocks without
+// indents of their own get the indents of the note's list command (first line 10 pt in, the rest 10 pt more).
 // Links are character formats with an anchor href. A picture is written from its original
 // bytes (see below, or an image resource that holds PNG or JPEG bytes) or else as PNG.
 QByteArray write(const QTextDocument *document);

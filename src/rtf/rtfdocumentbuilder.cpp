@@ -1,7 +1,10 @@
 #include "rtf/rtfdocumentbuilder.h"
 
+#include "rtf/rtfpicture.h"
+
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 namespace Rtf {
@@ -118,23 +121,188 @@ void RtfDocumentBuilder::picture(const Picture &picture, const CharState &chars,
     QTextImageFormat f;
     f.merge(charFormat(chars, link));
     f.setName(name.toString());
+    if (!picture.keptGroup.isEmpty())
+        f.setProperty(KeptGroupProperty, picture.keptGroup);
     f.setWidth(pixels(picture.widthTwips));
     f.setHeight(pixels(picture.heightTwips));
     m_pending.push_back({ QString(), f, true });
 }
 
+// A text box's text becomes paragraphs of their own, marked with the box's number; the
+// paragraph it interrupts is marked as going on after the box.
+void RtfDocumentBuilder::textBoxBegin(const ParaState &outerPara, const CharState &chars)
+{
+    endTable();
+    ++m_boxCount;
+    if (!m_pending.empty()) {
+        endParagraph(outerPara, chars);
+        QTextBlockFormat f = m_cursor.blockFormat();
+        f.setProperty(JoinsTextBoxProperty, m_boxCount);
+        m_cursor.setBlockFormat(f);
+    }
+    m_inBox = true;
+    m_boxFirstBlock = -1;
+}
+
+void RtfDocumentBuilder::textBoxEnd(const QByteArray &group, const ParaState &para, const CharState &chars)
+{
+    if (!m_pending.empty())
+        endParagraph(para, chars);
+    m_inBox = false;
+    if (m_boxFirstBlock < 0) {
+        // A box without text is kept like an object.
+        if (!group.isEmpty()) {
+            Picture placeholder;
+            placeholderPicture(RawPicture(), &placeholder);
+            placeholder.keptGroup = group;
+            picture(placeholder, chars, {});
+        }
+        return;
+    }
+    if (group.isEmpty())
+        return;
+    QStringList lines;
+    for (QTextBlock b = m_document->findBlockByNumber(m_boxFirstBlock); b.isValid(); b = b.next())
+        lines << b.text();
+    QTextCursor first(m_document->findBlockByNumber(m_boxFirstBlock));
+    QTextBlockFormat f = first.blockFormat();
+    f.setProperty(TextBoxGroupProperty, group);
+    f.setProperty(TextBoxTextProperty, lines.join(u'\n'));
+    first.setBlockFormat(f);
+}
+
 void RtfDocumentBuilder::paragraphEnd(const ParaState &para, const CharState &chars)
 {
+    if (para.inTable && !m_inBox) {
+        endCellParagraph(para, chars);
+        return;
+    }
+    endTable();
     endParagraph(para, chars);
+}
+
+void RtfDocumentBuilder::cellEnd(const ParaState &para, const CharState &chars)
+{
+    if (m_inBox) {
+        endParagraph(para, chars);
+        return;
+    }
+    endCellParagraph(para, chars);
+    m_cells.push_back(std::move(m_cell));
+    m_cell.clear();
+}
+
+// Text after the last cell of a row is a cell of its own.
+void RtfDocumentBuilder::rowEnd(const QVector<int> &cellEdges, const ParaState &para, const CharState &chars)
+{
+    if (m_inBox)
+        return;
+    if (!m_pending.empty() || !m_cell.empty())
+        cellEnd(para, chars);
+    if (!m_cells.empty())
+        finishRow(cellEdges);
 }
 
 void RtfDocumentBuilder::finish(const ParaState &para, const CharState &chars)
 {
+    if (para.inTable && !m_pending.empty() && !m_inBox)
+        endCellParagraph(para, chars);
+    endTable();
     if (!m_pending.empty())
         endParagraph(para, chars);
 }
 
-void RtfDocumentBuilder::endParagraph(const ParaState &para, const CharState &chars)
+void RtfDocumentBuilder::endCellParagraph(const ParaState &para, const CharState &chars)
+{
+    m_cell.push_back({ blockFormat(para), charFormat(chars, {}), std::move(m_pending) });
+    m_pending.clear();
+}
+
+void RtfDocumentBuilder::endTable()
+{
+    if (rowPending())
+        finishRow({});
+    finishTable();
+}
+
+// A row belongs to the table before it when it has as many cells, else it begins a table.
+void RtfDocumentBuilder::finishRow(const QVector<int> &cellEdges)
+{
+    if (!m_cell.empty()) {
+        m_cells.push_back(std::move(m_cell));
+        m_cell.clear();
+    }
+    while (int(m_cells.size()) > kMaxTableColumns) {
+        Cell &last = m_cells[m_cells.size() - 2];
+        for (CellParagraph &p : m_cells.back())
+            last.push_back(std::move(p));
+        m_cells.pop_back();
+    }
+    if (m_cells.empty())
+        return;
+    if (!m_rows.empty() && m_rows.front().size() != m_cells.size())
+        finishTable();
+    if (m_rows.empty())
+        m_cellEdges = cellEdges;
+    m_rows.push_back(std::move(m_cells));
+    m_cells.clear();
+}
+
+void RtfDocumentBuilder::finishTable()
+{
+    if (m_rows.empty())
+        return;
+    const int columns = int(m_rows.front().size());
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setCellSpacing(0);
+    format.setCellPadding(2);
+    if (m_cellEdges.size() == columns) {
+        QVector<QTextLength> widths;
+        int left = 0;
+        for (int edge : std::as_const(m_cellEdges)) {
+            widths << QTextLength(QTextLength::FixedLength, qMax(1.0, pixels(edge - left)));
+            left = qMax(left, edge);
+        }
+        format.setColumnWidthConstraints(widths);
+    }
+    m_firstParagraph = false;
+    QTextTable *table = m_cursor.insertTable(int(m_rows.size()), columns, format);
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            QTextCursor cursor = table->cellAt(row, column).firstCursorPosition();
+            bool first = true;
+            for (const CellParagraph &paragraph : m_rows[size_t(row)][size_t(column)]) {
+                if (first) {
+                    cursor.setBlockFormat(paragraph.format);
+                    cursor.setBlockCharFormat(paragraph.chars);
+                    first = false;
+                } else {
+                    cursor.insertBlock(paragraph.format, paragraph.chars);
+                }
+                insertItems(cursor, paragraph.items);
+            }
+        }
+    }
+    m_rows.clear();
+    m_cursor = table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_reuseBlock = true;
+    m_previousInList = false;
+}
+
+void RtfDocumentBuilder::insertItems(QTextCursor &cursor, const std::vector<Pending> &items)
+{
+    for (const Pending &item : items) {
+        if (item.image)
+            cursor.insertImage(item.format.toImageFormat());
+        else
+            cursor.insertText(item.text, item.format);
+    }
+}
+
+QTextBlockFormat RtfDocumentBuilder::blockFormat(const ParaState &para) const
 {
     QTextBlockFormat f;
     f.setAlignment(alignment(para.align));
@@ -148,21 +316,27 @@ void RtfDocumentBuilder::endParagraph(const ParaState &para, const CharState &ch
         f.setTopMargin(pixels(para.spaceBefore));
     if (para.spaceAfter != 0)
         f.setBottomMargin(pixels(para.spaceAfter));
+    return f;
+}
+
+void RtfDocumentBuilder::endParagraph(const ParaState &para, const CharState &chars)
+{
+    QTextBlockFormat f = blockFormat(para);
+    if (m_inBox)
+        f.setProperty(TextBoxProperty, m_boxCount);
     const QTextCharFormat blockChars = charFormat(chars, {});
-    if (m_firstParagraph) {
+    if (m_firstParagraph || m_reuseBlock) {
         m_cursor.setBlockFormat(f);
         m_cursor.setBlockCharFormat(blockChars);
         m_firstParagraph = false;
+        m_reuseBlock = false;
     } else {
         m_cursor.insertBlock(f, blockChars);
     }
+    if (m_inBox && m_boxFirstBlock < 0)
+        m_boxFirstBlock = m_cursor.blockNumber();
     addToList(para);
-    for (const Pending &item : m_pending) {
-        if (item.image)
-            m_cursor.insertImage(item.format.toImageFormat());
-        else
-            m_cursor.insertText(item.text, item.format);
-    }
+    insertItems(m_cursor, m_pending);
     m_pending.clear();
 }
 

@@ -9,6 +9,7 @@
 
 class QTextDocument;
 class QTextList;
+class QTextTable;
 
 namespace Rtf {
 
@@ -23,7 +24,11 @@ public:
     void text(const QString &run, const CharState &chars, const QString &link) override;
     void lineBreak(const CharState &chars, const QString &link) override;
     void paragraphEnd(const ParaState &para, const CharState &chars) override;
+    void cellEnd(const ParaState &para, const CharState &chars) override;
+    void rowEnd(const QVector<int> &cellEdges, const ParaState &para, const CharState &chars) override;
     void picture(const Picture &picture, const CharState &chars, const QString &link) override;
+    void textBoxBegin(const ParaState &outerPara, const CharState &chars) override;
+    void textBoxEnd(const QByteArray &group, const ParaState &para, const CharState &chars) override;
     void finish(const ParaState &para, const CharState &chars) override;
 
 private:
@@ -36,7 +41,23 @@ private:
         bool image = false;
     };
 
+    // A paragraph of a table cell, kept until its row is complete.
+    struct CellParagraph
+    {
+        QTextBlockFormat format;
+        QTextCharFormat chars;
+        std::vector<Pending> items;
+    };
+    using Cell = std::vector<CellParagraph>;
+
     void endParagraph(const ParaState &para, const CharState &chars);
+    QTextBlockFormat blockFormat(const ParaState &para) const;
+    void insertItems(QTextCursor &cursor, const std::vector<Pending> &items);
+    void endCellParagraph(const ParaState &para, const CharState &chars);
+    void finishRow(const QVector<int> &cellEdges);
+    void finishTable();
+    void endTable();
+    bool rowPending() const { return !m_cells.empty() || !m_cell.empty(); }
     void addToList(const ParaState &para);
     const QTextCharFormat &charFormat(const CharState &chars, const QString &link);
     QTextCharFormat makeFormat(const CharState &chars, const QString &link) const;
@@ -47,6 +68,18 @@ private:
     std::vector<Pending> m_pending;
     bool m_firstParagraph = true;
     int m_pictureCount = 0;
+
+    // A table is inserted once it is complete: adding rows one by one costs time in
+    // proportion to the rows already there.
+    Cell m_cell; // the cell being read
+    std::vector<Cell> m_cells; // the cells of the row being read
+    std::vector<std::vector<Cell>> m_rows; // the rows of the table being read
+    QVector<int> m_cellEdges; // of its first row
+    bool m_reuseBlock = false; // the cursor stands in the empty block after a table
+
+    int m_boxCount = 0;
+    bool m_inBox = false;
+    int m_boxFirstBlock = -1; // block number of the first paragraph of the box being read
 
     QTextList *m_list = nullptr;
     // Consecutive paragraphs of one kind of list form one list, whatever their indents or

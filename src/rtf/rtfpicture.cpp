@@ -2,9 +2,11 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Rtf {
 namespace {
@@ -25,8 +27,27 @@ bool pixelsAllowed(qint64 width, qint64 height, const Limits &limits)
         && width * height <= limits.maxPicturePixels;
 }
 
-// Decodes PNG, JPEG or BMP bytes after checking the size the header announces.
-QImage readImage(const QByteArray &bytes, const char *format, const Limits &limits)
+// The size to decode a picture at: its own, or smaller where it is shown smaller (twice the
+// shown size, for screens of more pixels) or would break the budget of pixels.
+QSize displaySize(QSize natural, int goalWidth, int goalHeight, const Limits &limits)
+{
+    if (natural.isEmpty() || natural.width() > 65535 || natural.height() > 65535
+        || limits.maxPicturePixels <= 0)
+        return {};
+    const double width = natural.width();
+    const double height = natural.height();
+    double factor = 1.0;
+    if (goalWidth > 0 && goalHeight > 0)
+        factor = std::min(1.0, std::max(goalWidth / 15.0 * 2 / width, goalHeight / 15.0 * 2 / height));
+    const double pixels = width * height * factor * factor;
+    if (pixels > double(limits.maxPicturePixels))
+        factor *= std::sqrt(double(limits.maxPicturePixels) / pixels);
+    return QSize(std::max(1, int(width * factor)), std::max(1, int(height * factor)));
+}
+
+// Decodes PNG, JPEG or BMP bytes at their display size; natural gets their own size.
+QImage readImage(const QByteArray &bytes, const char *format, const Limits &limits, int goalWidth = 0,
+    int goalHeight = 0, QSize *natural = nullptr)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -34,8 +55,13 @@ QImage readImage(const QByteArray &bytes, const char *format, const Limits &limi
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
-    if (!pixelsAllowed(size.width(), size.height(), limits))
+    const QSize shown = displaySize(size, goalWidth, goalHeight, limits);
+    if (shown.isEmpty())
         return {};
+    if (shown != size)
+        reader.setScaledSize(shown);
+    if (natural)
+        *natural = size;
     return reader.read();
 }
 
@@ -201,14 +227,19 @@ int twips(int goal, int scale, int fallback)
 bool decodePicture(const RawPicture &raw, const Limits &limits, Picture *out)
 {
     using Kind = RawPicture::Kind;
+    const int shownWidth
+        = raw.goalWidth > 0 ? int(qint64(raw.goalWidth) * qBound(1, raw.scaleX, 10000) / 100) : 0;
+    const int shownHeight
+        = raw.goalHeight > 0 ? int(qint64(raw.goalHeight) * qBound(1, raw.scaleY, 10000) / 100) : 0;
+    QSize natural;
     switch (raw.kind) {
     case Kind::Png:
-        out->image = readImage(raw.data, "png", limits);
+        out->image = readImage(raw.data, "png", limits, shownWidth, shownHeight, &natural);
         out->original = raw.data;
         out->format = "png";
         break;
     case Kind::Jpeg:
-        out->image = readImage(raw.data, "jpeg", limits);
+        out->image = readImage(raw.data, "jpeg", limits, shownWidth, shownHeight, &natural);
         out->original = raw.data;
         out->format = "jpg";
         break;
@@ -227,19 +258,43 @@ bool decodePicture(const RawPicture &raw, const Limits &limits, Picture *out)
     case Kind::Unknown:
         break;
     }
-    if (out->image.isNull())
+    if (out->image.isNull()) {
+        out->original.clear();
         return false;
+    }
     if (out->original.isEmpty())
         out->format = "png";
+    if (natural.isEmpty())
+        natural = out->image.size();
     // Metafile sizes are in hundredths of a millimetre, the others in pixels (96 per inch).
     const bool metafile = raw.kind == Kind::WindowsMetafile || raw.kind == Kind::EnhancedMetafile;
-    const int naturalWidth = metafile && raw.pixelWidth > 0 ? int(qint64(raw.pixelWidth) * 1440 / 2540)
-                                                            : out->image.width() * 15;
+    const int naturalWidth
+        = metafile && raw.pixelWidth > 0 ? int(qint64(raw.pixelWidth) * 1440 / 2540) : natural.width() * 15;
     const int naturalHeight = metafile && raw.pixelHeight > 0 ? int(qint64(raw.pixelHeight) * 1440 / 2540)
-                                                              : out->image.height() * 15;
+                                                              : natural.height() * 15;
     out->widthTwips = twips(raw.goalWidth, raw.scaleX, naturalWidth);
     out->heightTwips = twips(raw.goalHeight, raw.scaleY, naturalHeight);
     return true;
+}
+
+void placeholderPicture(const RawPicture &raw, Picture *out)
+{
+    constexpr int kDefaultTwips = 32 * 15;
+    out->widthTwips = twips(raw.goalWidth, raw.scaleX, kDefaultTwips);
+    out->heightTwips = twips(raw.goalHeight, raw.scaleY, kDefaultTwips);
+    out->original.clear();
+    out->format = "png";
+    // Drawn small and stretched to the shown size: a grey box with a frame.
+    QImage image(std::clamp(out->widthTwips / 15, 8, 256), std::clamp(out->heightTwips / 15, 8, 256),
+        QImage::Format_RGB32);
+    image.fill(QColor(0xe8, 0xe8, 0xe8));
+    QPainter painter(&image);
+    painter.setPen(QColor(0x90, 0x90, 0x90));
+    painter.drawRect(0, 0, image.width() - 1, image.height() - 1);
+    painter.drawLine(0, 0, image.width() - 1, image.height() - 1);
+    painter.drawLine(0, image.height() - 1, image.width() - 1, 0);
+    painter.end();
+    out->image = image;
 }
 
 } // namespace Rtf

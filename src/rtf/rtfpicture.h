@@ -24,4 +24,7 @@ struct RawPicture final
 // no metafiles). False when the picture cannot be shown or breaks the limits.
 bool decodePicture(const RawPicture &raw, const Limits &limits, Picture *out);
 
+// A plain box in place of a picture or object that cannot be shown, at its goal size.
+void placeholderPicture(const RawPicture &raw, Picture *out);
+
 } // namespace Rtf

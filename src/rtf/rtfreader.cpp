@@ -32,6 +32,15 @@ enum class Dest {
     Picture,
     FieldInstruction,
     Pn, // old-style bullet or numbering properties
+    ObjectResult, // what an object shows: its picture is taken, its text dropped
+};
+
+// Groups kept as they are, to be written back unchanged.
+enum class Keep {
+    None,
+    Object, // "\object": shown as its result picture
+    Shape, // "\shp": a text box when it has "\shptxt"
+    DrawingObject, // "\do": a text box when it has "\dptxbxtext"
 };
 
 enum class Word {
@@ -49,6 +58,12 @@ enum class Word {
     Shape,
     ShapeResult,
     ShpPict,
+    ShpInst,
+    ShpTxt,
+    DrawingObject,
+    DpTxbxText,
+    ObjW,
+    ObjH,
     PnText,
     Pn,
     ListText,
@@ -56,6 +71,8 @@ enum class Word {
     // document
     Rtf,
     Ansicpg,
+    Pc,
+    Pca,
     Deff,
     Uc,
     U,
@@ -111,6 +128,10 @@ enum class Word {
     Line,
     Tab,
     Cell,
+    NestCell,
+    Row,
+    Trowd,
+    CellX,
     Page,
     Char,
     // pictures
@@ -150,6 +171,7 @@ constexpr WordEntry kWords[] = {
     { "bullet", Word::Char, 0x2022 },
     { "cb", Word::Cb },
     { "cell", Word::Cell },
+    { "cellx", Word::CellX },
     { "cf", Word::Cf },
     { "chcbpat", Word::Chcbpat },
     { "colortbl", Word::ColorTable },
@@ -157,7 +179,9 @@ constexpr WordEntry kWords[] = {
     { "cpg", Word::Cpg },
     { "deff", Word::Deff },
     { "dibitmap", Word::DiBitmap },
+    { "do", Word::DrawingObject },
     { "doccomm", Word::Skip },
+    { "dptxbxtext", Word::DpTxbxText },
     { "emdash", Word::Char, 0x2014 },
     { "emfblip", Word::EmfBlip },
     { "emspace", Word::Char, 0x2003 },
@@ -187,21 +211,31 @@ constexpr WordEntry kWords[] = {
     { "intbl", Word::Intbl },
     { "jpegblip", Word::JpegBlip },
     { "ldblquote", Word::Char, 0x201C },
+    { "levelnumbers", Word::Skip },
+    { "leveltext", Word::Skip },
     { "li", Word::Li },
     { "line", Word::Line },
+    { "list", Word::Skip },
+    { "listlevel", Word::Skip },
+    { "listname", Word::Skip },
+    { "listoverride", Word::Skip },
     { "listoverridetable", Word::Skip },
     { "listtable", Word::Skip },
     { "listtext", Word::ListText },
     { "lquote", Word::Char, 0x2018 },
     { "ls", Word::Ls },
     { "ltrmark", Word::Char, 0x200E },
-    { "nestcell", Word::Cell },
+    { "nestcell", Word::NestCell },
     { "nonshppict", Word::Skip },
     { "nosupersub", Word::NoSuperSub },
     { "object", Word::Object },
+    { "objh", Word::ObjH },
+    { "objw", Word::ObjW },
     { "page", Word::Page },
     { "par", Word::Par },
     { "pard", Word::Pard },
+    { "pc", Word::Pc },
+    { "pca", Word::Pca },
     { "pgdsctbl", Word::Skip },
     { "pich", Word::PicH },
     { "pichgoal", Word::PicHGoal },
@@ -236,14 +270,18 @@ constexpr WordEntry kWords[] = {
     { "result", Word::Result },
     { "revtbl", Word::Skip },
     { "ri", Word::Ri },
+    { "row", Word::Row },
     { "rquote", Word::Char, 0x2019 },
     { "rtf", Word::Rtf },
     { "rtlmark", Word::Char, 0x200F },
     { "sa", Word::Sa },
     { "sb", Word::Sb },
+    { "sect", Word::Par },
     { "shp", Word::Shape },
+    { "shpinst", Word::ShpInst },
     { "shppict", Word::ShpPict },
     { "shprslt", Word::ShapeResult },
+    { "shptxt", Word::ShpTxt },
     { "strike", Word::Strike },
     { "striked", Word::Strike },
     { "stylesheet", Word::Skip },
@@ -251,6 +289,7 @@ constexpr WordEntry kWords[] = {
     { "super", Word::Super },
     { "tab", Word::Tab },
     { "tc", Word::Skip },
+    { "trowd", Word::Trowd },
     { "txe", Word::Skip },
     { "u", Word::U },
     { "uc", Word::Uc },
@@ -340,6 +379,10 @@ struct Group
     int codePage = 1252;
     QString link;
     QString fieldLink; // the field's target, once its instruction has been read
+    QString fieldEquation; // what an EQ field shows when it comes without a result
+    qint64 fieldTextMark = -1; // for a field group: the amount of text before it
+    qsizetype start = 0; // where its "{" is
+    Keep keep = Keep::None;
 };
 
 // Takes the target of a HYPERLINK field instruction, quoted, single-quoted or bare;
@@ -382,6 +425,88 @@ QString hyperlinkTarget(const QString &instruction)
         anchor = false;
     }
     return target;
+}
+
+// An EQ expression's text on one line: the base text of an overstrike or ruby ("\\o"), the
+// two parts of a fraction with a slash, the arguments of everything else one after another.
+// Formatting switches ("\\* jc2", "\\up 11") show nothing.
+QString equationText(QStringView s, qsizetype &i, bool inArguments, int depth)
+{
+    QString out;
+    while (i < s.size()) {
+        const QChar c = s.at(i);
+        if (inArguments && (c == u',' || c == u';' || c == u')'))
+            break;
+        ++i;
+        if (c != u'\\') {
+            if (c != u'(' && c != u')')
+                out += c;
+            continue;
+        }
+        if (i >= s.size())
+            break;
+        if (QStringView(u"(),;\\").contains(s.at(i))) {
+            out += s.at(i++);
+            continue;
+        }
+        if (s.at(i) == u'*') { // "\* jc2", "\* \"Font:MS Mincho\""
+            ++i;
+            while (i < s.size() && s.at(i) == u' ')
+                ++i;
+            if (i < s.size() && s.at(i) == u'"') {
+                const qsizetype close = s.indexOf(u'"', i + 1);
+                i = close < 0 ? s.size() : close + 1;
+            } else {
+                while (i < s.size() && !s.at(i).isSpace() && s.at(i) != u'\\' && s.at(i) != u'(')
+                    ++i;
+            }
+            continue;
+        }
+        const QChar kind = s.at(i).toLower();
+        // The switch and its options, up to the opening parenthesis of its arguments.
+        while (i < s.size()) {
+            const QChar o = s.at(i);
+            if (o.isLetterOrNumber() || o == u' ' || o == u'-') {
+                ++i;
+            } else if (o == u'\\' && i + 1 < s.size() && s.at(i + 1).isLetter()) {
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        if (i >= s.size() || s.at(i) != u'(')
+            continue;
+        ++i;
+        QStringList arguments;
+        for (;;) {
+            arguments << (depth < 16 ? equationText(s, i, true, depth + 1) : QString());
+            if (depth >= 16) {
+                const qsizetype close = s.indexOf(u')', i);
+                i = close < 0 ? s.size() : close;
+            }
+            if (i >= s.size())
+                break;
+            if (s.at(i++) == u')')
+                break;
+        }
+        if (kind == u'o')
+            out += arguments.last();
+        else if (kind == u'f')
+            out += arguments.join(u'/');
+        else
+            out += arguments.join(QString());
+    }
+    return out;
+}
+
+QString equationText(const QString &instruction)
+{
+    const QString trimmed = instruction.trimmed();
+    if (!trimmed.startsWith(QLatin1String("EQ"), Qt::CaseInsensitive)
+        || (trimmed.size() > 2 && !trimmed.at(2).isSpace() && trimmed.at(2) != u'\\'))
+        return {};
+    qsizetype i = 2;
+    return equationText(trimmed, i, false, 0).trimmed();
 }
 
 // The list kind a list-table paragraph's marker text suggests ("1." "a)" "•" ...).
@@ -431,6 +556,7 @@ public:
     void run();
     QString fontName(int font) const;
     QColor color(int index) const;
+    bool exceededLimits() const { return m_exceeded; }
 
 private:
     const FontEntry *fontEntry(int font) const;
@@ -439,6 +565,7 @@ private:
     void openGroup();
     void closeGroup();
     void skipGroup();
+    void dropGroup();
     void controlWord();
     void controlSymbol(char c);
     void applyWord(std::string_view name, const WordEntry *entry, bool hasParam, int param);
@@ -451,12 +578,18 @@ private:
     void byteChar(unsigned char byte);
     void unicodeChar(int value);
     void appendChar(char16_t ch);
+    void appendText(const QString &text);
     void appendLatin1(const char *text, qsizetype length);
     bool prepareRun();
+    bool stopAt(qint64 &count, qint64 limit);
     void flush();
     void paragraphEnd();
+    void cellEnd();
+    void rowEnd();
     void lineBreak();
-    void finishPicture();
+    void finishPicture(QByteArray group);
+    void finishKept(const Group &closed);
+    QByteArray groupBytes(qsizetype start) const;
     void finishFont();
     void fontNameByte(unsigned char byte);
     void fontNameChar(char16_t ch);
@@ -474,7 +607,14 @@ private:
 
     std::vector<Group> m_groups;
     qint64 m_wordCount = 0;
+    qint64 m_textCount = 0; // characters of body text so far
+    qint64 m_paragraphs = 0;
+    qint64 m_runs = 0;
     bool m_done = false;
+    bool m_exceeded = false; // something was dropped because of the limits
+    bool m_groupStart = false; // nothing but line ends since the last "{"
+    bool m_wordAtGroupStart = false; // the word being applied is the first of its group
+    unsigned char m_leadByte = 0; // first byte of a double-byte character
     int m_skip = 0; // characters still to skip after "\uN"
     char16_t m_highSurrogate = 0;
 
@@ -492,13 +632,24 @@ private:
     CharState m_runChars;
     QString m_runLink;
 
+    QVector<int> m_cellEdges; // "\\cellx" of the row being read, twips
+
     QString m_instruction;
     bool m_instructionTooLong = false;
     QString m_listMarker;
     int m_pnLevelDepth = -1; // group depth of the "\pn" destination being read
     ParaState m_pn;
 
+    // The group being kept (one at a time; groups inside it are part of it).
+    size_t m_keepDepth = 0; // its index in m_groups, 0 for none
+    bool m_box = false; // its text is being shown as a text box
+    bool m_hasKeptPicture = false;
+    Picture m_keptPicture; // an object's result picture
+    int m_objectWidth = 0; // twips
+    int m_objectHeight = 0;
+
     RawPicture m_picture;
+    qsizetype m_pictureStart = 0;
     int m_pictureNibble = -1;
     bool m_pictureTooBig = false;
     int m_pictureCount = 0;
@@ -524,6 +675,11 @@ QString RtfReader::fontName(int font) const
 QColor RtfReader::color(int index) const
 {
     return d->color(index);
+}
+
+bool RtfReader::exceededLimits() const
+{
+    return d->exceededLimits();
 }
 
 // A font number missing from the table stands for the default font, as it does for the
@@ -602,10 +758,12 @@ void RtfReader::Impl::parseRtf()
         case '{':
             ++m_pos;
             openGroup();
+            m_groupStart = true;
             break;
         case '}':
             ++m_pos;
             closeGroup();
+            m_groupStart = false;
             break;
         case '\\':
             ++m_pos;
@@ -617,28 +775,42 @@ void RtfReader::Impl::parseRtf()
             ++m_pos;
             break;
         default:
+            m_groupStart = false;
             textBytes();
             break;
         }
     }
     flush();
     m_highSurrogate = 0;
+    if (m_box) {
+        // Cut off inside a text box: its text stays, its broken group is not written back.
+        m_box = false;
+        m_sink.textBoxEnd({}, top().para, top().chars);
+    }
     m_sink.finish(top().para, top().chars);
 }
 
 void RtfReader::Impl::openGroup()
 {
     m_skip = 0;
+    m_leadByte = 0;
     if (m_groups.size() > size_t(m_limits.maxGroupDepth)) {
+        m_exceeded = true;
         skipGroup();
         return;
     }
     m_groups.push_back(m_groups.back());
+    Group &g = m_groups.back();
+    g.start = m_pos - 1;
+    g.keep = Keep::None;
+    g.fieldTextMark = -1;
+    g.fieldEquation.clear();
 }
 
 void RtfReader::Impl::closeGroup()
 {
     m_skip = 0;
+    m_leadByte = 0;
     if (m_groups.size() <= 1)
         return;
     if (m_groups.size() == 2) {
@@ -647,7 +819,14 @@ void RtfReader::Impl::closeGroup()
     }
     const Group closed = m_groups.back();
     m_groups.pop_back();
+    if (closed.keep != Keep::None && m_groups.size() + 1 == m_keepDepth) {
+        finishKept(closed);
+        return;
+    }
     Group &parent = top();
+    // An equation field without a result shows its base text.
+    if (closed.fieldTextMark >= 0 && closed.fieldTextMark == m_textCount && !closed.fieldEquation.isEmpty())
+        appendText(closed.fieldEquation);
     if (closed.dest == parent.dest && closed.dest != Dest::Pn)
         return;
     switch (closed.dest) {
@@ -658,11 +837,13 @@ void RtfReader::Impl::closeGroup()
             parent.codePage = codePageOf(parent.chars.font);
         break;
     case Dest::Picture:
-        finishPicture();
+        // A group that held more than the picture cannot stand for it.
+        finishPicture(m_pictureStart >= 0 ? groupBytes(m_pictureStart) : QByteArray());
         break;
     case Dest::FieldInstruction:
         // A link cut short would lead somewhere else: no link then.
         parent.fieldLink = m_instructionTooLong ? QString() : hyperlinkTarget(m_instruction);
+        parent.fieldEquation = m_instructionTooLong ? QString() : equationText(m_instruction);
         break;
     case Dest::Pn:
         if (int(m_groups.size()) + 1 == m_pnLevelDepth) {
@@ -673,6 +854,26 @@ void RtfReader::Impl::closeGroup()
         break;
     default:
         break;
+    }
+}
+
+// Leaves the group being read and passes over the rest of it. A kept group left this way is
+// given up: it is not written back (its text, if shown, stays).
+void RtfReader::Impl::dropGroup()
+{
+    if (m_groups.size() <= 2)
+        return;
+    m_groups.pop_back();
+    skipGroup();
+    if (m_keepDepth > m_groups.size()) {
+        m_keepDepth = 0;
+        m_hasKeptPicture = false;
+        m_keptPicture = Picture();
+        if (m_box) {
+            m_box = false;
+            flush();
+            m_sink.textBoxEnd({}, top().para, top().chars);
+        }
     }
 }
 
@@ -711,15 +912,24 @@ void RtfReader::Impl::controlWord()
     if (m_pos >= m_size)
         return;
     if (++m_wordCount > m_limits.maxControlWords) {
+        m_exceeded = true;
         m_done = true;
         return;
     }
+    const bool groupStart = std::exchange(m_groupStart, false);
+    m_wordAtGroupStart = groupStart;
     const char first = m_data[m_pos];
     if (!isLetter(first)) {
         ++m_pos;
+        if (first == '*' && !groupStart)
+            return; // not the mark of a destination: it only says that the next word may be ignored
+        m_groupStart = first == '*'; // the destination's name still opens the group
+        if (first != '\'')
+            m_leadByte = 0;
         controlSymbol(first);
         return;
     }
+    m_leadByte = 0;
     const qsizetype start = m_pos;
     while (m_pos < m_size && isLetter(m_data[m_pos]))
         ++m_pos;
@@ -777,15 +987,13 @@ void RtfReader::Impl::controlSymbol(char c)
             const WordEntry *entry = lookup(std::string_view(m_data + m_pos + 1, size_t(end - m_pos - 1)));
             if (entry
                 && (entry->word == Word::FldInst || entry->word == Word::Pn || entry->word == Word::ShpPict
-                    || entry->word == Word::ListText)) {
+                    || entry->word == Word::ListText || entry->word == Word::ShpInst
+                    || entry->word == Word::DrawingObject)) {
                 return;
             }
         }
         m_pos = save;
-        if (m_groups.size() > 2) {
-            m_groups.pop_back();
-            skipGroup();
-        }
+        dropGroup();
         return;
     }
     case '{':
@@ -836,10 +1044,7 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
     }
     switch (word) {
     case Word::Skip:
-        if (m_groups.size() > 2) {
-            m_groups.pop_back();
-            skipGroup();
-        }
+        dropGroup();
         return;
     case Word::FontTable:
         g.dest = Dest::FontTable;
@@ -850,25 +1055,70 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
     case Word::Pict:
         // Pictures outside the body text (bullet markers, field codes, objects without a
         // result) are not shown.
-        if (!m_formats || g.dest != Dest::Body || ++m_pictureCount > m_limits.maxPictures) {
-            if (m_groups.size() > 2) {
-                m_groups.pop_back();
-                skipGroup();
+        {
+            const bool shown = g.dest == Dest::Body || (g.dest == Dest::ObjectResult && !m_hasKeptPicture);
+            if (m_formats && shown && ++m_pictureCount > m_limits.maxPictures)
+                m_exceeded = true;
+            if (!m_formats && shown && g.dest == Dest::Body)
+                m_sink.picture(Picture(), g.chars, g.link); // a text sink only counts it
+            if (!m_formats || !shown || m_pictureCount > m_limits.maxPictures) {
+                dropGroup();
+                return;
             }
+            flush();
+            g.dest = Dest::Picture;
+            m_picture = RawPicture();
+            m_pictureStart = m_wordAtGroupStart ? g.start : -1;
+            m_pictureNibble = -1;
+            m_pictureTooBig = false;
             return;
         }
-        flush();
-        g.dest = Dest::Picture;
-        m_picture = RawPicture();
-        m_pictureNibble = -1;
-        m_pictureTooBig = false;
-        return;
-    case Word::Field:
     case Word::Object:
     case Word::Shape:
+    case Word::DrawingObject:
+        // Kept whole for writing back; an object shows its result picture, a text box its text.
+        if (m_keepDepth == 0 && g.dest == Dest::Body && m_groups.size() > 2 && m_wordAtGroupStart) {
+            g.keep = word == Word::Object ? Keep::Object
+                : word == Word::Shape     ? Keep::Shape
+                                          : Keep::DrawingObject;
+            m_keepDepth = m_groups.size();
+            m_box = false;
+            m_hasKeptPicture = false;
+            m_keptPicture = Picture();
+            m_objectWidth = m_objectHeight = 0;
+            flush();
+        } else if (word == Word::DrawingObject) {
+            g.dest = Dest::Suppressed;
+            return;
+        }
+        Q_FALLTHROUGH();
+    case Word::Field:
         g.outerDest = g.dest;
         g.dest = Dest::Suppressed;
         g.fieldLink.clear();
+        g.fieldEquation.clear();
+        g.fieldTextMark = word == Word::Field ? m_textCount : -1;
+        return;
+    case Word::ShpInst:
+        return;
+    case Word::ShpTxt:
+    case Word::DpTxbxText:
+        if (m_keepDepth == 0 || m_groups.size() <= m_keepDepth)
+            return;
+        if (const Keep kind = m_groups[m_keepDepth - 1].keep; (kind == Keep::Shape && word == Word::ShpTxt)
+            || (kind == Keep::DrawingObject && word == Word::DpTxbxText)) {
+            if (!m_box) {
+                m_box = true;
+                m_sink.textBoxBegin(m_groups[m_keepDepth - 1].para, m_groups[m_keepDepth - 1].chars);
+            }
+            g.dest = Dest::Body;
+        }
+        return;
+    case Word::ObjW:
+        m_objectWidth = qBound(0, param, 31680 * 4);
+        return;
+    case Word::ObjH:
+        m_objectHeight = qBound(0, param, 31680 * 4);
         return;
     case Word::FldInst:
         g.dest = Dest::FieldInstruction;
@@ -881,8 +1131,12 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
             g.link = g.fieldLink;
         return;
     case Word::Result:
+        g.dest = m_keepDepth > 0 && m_groups[m_keepDepth - 1].keep == Keep::Object ? Dest::ObjectResult
+                                                                                   : g.outerDest;
+        return;
     case Word::ShapeResult:
-        g.dest = g.outerDest;
+        // A text box that shows its text needs not its stand-in (the same text once more).
+        g.dest = m_box && m_keepDepth > 0 && m_groups.size() > m_keepDepth ? Dest::Suppressed : g.outerDest;
         return;
     case Word::ShpPict:
         return;
@@ -904,6 +1158,11 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         return;
     case Word::Ansicpg:
         m_ansiCodePage = CodePages::isKnown(param) ? param : 1252;
+        g.codePage = codePageOf(g.chars.font);
+        return;
+    case Word::Pc:
+    case Word::Pca:
+        m_ansiCodePage = word == Word::Pc ? 437 : 850;
         g.codePage = codePageOf(g.chars.font);
         return;
     case Word::Deff:
@@ -949,9 +1208,23 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         applyCharWord(word, hasParam, param);
         return;
     case Word::Par:
-    case Word::Cell:
+    case Word::NestCell: // a table inside a cell: its cells are paragraphs of the outer cell
     case Word::Page:
         paragraphEnd();
+        return;
+    case Word::Cell:
+        cellEnd();
+        return;
+    case Word::Row:
+        rowEnd();
+        return;
+    case Word::Trowd:
+        if (g.dest == Dest::Body)
+            m_cellEdges.clear();
+        return;
+    case Word::CellX:
+        if (g.dest == Dest::Body && m_cellEdges.size() < kMaxTableColumns)
+            m_cellEdges.append(qBound(0, param, 31680 * 4));
         return;
     case Word::Line:
         lineBreak();
@@ -1020,15 +1293,12 @@ void RtfReader::Impl::applyPictureWord(Word word, bool hasParam, int param)
         if (!m_pictureTooBig && m_picture.data.size() + n <= m_limits.maxPictureBytes)
             m_picture.data.append(m_data + m_pos, qsizetype(n));
         else
-            m_pictureTooBig = true;
+            m_pictureTooBig = m_exceeded = true;
         m_pos += n;
         break;
     }
     case Word::Skip:
-        if (m_groups.size() > 2) {
-            m_groups.pop_back();
-            skipGroup();
-        }
+        dropGroup();
         break;
     default:
         break;
@@ -1214,6 +1484,16 @@ void RtfReader::Impl::fontNameByte(unsigned char byte)
     int codePage = CodePages::forCharset(m_fontCharset, m_ansiCodePage);
     if (codePage == CodePages::kSymbol || !CodePages::isKnown(codePage))
         codePage = 1252;
+    if (m_leadByte) {
+        const QString pair = CodePages::decodePair(codePage, std::exchange(m_leadByte, 0), byte);
+        for (QChar c : pair)
+            fontNameChar(c.unicode());
+        return;
+    }
+    if (CodePages::isLeadByte(codePage, byte)) {
+        m_leadByte = byte;
+        return;
+    }
     fontNameChar(CodePages::decode(codePage, byte));
 }
 
@@ -1238,7 +1518,8 @@ void RtfReader::Impl::finishColor()
 void RtfReader::Impl::textBytes()
 {
     Group &g = top();
-    if (g.dest == Dest::Body && m_skip == 0 && !g.chars.hidden && g.codePage != CodePages::kSymbol) {
+    if (g.dest == Dest::Body && m_skip == 0 && !g.chars.hidden && g.codePage != CodePages::kSymbol
+        && m_leadByte == 0) {
         qsizetype end = m_pos;
         while (end < m_size) {
             const uchar b = uchar(m_data[end]);
@@ -1304,6 +1585,7 @@ void RtfReader::Impl::pictureHex()
         }
         if (m_picture.data.size() >= m_limits.maxPictureBytes) {
             m_pictureTooBig = true;
+            m_exceeded = true;
             m_picture.data.clear();
             m_picture.data.squeeze();
             break;
@@ -1325,7 +1607,28 @@ void RtfReader::Impl::byteChar(unsigned char byte)
         fontNameByte(byte);
         return;
     }
+    if (m_leadByte) {
+        appendText(CodePages::decodePair(g.codePage, std::exchange(m_leadByte, 0), byte));
+        return;
+    }
+    if (CodePages::isLeadByte(g.codePage, byte)) {
+        m_leadByte = byte;
+        return;
+    }
     appendChar(CodePages::decode(g.codePage, byte));
+}
+
+void RtfReader::Impl::appendText(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            unicodeChar(c.unicode());
+            unicodeChar(text.at(++i).unicode());
+        } else {
+            appendChar(c.unicode());
+        }
+    }
 }
 
 void RtfReader::Impl::unicodeChar(int value)
@@ -1351,6 +1654,7 @@ void RtfReader::Impl::unicodeChar(int value)
         if (prepareRun()) {
             m_run.append(QChar(high));
             m_run.append(QChar(ch));
+            m_textCount += 2;
         }
         return;
     }
@@ -1403,8 +1707,10 @@ void RtfReader::Impl::appendChar(char16_t ch)
             m_listMarker.append(QChar(ch));
         return;
     }
-    if (prepareRun())
+    if (prepareRun()) {
         m_run.append(QChar(ch));
+        ++m_textCount;
+    }
 }
 
 void RtfReader::Impl::appendLatin1(const char *text, qsizetype length)
@@ -1413,28 +1719,67 @@ void RtfReader::Impl::appendLatin1(const char *text, qsizetype length)
         m_highSurrogate = 0;
         appendChar(0xFFFD);
     }
-    if (prepareRun())
+    if (prepareRun()) {
         m_run.append(QLatin1String(text, length));
+        m_textCount += length;
+    }
+}
+
+// Counts one more of something limited; past the limit, reading stops.
+bool RtfReader::Impl::stopAt(qint64 &count, qint64 limit)
+{
+    if (++count <= limit)
+        return false;
+    m_exceeded = true;
+    m_done = true;
+    return true;
 }
 
 void RtfReader::Impl::flush()
 {
     if (m_run.isEmpty())
         return;
+    if (m_formats && stopAt(m_runs, m_limits.maxFormatRuns)) {
+        m_run.truncate(0);
+        return;
+    }
     m_sink.text(m_run, m_runChars, m_runLink);
     m_run.truncate(0); // keeps the buffer for the next run
 }
 
 void RtfReader::Impl::paragraphEnd()
 {
-    if (top().dest != Dest::Body)
+    if (top().dest != Dest::Body || m_done)
         return;
     flush();
+    if (stopAt(m_paragraphs, m_limits.maxParagraphs))
+        return;
     ParaState para = top().para;
     if (para.listId > 0 && para.list == ListKind::None)
         para.list = kindFromMarker(m_listMarker);
     m_listMarker.clear();
     m_sink.paragraphEnd(para, top().chars);
+}
+
+void RtfReader::Impl::cellEnd()
+{
+    if (top().dest != Dest::Body || m_done)
+        return;
+    flush();
+    if (stopAt(m_paragraphs, m_limits.maxParagraphs))
+        return;
+    m_listMarker.clear();
+    m_sink.cellEnd(top().para, top().chars);
+}
+
+void RtfReader::Impl::rowEnd()
+{
+    if (top().dest != Dest::Body || m_done)
+        return;
+    flush();
+    if (stopAt(m_paragraphs, m_limits.maxParagraphs))
+        return;
+    m_sink.rowEnd(m_cellEdges, top().para, top().chars);
 }
 
 void RtfReader::Impl::lineBreak()
@@ -1446,17 +1791,72 @@ void RtfReader::Impl::lineBreak()
     m_sink.lineBreak(g.chars, g.link);
 }
 
-void RtfReader::Impl::finishPicture()
+QByteArray RtfReader::Impl::groupBytes(qsizetype start) const
 {
-    // Many small files of huge pictures must not add up to more than the body may hold.
-    Limits limits = m_limits;
-    limits.maxPicturePixels = qMin(limits.maxPicturePixels, m_limits.maxTotalPixels - m_pixels);
-    Picture picture;
-    if (!m_pictureTooBig && limits.maxPicturePixels > 0 && decodePicture(m_picture, limits, &picture)) {
-        m_pixels += qint64(picture.image.width()) * picture.image.height();
-        m_sink.picture(picture, top().chars, top().link);
+    return m_formats ? QByteArray(m_data + start, m_pos - start) : QByteArray();
+}
+
+// Every picture is kept: PNG and JPEG by their bytes, anything else as its whole group. What
+// cannot be shown (a format Qt lacks, broken bytes, beyond the budget of shown pixels) is
+// shown as a placeholder and still written back as it came.
+void RtfReader::Impl::finishPicture(QByteArray group)
+{
+    const bool forObject = m_keepDepth > 0 && m_groups[m_keepDepth - 1].keep == Keep::Object;
+    if (m_pictureTooBig) {
+        m_picture = RawPicture();
+        return;
     }
+    Limits limits = m_limits;
+    limits.maxPicturePixels
+        = qMax<qint64>(0, qMin(limits.maxPicturePixels, m_limits.maxTotalPixels - m_pixels));
+    Picture picture;
+    const bool shown = limits.maxPicturePixels > 0 && decodePicture(m_picture, limits, &picture);
+    if (shown)
+        m_pixels += qint64(picture.image.width()) * picture.image.height();
+    else if (group.isEmpty() && !forObject) {
+        m_picture = RawPicture();
+        return; // nothing to show and nothing to write back
+    } else {
+        placeholderPicture(m_picture, &picture);
+    }
+    if (!shown || picture.original.isEmpty())
+        picture.keptGroup = std::move(group);
     m_picture = RawPicture();
+    if (forObject) {
+        m_keptPicture = std::move(picture);
+        m_hasKeptPicture = true;
+        return;
+    }
+    m_sink.picture(picture, top().chars, top().link);
+}
+
+// An object becomes one picture that writes the object; a text box ends its text.
+void RtfReader::Impl::finishKept(const Group &closed)
+{
+    m_keepDepth = 0;
+    const QByteArray group = groupBytes(closed.start);
+    if (m_box) {
+        m_box = false;
+        flush();
+        m_sink.textBoxEnd(group, top().para, top().chars);
+        return;
+    }
+    if (closed.keep != Keep::Object)
+        return; // a drawing without text: its stand-in was shown, if it had one
+    Picture picture;
+    if (m_hasKeptPicture) {
+        picture = std::move(m_keptPicture);
+        picture.original.clear();
+    } else {
+        RawPicture size;
+        size.goalWidth = m_objectWidth;
+        size.goalHeight = m_objectHeight;
+        placeholderPicture(size, &picture);
+    }
+    picture.keptGroup = group;
+    m_keptPicture = Picture();
+    m_hasKeptPicture = false;
+    m_sink.picture(picture, top().chars, top().link);
 }
 
 } // namespace Rtf

@@ -12,6 +12,9 @@
 
 namespace Rtf {
 
+// More cells in a row are read into its last cell.
+inline constexpr int kMaxTableColumns = 64;
+
 // Character formatting as the reader tracks it; colours are indexes into the colour table.
 struct CharState final
 {
@@ -50,6 +53,7 @@ struct ParaState final
 struct Picture final
 {
     QByteArray original; // PNG or JPEG bytes as found, empty for converted bitmaps
+    QByteArray keptGroup; // the group to write back instead (other formats, objects)
     const char *format = "png";
     QImage image;
     int widthTwips = 0;
@@ -64,7 +68,15 @@ public:
     virtual void text(const QString &run, const CharState &chars, const QString &link) = 0;
     virtual void lineBreak(const CharState &chars, const QString &link) = 0;
     virtual void paragraphEnd(const ParaState &para, const CharState &chars) = 0;
+    // Table rows: paragraphs with inTable belong to the cell being read, "\\cell" ends it,
+    // "\\row" ends the row (cellEdges: the right edge of each cell in twips, as announced).
+    virtual void cellEnd(const ParaState &para, const CharState &chars) = 0;
+    virtual void rowEnd(const QVector<int> &cellEdges, const ParaState &para, const CharState &chars) = 0;
     virtual void picture(const Picture &picture, const CharState &chars, const QString &link) = 0;
+    // The text between the two is the text of a text box; group is the box to write back
+    // while that text is unchanged (empty when the body was cut off inside the box).
+    virtual void textBoxBegin(const ParaState &outerPara, const CharState &chars) = 0;
+    virtual void textBoxEnd(const QByteArray &group, const ParaState &para, const CharState &chars) = 0;
     // A sink for text only gets neither pictures nor runs split at formatting changes.
     virtual bool wantsFormats() const { return true; }
     virtual void finish(const ParaState &para, const CharState &chars) = 0;
@@ -90,6 +102,8 @@ public:
 
     QString fontName(int font) const;
     QColor color(int index) const;
+    // True when the limits made the reader drop part of the body.
+    bool exceededLimits() const;
 
 private:
     class Impl;

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <cmath>
@@ -127,12 +128,63 @@ QByteArray RtfWriter::write()
     m_state.font = -1; // the first run states font and size in full
     m_state.halfPoints = -1;
     m_body.reserve(m_document->characterCount() * 2 + 256);
-    for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next())
-        writeBlock(b);
+    findUnchangedTextBoxes();
+    for (QTextBlock b = m_document->begin(); b.isValid();) {
+        if (const QTextTable *table = outermostTable(b)) {
+            b = writeTable(table);
+            continue;
+        }
+        const int box = b.blockFormat().intProperty(TextBoxProperty);
+        if (box != 0 && m_textBoxes.contains(box)) {
+            if (!m_textBoxesWritten.contains(box)) {
+                m_body += m_textBoxes.value(box);
+                m_needDelimiter = false;
+                m_textBoxesWritten.insert(box);
+            }
+        } else if (!(b == m_document->begin() && b.length() <= 1 && outermostTable(b.next()))) {
+            // (a document that begins with a table has an empty paragraph in front of it)
+            writeBlock(b);
+        }
+        b = b.next();
+    }
     QByteArray out = header();
     out += m_body;
     out += "}\r\n";
     return out;
+}
+
+// A text box goes back into the file as it was read while its paragraphs still follow one
+// another and hold the same text; once edited, its paragraphs are written as they are shown.
+void RtfWriter::findUnchangedTextBoxes()
+{
+    struct Box
+    {
+        QByteArray group;
+        QString original;
+        QStringList lines;
+        int lastBlock = -1;
+        bool broken = false;
+    };
+    QHash<int, Box> boxes;
+    for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        const int id = f.intProperty(TextBoxProperty);
+        if (id == 0)
+            continue;
+        Box &box = boxes[id];
+        if (box.lastBlock >= 0 && box.lastBlock + 1 != b.blockNumber())
+            box.broken = true;
+        if (box.lastBlock < 0) {
+            box.group = f.property(TextBoxGroupProperty).toByteArray();
+            box.original = f.stringProperty(TextBoxTextProperty);
+        }
+        box.lastBlock = b.blockNumber();
+        box.lines << b.text();
+    }
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
+        if (!it->broken && !it->group.isEmpty() && it->lines.join(u'\n') == it->original)
+            m_textBoxes.insert(it.key(), it->group);
+    }
 }
 
 QByteArray RtfWriter::header() const
@@ -270,10 +322,67 @@ void RtfWriter::writeCharsChange(const Chars &wanted)
     s = wanted;
 }
 
-QByteArray RtfWriter::paragraphProperties(const QTextBlock &block) const
+const QTextTable *RtfWriter::outermostTable(const QTextBlock &block) const
+{
+    if (!block.isValid())
+        return nullptr;
+    const QTextTable *table = nullptr;
+    for (QTextFrame *frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame()) {
+        if (const auto *t = qobject_cast<const QTextTable *>(frame))
+            table = t;
+    }
+    return table;
+}
+
+// Rows of cells with the column widths of the table, or equal ones; a table inside a cell is
+// written as paragraphs of that cell. Returns the block after the table.
+QTextBlock RtfWriter::writeTable(const QTextTable *table)
+{
+    const int columns = table->columns();
+    const QVector<QTextLength> widths = table->format().columnWidthConstraints();
+    QByteArray edges;
+    int edge = 0;
+    for (int c = 0; c < columns; ++c) {
+        const QTextLength width = widths.value(c);
+        edge += width.type() == QTextLength::FixedLength ? qMax(1, twips(width.rawValue())) : 9000 / columns;
+        edges += "\\cellx" + QByteArray::number(edge);
+    }
+    for (int row = 0; row < table->rows(); ++row) {
+        word("trowd");
+        word("trgaph", 108);
+        m_body += edges;
+        m_body += "\r\n";
+        m_needDelimiter = false;
+        m_previousProperties = QByteArray("-"); // each row states its paragraphs' properties anew
+        for (int column = 0; column < columns; ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column) {
+                word("pard");
+                word("intbl");
+                word("cell");
+                m_previousProperties = QByteArray("-");
+                continue;
+            }
+            const QTextBlock last = cell.lastCursorPosition().block();
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                writeBlock(b, true, b == last);
+                if (b == last)
+                    break;
+            }
+        }
+        word("row");
+        m_body += "\r\n";
+        m_needDelimiter = false;
+    }
+    QTextCursor after = table->lastCursorPosition();
+    after.movePosition(QTextCursor::NextBlock);
+    return after.block() != table->lastCursorPosition().block() ? after.block() : QTextBlock();
+}
+
+QByteArray RtfWriter::paragraphProperties(const QTextBlock &block, bool inTable) const
 {
     const QTextBlockFormat f = block.blockFormat();
-    QByteArray p;
+    QByteArray p = inTable ? "\\intbl" : "";
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignHCenter)
         p += "\\qc";
@@ -324,9 +433,9 @@ void RtfWriter::writeListMarker(const QTextBlock &block, bool first)
     m_needDelimiter = false;
 }
 
-void RtfWriter::writeBlock(const QTextBlock &block)
+void RtfWriter::writeBlock(const QTextBlock &block, bool inTable, bool lastOfCell)
 {
-    const QByteArray properties = paragraphProperties(block);
+    const QByteArray properties = paragraphProperties(block, inTable);
     const QTextList *list = block.textList();
     const bool first = block == m_document->begin();
     if (first || properties != m_previousProperties || list != m_previousList) {
@@ -365,6 +474,13 @@ void RtfWriter::writeBlock(const QTextBlock &block)
         }
     }
     closeLink();
+    // Where a text box interrupted the paragraph, the paragraph goes on after the box.
+    if (!inTable && m_textBoxes.contains(block.blockFormat().intProperty(JoinsTextBoxProperty)))
+        return;
+    if (lastOfCell) {
+        word("cell");
+        return;
+    }
     word("par");
     m_body += "\r\n";
     m_needDelimiter = false;
@@ -465,6 +581,13 @@ void RtfWriter::writeText(QStringView text)
 
 void RtfWriter::writePicture(const QTextImageFormat &format)
 {
+    // Objects and pictures the editor cannot show go back as they came.
+    const QByteArray kept = format.property(KeptGroupProperty).toByteArray();
+    if (!kept.isEmpty()) {
+        m_body += kept;
+        m_needDelimiter = false;
+        return;
+    }
     const QUrl name(format.name());
     QByteArray bytes
         = m_document->resource(kOriginalPictureResource, QUrl(originalPictureName(format.name())))

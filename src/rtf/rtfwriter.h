@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -13,11 +15,13 @@ class QTextCharFormat;
 class QTextDocument;
 class QTextImageFormat;
 class QTextList;
+class QTextTable;
 
 namespace Rtf {
 
 // Writes a QTextDocument in the RTF dialect of the Windows rich-text control: tables first,
-// then every paragraph ending in "\par" and CR LF, formatting written as state changes.
+// then every paragraph ending in "\par" (or "\cell" and "\row" in tables) and CR LF,
+// formatting written as state changes.
 class RtfWriter final
 {
 public:
@@ -38,12 +42,15 @@ private:
         bool strike = false;
     };
 
+    void findUnchangedTextBoxes();
     Chars charsOf(const QTextCharFormat &format);
     Chars charsOfIndex(int index, const QTextCharFormat &format);
     int fontIndex(const QString &family);
     int colorIndex(const QColor &color);
-    void writeBlock(const QTextBlock &block);
-    QByteArray paragraphProperties(const QTextBlock &block) const;
+    QTextBlock writeTable(const QTextTable *table);
+    const QTextTable *outermostTable(const QTextBlock &block) const;
+    void writeBlock(const QTextBlock &block, bool inTable = false, bool lastOfCell = false);
+    QByteArray paragraphProperties(const QTextBlock &block, bool inTable) const;
     void writeListMarker(const QTextBlock &block, bool first);
     void writeCharsChange(const Chars &wanted);
     void writeText(QStringView text);
@@ -68,6 +75,8 @@ private:
     QString m_link;
     QByteArray m_previousProperties;
     const QTextList *m_previousList = nullptr;
+    QHash<int, QByteArray> m_textBoxes; // text boxes written back as they were read
+    QSet<int> m_textBoxesWritten;
 };
 
 } // namespace Rtf

@@ -86,6 +86,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains("Nicht verlieren"), 5000);
 
+        // Let the writes that the focus change started finish: this test is about what was written
+        // before the kill, not about a kill in the middle of a write.
+        const auto writesPending = [&data] {
+            return !QDir(data).entryList({ QStringLiteral("*.tmp-*") }, QDir::Files)
+                        .isEmpty();
+        };
+        for (int quiet = 0, round = 0; quiet < 3 && round < 50; ++round) {
+            QThread::msleep(100);
+            quiet = writesPending() ? 0 : quiet + 1;
+        }
         merkos.process().kill();
         QVERIFY(merkos.process().waitForFinished(5000));
         const QByteArray rtf = TestSupport::readFile(data + QStringLiteral("Notiz1.rtf"));

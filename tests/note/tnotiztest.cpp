@@ -298,7 +298,7 @@ void TNotizTest::shortcutOwnership_data()
         { false, "F1", "MnHilfe", false },
         { false, "F2", "AllesfettFormatierenAction", true },
         { false, "Ctrl+S", "", false },
-        { false, "Ctrl+L", "", false }, // deleting comes later
+        { false, "Ctrl+L", "MnLoeschen", false },
         { true, "Ctrl+L", "MnListe", true },
         { true, "Ctrl+B", "MnDatumUndZeitEinfuegen", true },
         { true, "Ctrl+N", "MnNotizHintergrund", false },

@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 
 #include <cctype>
 #include <functional>
@@ -279,6 +280,8 @@ private Q_SLOTS:
     void initTestCase();
     void text_data();
     void text();
+    void constructs_data();
+    void constructs();
     void charFormats_data();
     void charFormats();
     void paragraphs_data();
@@ -287,6 +290,14 @@ private Q_SLOTS:
     void pictures_data();
     void pictures();
     void jpegKeptAsJpeg();
+    void largePicturesKept_data();
+    void largePicturesKept();
+    void keptGroups_data();
+    void keptGroups();
+    void editedTextBox();
+    void removedObject();
+    void tables();
+    void tableWrittenAsRows();
     void roundTrip_data();
     void roundTrip();
     void corpus_data();
@@ -325,7 +336,8 @@ void RtfTest::text_data()
         << "escapes.rtf"
         << QString::fromUtf8("{a} b\\c \u201Cd\u201D \u2018e\u2019 f\u2014g\u2013h\u2022i\u00A0j\n");
     QTest::newRow("unicode and uc") << "unicode.rtf" << QString::fromUtf8("€\U0001F600—xäyüz\n");
-    QTest::newRow("charsets") << "codepages.rtf" << QString::fromUtf8("Aü čš Жд αβ ğı ąž α• שלום سلام Đơ ไทย\n");
+    QTest::newRow("charsets") << "codepages.rtf"
+                              << QString::fromUtf8("Aü čš Жд αβ ğı ąž α• שלום سلام Đơ ไทย\n");
     QTest::newRow("ansicpg") << "ansicpg.rtf" << QString::fromUtf8("čš\n");
     QTest::newRow("bullets") << "bullets.rtf"
                              << "Vorher\nPunkt eins\nPunkt zwei\nEins\nZwei\nAlpha\nNachher\n";
@@ -344,8 +356,9 @@ void RtfTest::text_data()
     QTest::newRow("cut off") << "cutoff.rtf"
                              << "Erster Absatz\nZweiter halb\n";
     QTest::newRow("not RTF") << "plain.txt" << QString::fromUtf8("Kein RTF: Grüße\nZweite Zeile\n");
+    // A document that begins with a table has an empty paragraph in front of it.
     QTest::newRow("table cells") << "table.rtf"
-                                 << "A\nB\nNach\n";
+                                 << "\nA\nB\nNach\n";
     QTest::newRow("RichEdit 1.0") << "richedit10.rtf"
                                   << "Erste Zeile\nZweite Zeile\n";
     QTest::newRow("LibreOffice") << "libreoffice.rtf" << QString::fromUtf8("Libre Office „Grüße“\n\n");
@@ -360,6 +373,62 @@ void RtfTest::text()
     QTextDocument document;
     Rtf::read(rtf, &document);
     QCOMPARE(documentText(document), expected);
+}
+
+// Constructs that other programs write, each with the text that other readers show.
+void RtfTest::constructs_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("section breaks end paragraphs")
+        << QByteArray("{\\rtf1\\ansi a\\sect b\\sect c\\par}") << "a\nb\nc\n";
+    QTest::newRow("pc: code page 437")
+        << QByteArray("{\\rtf1\\pc x\\'81\\'84\\'94\\'d5\\par}") << QString::fromUtf8("xüäö\u2552\n");
+    QTest::newRow("pca: code page 850")
+        << QByteArray("{\\rtf1\\pca x\\'d5\\'81\\par}") << QString::fromUtf8("xıü\n");
+    QTest::newRow("Shift-JIS font") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 Mincho;}}"
+                                                  "\\f0 \\'82\\'a0\\'8a\\'bf\x83"
+                                                  "A\\par}")
+                                    << QString::fromUtf8("あ漢ア\n");
+    QTest::newRow("Hangul font") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset129 Gulim;}}"
+                                               "\\f0 \\'b0\\'a1\\'b3\\'aa\\par}")
+                                 << QString::fromUtf8("가나\n");
+    QTest::newRow("GBK font") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset134 SimSun;}}"
+                                            "\\f0 \\'d6\\'d0\\'ce\\'c4\\par}")
+                              << QString::fromUtf8("中文\n");
+    QTest::newRow("Big5 font") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset136 MingLiU;}}"
+                                             "\\f0 \\'a4\\'a4\\'a4\\'e5\\par}")
+                               << QString::fromUtf8("中文\n");
+    QTest::newRow("Unicode with double-byte stand-in") << QByteArray(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 Mincho;}}\\f0\\uc2 \\u28450\\'8a\\'bf!\\par}")
+                                                       << QString::fromUtf8("漢!\n");
+    QTest::newRow("field result beginning with a star") << QByteArray(
+        "{\\rtf1 [{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt \\*\\cs12 Verbergen}}]\\par}")
+                                                        << "[Verbergen]\n";
+    QTest::newRow("star destination still skipped")
+        << QByteArray("{\\rtf1 a{\\*\\unknown b}c\\par}") << "ac\n";
+    QTest::newRow("EQ ruby keeps its base text") << QByteArray(
+        "{\\rtf1 a{\\field{\\*\\fldinst EQ \\\\* jc2 \\\\o\\\\ad(\\\\s\\\\up 11(kan),Base)}"
+        "{\\fldrslt }}b\\par}") << "aBaseb\n";
+    QTest::newRow("EQ fraction without result")
+        << QByteArray("{\\rtf1 x{\\field{\\*\\fldinst {EQ \\\\f(1,2)}}}y\\par}") << "x1/2y\n";
+    QTest::newRow("EQ with its result")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst EQ \\\\o(a,b)}{\\fldrslt R}}\\par}") << "R\n";
+    QTest::newRow("stray list name") << QByteArray("{\\rtf1 a{\\listname ;}b\\par}") << "ab\n";
+}
+
+void RtfTest::constructs()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QCOMPARE(Rtf::plainText(rtf), expected);
+    QTextDocument document;
+    Rtf::read(rtf, &document);
+    QCOMPARE(documentText(document), expected);
+    // What is shown is also what is written.
+    QTextDocument again;
+    Rtf::read(Rtf::write(&document), &again);
+    QCOMPARE(documentText(again), expected);
 }
 
 void RtfTest::charFormats_data()
@@ -629,6 +698,239 @@ void RtfTest::jpegKeptAsJpeg()
         }
     }
     QCOMPARE(hexLines, (jpeg.size() * 2 + 127) / 128);
+}
+
+QByteArray grayJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(0x80);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 50);
+    return jpeg;
+}
+
+// Photos as phones take them: every byte kept, however many pixels, and shown at the size
+// the note shows them.
+void RtfTest::largePicturesKept_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("count");
+    QTest::newRow("48 megapixels") << QSize(8000, 6000) << 1;
+    QTest::newRow("three of 24 megapixels") << QSize(6000, 4000) << 3;
+}
+
+void RtfTest::largePicturesKept()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, count);
+    const QByteArray jpeg = grayJpeg(size.width(), size.height());
+    QVERIFY(!jpeg.isEmpty());
+    QByteArray rtf = "{\\rtf1\\ansi Fotos:";
+    for (int i = 0; i < count; ++i) {
+        rtf += "{\\pict\\jpegblip\\picw" + QByteArray::number(size.width()) + "\\pich"
+            + QByteArray::number(size.height()) + "\\picwgoal6000\\pichgoal4500 " + jpeg.toHex() + "}";
+    }
+    rtf += "\\par}";
+    QTextDocument document;
+    QVERIFY(!Rtf::read(rtf, &document).exceededLimits);
+    const QList<QTextImageFormat> found = images(document);
+    QCOMPARE(found.size(), count);
+    for (const QTextImageFormat &format : found) {
+        QCOMPARE(QSizeF(format.width(), format.height()), QSizeF(400, 300));
+        const QImage shown
+            = document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+        QVERIFY(!shown.isNull());
+        QVERIFY2(shown.width() <= 2000, qPrintable(QString::number(shown.width())));
+    }
+    const QByteArray written = Rtf::write(&document);
+    QByteArray hex = written;
+    hex.replace("\r\n", "");
+    QCOMPARE(hex.count(jpeg.toHex()), count);
+    QVERIFY(written.contains("\\picw" + QByteArray::number(size.width()) + "\\pich"
+        + QByteArray::number(size.height()) + "\\picwgoal6000\\pichgoal4500"));
+}
+
+// Groups the editor cannot show as they are go back into the file unchanged: objects as their
+// result picture or a placeholder, text boxes as paragraphs, pictures Qt cannot read.
+void RtfTest::keptGroups_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("group");
+    const QByteArray object = fixture(QStringLiteral("object.rtf"));
+    const qsizetype objectAt = object.indexOf("{\\object");
+    QTest::newRow("object with result")
+        << object << "Objekt:  Ende\n"
+        << object.mid(objectAt, object.indexOf("}}}", objectAt) + 3 - objectAt);
+    QTest::newRow("object without result")
+        << QByteArray(
+               "{\\rtf1 a{\\object\\objemb\\objw600\\objh300{\\*\\objclass Paint}{\\*\\objdata 0102}}b\\par}")
+        << "ab\n"
+        << QByteArray("{\\object\\objemb\\objw600\\objh300{\\*\\objclass Paint}{\\*\\objdata 0102}}");
+    QTest::newRow("text box") << QByteArray(
+        "{\\rtf1\\ansi x{\\shp{\\*\\shpinst{\\shptxt inbox\\par}}} y\\par}")
+                              << "x\ninbox\n y\n"
+                              << QByteArray("{\\shp{\\*\\shpinst{\\shptxt inbox\\par}}}");
+    QTest::newRow("text box and its stand-in")
+        << QByteArray("{\\rtf1 x{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fFilled}{\\sv 0}}{\\shptxt \\pard "
+                      "in\\par box}}"
+                      "{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext in\\par box}}}}y\\par}")
+        << "x\nin\nbox\ny\n"
+        << QByteArray(
+               "{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fFilled}{\\sv 0}}{\\shptxt \\pard in\\par box}}"
+               "{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext in\\par box}}}}");
+    QTest::newRow("drawing object text box")
+        << QByteArray("{\\rtf1 a{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext \\pard inbox\\par}}b\\par}")
+        << "a\ninbox\nb\n"
+        << QByteArray("{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext \\pard inbox\\par}}");
+    QTest::newRow("text box alone") << QByteArray("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt nur\\par}}}\\par}")
+                                    << "nur\n\n"
+                                    << QByteArray("{\\shp{\\*\\shpinst{\\shptxt nur\\par}}}");
+    QTest::newRow("picture Qt cannot read")
+        << QByteArray("{\\rtf1 a{\\pict\\emfblip\\picwgoal300\\pichgoal300 0102}b\\par}") << "ab\n"
+        << QByteArray("{\\pict\\emfblip\\picwgoal300\\pichgoal300 0102}");
+    QTest::newRow("broken png") << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a0000}b\\par}")
+                                << "ab\n"
+                                << QByteArray("{\\pict\\pngblip 89504e470d0a1a0a0000}");
+    const QByteArray wmf = fixture(QStringLiteral("picture-wmf.rtf"));
+    const qsizetype wmfAt = wmf.indexOf("{\\pict");
+    QTest::newRow("metafile") << wmf << Rtf::plainText(wmf)
+                              << wmf.mid(wmfAt, wmf.indexOf('}', wmfAt) + 1 - wmfAt);
+}
+
+void RtfTest::keptGroups()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, group);
+    QCOMPARE(Rtf::plainText(rtf), text);
+    QTextDocument document;
+    Rtf::read(rtf, &document);
+    QCOMPARE(documentText(document), text);
+    const QByteArray written = Rtf::write(&document);
+    QVERIFY2(written.contains(group), written.constData());
+    QCOMPARE(written.count(group), 1);
+    QTextDocument again;
+    Rtf::read(written, &again);
+    QCOMPARE(documentText(again), text);
+    QCOMPARE(Rtf::write(&again), written);
+}
+
+// Once the text of a box is edited, the box is written as the paragraphs the user sees.
+void RtfTest::editedTextBox()
+{
+    QTextDocument document;
+    Rtf::read("{\\rtf1\\ansi x{\\shp{\\*\\shpinst{\\shptxt inbox\\par}}} y\\par}", &document);
+    QTextCursor cursor = document.find(QStringLiteral("inbox"));
+    QVERIFY(!cursor.isNull());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QStringLiteral("!"));
+    const QByteArray written = Rtf::write(&document);
+    QVERIFY2(!written.contains("\\shp"), written.constData());
+    QCOMPARE(Rtf::plainText(written), QStringLiteral("x\ninbox!\n y\n"));
+}
+
+void RtfTest::removedObject()
+{
+    QTextDocument document;
+    Rtf::read(fixture(QStringLiteral("object.rtf")), &document);
+    QVERIFY(Rtf::write(&document).contains("{\\object"));
+    QTextCursor cursor = document.find(QString(QChar::ObjectReplacementCharacter));
+    QVERIFY(!cursor.isNull());
+    cursor.removeSelectedText();
+    const QByteArray written = Rtf::write(&document);
+    QVERIFY(!written.contains("\\object"));
+    QVERIFY(!written.contains("\\pict"));
+    QCOMPARE(Rtf::plainText(written), QStringLiteral("Objekt:  Ende\n"));
+}
+
+// The cells of every row of a table, "|" between cells, "/" between a cell's paragraphs.
+QStringList tableRows(const QTextTable *table)
+{
+    QStringList rows;
+    for (int r = 0; r < table->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            QStringList paragraphs;
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                paragraphs << b.text();
+                if (b == cell.lastCursorPosition().block())
+                    break;
+            }
+            cells << paragraphs.join(u'/');
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+QList<QTextTable *> tablesOf(const QTextDocument &document)
+{
+    QList<QTextTable *> tables;
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            tables << table;
+    }
+    return tables;
+}
+
+void RtfTest::tables()
+{
+    const QByteArray rtf
+        = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 vor\\par\\trowd\\trgaph108\\cellx1500\\cellx4500"
+          "\\pard\\intbl a\\par b\\cell c\\cell\\row"
+          "\\trowd\\cellx1500\\cellx4500\\intbl d\\cell e\\cell\\row"
+          "\\trowd\\cellx3000\\intbl ganz\\cell\\row\\pard nach\\par}";
+    QTextDocument document;
+    Rtf::read(rtf, &document);
+    const QList<QTextTable *> tables = tablesOf(document);
+    QCOMPARE(tables.size(), 2); // a row of other cells begins a table of its own
+    QCOMPARE(tableRows(tables.at(0)), QStringList({ "a/b|c", "d|e" }));
+    QCOMPARE(tableRows(tables.at(1)), QStringList({ "ganz" }));
+    const QVector<QTextLength> widths = tables.at(0)->format().columnWidthConstraints();
+    QCOMPARE(widths.size(), 2);
+    QCOMPARE(widths.at(0).rawValue(), 100.0);
+    QCOMPARE(widths.at(1).rawValue(), 200.0);
+    QCOMPARE(documentText(document), Rtf::plainText(rtf));
+    QCOMPARE(Rtf::plainText(rtf), QStringLiteral("vor\na\nb\nc\nd\ne\n\nganz\nnach\n"));
+
+    // Written as rows and cells, read back the same.
+    const QByteArray written = Rtf::write(&document);
+    QVERIFY2(written.contains("\\trowd\\trgaph108\\cellx1500\\cellx4500\r\n"), written.constData());
+    QVERIFY2(written.contains("\\intbl a\\par\r\nb\\cell c\\cell\\row\r\n"), written.constData());
+    QTextDocument again;
+    Rtf::read(written, &again);
+    QCOMPARE(tablesOf(again).size(), 2);
+    QCOMPARE(tableRows(tablesOf(again).at(0)), tableRows(tables.at(0)));
+    QCOMPARE(contentSummary(again), contentSummary(document));
+    QCOMPARE(Rtf::write(&again), written);
+}
+
+// A table made in the editor (pasted) is written as rows and cells too.
+void RtfTest::tableWrittenAsRows()
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("Liste:"));
+    QTextTable *table = cursor.insertTable(2, 3);
+    table->mergeCells(1, 1, 1, 2);
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (table->cellAt(r, c).column() == c)
+                table->cellAt(r, c).firstCursorPosition().insertText(QStringLiteral("%1%2").arg(r).arg(c));
+        }
+    }
+    const QByteArray written = Rtf::write(&document);
+    QCOMPARE(written.count("\\row"), 2);
+    QCOMPARE(written.count("\\cell") - written.count("\\cellx"), 6);
+    QTextDocument back;
+    Rtf::read(written, &back);
+    QCOMPARE(tablesOf(back).size(), 1);
+    QCOMPARE(tableRows(tablesOf(back).first()), QStringList({ "00|01|02", "10|11|" }));
+    QCOMPARE(back.begin().text(), QStringLiteral("Liste:"));
 }
 
 void RtfTest::roundTrip_data()
@@ -902,6 +1204,19 @@ void RtfTest::hostileInput_data()
     QTest::newRow("NUL bytes") << QByteArray("{\\rtf1 a\0b}\0\0", 14) << "ab\n";
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF {\\rtf1 a}") << "a\n";
     QTest::newRow("binary junk") << QByteArray("\x00\xff{\\rtf", 7) << QString();
+    QTest::newRow("long table") << "{\\rtf1 "
+            + QByteArray("\\trowd\\cellx100\\intbl a\\cell\\row").repeated(20000)
+            + "}" << QString();
+    QTest::newRow("cells without rows")
+        << QByteArray("{\\rtf1 \\intbl a\\cell b\\par c\\row\\row\\cell}") << QString();
+    QTest::newRow("kept group skipped from inside")
+        << QByteArray("{\\rtf1 a{\\object\\comment x{\\result{\\pict\\pngblip "
+                      "00}}}{\\shp{\\*\\shpinst{\\shptxt b\\par c}\\comment}}"
+                      "{\\shp\\comment}{\\object{\\result\\pict\\*\\x}}d\\par}")
+        << QString();
+    QTest::newRow("object cut off") << QByteArray("{\\rtf1 a{\\object{\\result{\\pict\\pngblip 89") << "a\n";
+    QTest::newRow("text box cut off")
+        << QByteArray("{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt b\\par c") << "a\nb\nc\n";
     // Inputs the fuzzer found: text or written bytes that changed in a round trip.
     const QStringList crashes = QDir(QStringLiteral(MERKOS_TEST_DATA "/rtf/fuzz")).entryList(QDir::Files);
     for (const QString &name : crashes)
@@ -950,32 +1265,66 @@ void RtfTest::plainInputTakesDocumentFont()
 
 void RtfTest::limits()
 {
+    // Whatever a limit drops, the reader says so: such a body must never be written back.
     Rtf::Limits limits;
+    QTextDocument flagged;
+    QVERIFY(!Rtf::read(fixture(QStringLiteral("picture-png.rtf")), &flagged).exceededLimits);
     limits.maxGroupDepth = 2;
     QCOMPARE(Rtf::plainText("{\\rtf1 a{b{c}d}e}", limits), QStringLiteral("abde\n"));
+    QVERIFY(Rtf::read("{\\rtf1 a{b{c}d}e}", &flagged, limits).exceededLimits);
+    QVERIFY(!Rtf::read("{\\rtf1 a{b}e}", &flagged, limits).exceededLimits);
     limits = Rtf::Limits();
+    // A picture of more pixels than may be shown is shown smaller; its bytes stay as they are.
     limits.maxPicturePixels = 1;
     QTextDocument document;
-    Rtf::read(fixture(QStringLiteral("picture-png.rtf")), &document, limits);
-    QCOMPARE(images(document).size(), 0);
-    QCOMPARE(documentText(document), QStringLiteral("Vor  nach\n"));
+    const QByteArray png = fixture(QStringLiteral("picture-png.rtf"));
+    QVERIFY(!Rtf::read(png, &document, limits).exceededLimits);
+    QCOMPARE(images(document).size(), 1);
+    QCOMPARE(document.resource(QTextDocument::ImageResource, QUrl(images(document).first().name()))
+                 .value<QImage>()
+                 .size(),
+        QSize(1, 1));
+    QCOMPARE(Rtf::write(&document), [&] {
+        QTextDocument unlimited;
+        Rtf::read(png, &unlimited);
+        return Rtf::write(&unlimited);
+    }());
     limits = Rtf::Limits();
     limits.maxPictureBytes = 16;
-    Rtf::read(fixture(QStringLiteral("picture-png.rtf")), &document, limits);
+    QVERIFY(Rtf::read(png, &document, limits).exceededLimits);
     QCOMPARE(images(document).size(), 0);
     QCOMPARE(documentText(document), QStringLiteral("Vor  nach\n"));
     // Pictures together stay within their budget, whatever each one claims.
-    const QByteArray png = fixture(QStringLiteral("picture-dib.rtf"));
-    const QByteArray pict = png.mid(
-        png.indexOf("{\\pict"), png.indexOf("}", png.indexOf("{\\pict") + 6) - png.indexOf("{\\pict") + 1);
+    // The third is shown as a placeholder and written back as it came.
+    const QByteArray dib = fixture(QStringLiteral("picture-dib.rtf"));
+    const QByteArray pict = dib.mid(
+        dib.indexOf("{\\pict"), dib.indexOf("}", dib.indexOf("{\\pict") + 6) - dib.indexOf("{\\pict") + 1);
     limits = Rtf::Limits();
     limits.maxTotalPixels = 9; // two pictures of 2 × 2
     QTextDocument several;
-    Rtf::read("{\\rtf1 " + pict + pict + pict + "}", &several, limits);
-    QCOMPARE(images(several).size(), 2);
+    QVERIFY(!Rtf::read("{\\rtf1 " + pict + pict + pict + "}", &several, limits).exceededLimits);
+    QCOMPARE(images(several).size(), 3);
+    const QImage third
+        = several.resource(QTextDocument::ImageResource, QUrl(images(several).at(2).name())).value<QImage>();
+    QVERIFY(third.size() != QSize(2, 2));
+    QCOMPARE(Rtf::write(&several).count(pict), 3);
     limits = Rtf::Limits();
     limits.maxControlWords = 3;
     QCOMPARE(Rtf::plainText("{\\rtf1 a\\b b\\b0 c\\i d}", limits), QStringLiteral("abc\n"));
+    QVERIFY(Rtf::read("{\\rtf1 a\\b b\\b0 c\\i d}", &flagged, limits).exceededLimits);
+    QVERIFY(!Rtf::read("{\\rtf1 a\\b b\\b0 c}", &flagged, limits).exceededLimits);
+    // Paragraphs, table cells and runs of one format bound the time a body takes.
+    limits = Rtf::Limits();
+    limits.maxParagraphs = 3;
+    const QByteArray four = "{\\rtf1 a\\par b\\cell c\\par d\\par}";
+    QCOMPARE(Rtf::plainText(four, limits), QStringLiteral("a\nb\nc\nd\n")); // up to the fourth end
+    QVERIFY(Rtf::read(four, &flagged, limits).exceededLimits);
+    QVERIFY(!Rtf::read("{\\rtf1 a\\par b\\par c\\par}", &flagged, limits).exceededLimits);
+    limits = Rtf::Limits();
+    limits.maxFormatRuns = 2;
+    QVERIFY(Rtf::read("{\\rtf1 a\\b b\\b0 c\\par}", &flagged, limits).exceededLimits);
+    QCOMPARE(documentText(flagged), QStringLiteral("ab\n"));
+    QVERIFY(!Rtf::read("{\\rtf1 a\\b b\\par}", &flagged, limits).exceededLimits);
 }
 
 // rtfconv: RTF to text and HTML, and HTML back to RTF.
