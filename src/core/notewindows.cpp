@@ -1,5 +1,6 @@
 #include "core/notewindows.h"
 
+#include "net/receivednote.h"
 #include "note/notecontext.h"
 #include "note/tnotiz.h"
 #include "platform/foreground.h"
@@ -7,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 NoteWindows::NoteWindows(NoteContext &context, QObject *parent)
@@ -30,6 +33,7 @@ TNotiz *NoteWindows::create(int number)
     connect(note, &TNotiz::saveEditedNotesWanted, this, &NoteWindows::saveNotesInEditMode);
     connect(note, &TNotiz::alwaysOnTopReassertWanted, this, &NoteWindows::reassertAlwaysOnTop);
     connect(note, &TNotiz::stateChanged, this, [this, note] { Q_EMIT noteStateChanged(note); });
+    connect(note, &TNotiz::sendWanted, this, [this, note] { Q_EMIT sendWanted(note); });
     connect(note, &TNotiz::deleteWanted, this, [this, note] { Q_EMIT deleteWanted(note); });
     connect(note, &TNotiz::overviewWanted, this, &NoteWindows::overviewWanted);
     return note;
@@ -66,6 +70,26 @@ TNotiz *NoteWindows::createNew(int number, const QString &title, const QPoint &p
     note->saveRecord();
     store.flush();
     return note;
+}
+
+TNotiz *NoteWindows::createReceived(int number, const NetworkNote &note)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    ScreenInfo info;
+    info.size = screen ? screen->geometry().size() : area.size();
+    info.pixelsPerInch = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+    const QPoint centred = area.center() - QPoint(note.width / 2, note.height / 2);
+    const QRect geometry = NetworkNoteWire::receivedGeometry(
+        note, area, info.size, centred, QSize(MinimumWidth, MinimumHeight));
+
+    NoteStore &store = m_context.store();
+    if (!ReceivedNote::write(store, number, note, m_context.settings(), geometry, info))
+        return nullptr;
+    store.flush();
+    TNotiz *window = create(number);
+    window->loadFromRecord();
+    return window;
 }
 
 QList<TNotiz *> NoteWindows::windows() const

@@ -7,6 +7,7 @@
 
 class NoteContext;
 class TNotiz;
+struct NetworkNote;
 
 // The live note windows and what is done to all of them. Every creator of a window (start-up,
 // new notes, test notes, and later received and restored notes) goes through create(), so that
@@ -24,6 +25,11 @@ public:
     // A new note: a window with the look of new notes, the title and edit mode, shown at
     // position; its colour, creation date and record go into the image, which is flushed.
     TNotiz *createNew(int number, const QString &title, const QPoint &position);
+
+    // A note received from another computer, as note number (a free number of our own): its
+    // record and body file are written and flushed, then its window is shown in view mode.
+    // nullptr, with nothing written, when its body file could not be written.
+    TNotiz *createReceived(int number, const NetworkNote &note);
 
     // Windows alive now, in the order they were created.
     QList<TNotiz *> windows() const;
@@ -55,12 +61,17 @@ Q_SIGNALS:
     void exitWanted();
     void helpWanted(int topic);
     void noteStateChanged(TNotiz *note);
+    void sendWanted(TNotiz *note);
     void deleteWanted(TNotiz *note);
     void overviewWanted();
     // A hidden note got a window again: its pending hidden alarms are the window's now.
     void hiddenNoteShown(int number);
 
 private:
+    // The smallest window a received note is given.
+    static constexpr int MinimumWidth = 70;
+    static constexpr int MinimumHeight = 50;
+
     QList<QPointer<TNotiz>> guardedCopy() const { return m_windows; }
 
     NoteContext &m_context;

@@ -2,6 +2,7 @@
 
 #include "core/notewindows.h"
 #include "lang/languagefile.h"
+#include "net/notelistener.h"
 #include "note/notecontext.h"
 #include "store/datafolder.h"
 #include "store/inimage.h"
@@ -13,13 +14,18 @@
 #include <QPair>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
+
+#include <deque>
+#include <vector>
 
 #include <memory>
 
 class GlobalHotkey;
 class MainMenu;
 class QLabel;
+class QMessageBox;
 class QProgressBar;
 class QTimer;
 class TdoppelterStartInfoFenster;
@@ -95,6 +101,13 @@ public:
     // Registers the hotkey of the settings at once; false when it could not be registered.
     // A combination that another program holds is reported once in the tray.
     bool applyHotkey();
+    // Opens the listener for network notes on the port of the settings (closing it on the old
+    // port); false when it cannot listen there, with the reason in networkPortError().
+    bool applyNetworkPort();
+    QString networkPortError() const { return m_listener.errorString(); }
+    NoteListener &noteListener() { return m_listener; }
+    // "Notiz im Netzwerk versenden" of a note window.
+    void NotizImNetzwerkVersenden(TNotiz *note);
     TRueckfrageDialog &RueckfrageDialog() { return *m_rueckfrage; }
     MainMenu *mainMenu() const { return m_mainMenu; }
     TrayIcon *trayIcon() const { return m_tray; }
@@ -112,6 +125,8 @@ Q_SIGNALS:
     void notesLoaded();
     // The hotkey has opened a new note; sinceHotkey runs from the hotkey's event.
     void noteShown(TNotiz *note, const QElapsedTimer &sinceHotkey);
+    // A note received from another computer has been built and shown.
+    void networkNoteShown(TNotiz *note);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -140,6 +155,11 @@ private:
     // A write of a data file failed: the user is told once, with the reason, in the tray.
     void reportWriteFailure(const QString &path, const QString &reason);
     void reportKeptLeftovers();
+    void NetzNotizTimerTimer();
+    void announceReceived(TNotiz *note, const QString &sender, const QString &title);
+    void showNextAnnouncement();
+    // icon: a QSystemTrayIcon::MessageIcon.
+    void trayMessage(const QString &title, const QString &text, int icon, int milliseconds);
 
     StartOptions m_options;
     DataFolder m_folder;
@@ -159,6 +179,27 @@ private:
     std::unique_ptr<GlobalHotkey> m_hotkey;
     std::unique_ptr<TrashAndOverview> m_trashAndOverview;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
+
+    // Network notes: the listener, the build step 200 ms after a note has arrived, and the
+    // announcement boxes, one open at a time.
+    NoteListener m_listener;
+    QTimer NetzNotizTimer;
+    struct Announcement
+    {
+        QPointer<TNotiz> note;
+        QString sender;
+        QString title;
+    };
+    std::deque<Announcement> m_announcements;
+    QPointer<QMessageBox> m_announcementBox;
+    struct TrayMessage
+    {
+        QString title;
+        QString text;
+        int icon = 0;
+        int milliseconds = 0;
+    };
+    std::vector<TrayMessage> m_trayMessages;
     bool m_hotkeyTaken = false;
     QStringList m_keptLeftovers;
     QPair<QString, QString> m_unreportedWriteFailure;

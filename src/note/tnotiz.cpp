@@ -701,6 +701,11 @@ NoteRecordState TNotiz::currentRecordState() const
     return state;
 }
 
+QString TNotiz::alarmDisplayText() const
+{
+    return LbAlarmZeitAnzeige->text();
+}
+
 void TNotiz::saveRecord()
 {
     saveNoteRecord(m_context.store().image(), sectionName(), currentRecordState(), screenInfo());

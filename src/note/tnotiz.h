@@ -141,6 +141,8 @@ public:
     ColorRef noteColor() const { return m_noteColor; }
     int normalHeight() const { return m_normalHeight; }
     QString title() const;
+    // The caption of the alarm time label, as the note shows it.
+    QString alarmDisplayText() const;
     NoteEditor *body() const { return Memo; }
     // An action of the window; its menu or tool bar is built first if it does not exist yet.
     QAction *action(Action id);
@@ -209,6 +211,8 @@ Q_SIGNALS:
     void alwaysOnTopReassertWanted();
     // Something the overview shows has changed: display state, colour or title.
     void stateChanged();
+    // "Notiz im Netzwerk versenden": the note, as last saved, should go to another computer.
+    void sendWanted();
     // "Notiz löschen": the program asks and moves the note to the trash.
     void deleteWanted();
     // "Notiz-Übersicht...".

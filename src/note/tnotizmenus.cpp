@@ -550,7 +550,10 @@ void TNotiz::MnUnsichtbareNotizenClick()
 // Printing, sending, alarms, the title dialog, export and the settings dialog are windows of
 // their own that come with later parts; their items stay disabled.
 void TNotiz::NotizDrucken() { }
-void TNotiz::NotizImNetzwerkVersenden() { }
+void TNotiz::NotizImNetzwerkVersenden()
+{
+    Q_EMIT sendWanted();
+}
 void TNotiz::AlarmEinstellen() { }
 void TNotiz::NotizTitelTextAendern() { }
 void TNotiz::MnExportierenClick() { }

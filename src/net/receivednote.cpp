@@ -1,0 +1,115 @@
+#include "net/receivednote.h"
+
+#include "store/noterecord.h"
+#include "store/notestore.h"
+#include "store/settings.h"
+
+#include <QDateTime>
+
+namespace ReceivedNote {
+
+namespace {
+
+const char *const kindIdentifiers[] = { "tkOneShot", "tkEachSecond", "tkEachMinute", "tkEach30Minutes",
+    "tkEachHour", "tkEachDay", "tkEachWorkDay", "tkEachWeek", "tkEach14Days", "tk4Weeks", "tkEachMonth",
+    "tkEachYear", "tkCustom" };
+
+} // namespace
+
+QString alarmKindIdentifier(int ordinal)
+{
+    if (ordinal < 0 || ordinal >= int(std::size(kindIdentifiers)))
+        ordinal = 0;
+    return QString::fromLatin1(kindIdentifiers[ordinal]);
+}
+
+int alarmKindOrdinal(const QString &identifier)
+{
+    for (int i = 0; i < int(std::size(kindIdentifiers)); ++i) {
+        if (identifier.compare(QLatin1String(kindIdentifiers[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
+}
+
+bool write(NoteStore &store, int number, const NetworkNote &note, const Settings &settings,
+    const QRect &geometry, const ScreenInfo &screen)
+{
+    // The body first: when it cannot be written, nothing of the note is left behind (a failed
+    // write leaves the folder as it was).
+    if (!store.writeBody(number, note.rtf))
+        return false;
+
+    NoteRecordState state;
+    state.width = geometry.width();
+    state.height = geometry.height();
+    state.placement.pixelsPerInch = screen.pixelsPerInch;
+    state.placement.normal = geometry;
+    StoredProperties &p = state.properties;
+    p.title = note.title;
+    p.style = note.gradientStyle;
+    p.titleTransparent = note.titleTransparent;
+    p.startColor = note.gradientStartColor;
+    p.titleColor = note.gradientStartColor;
+    p.endColor = note.gradientEndColor;
+    p.titleFont.color = note.titleTextColor;
+    p.titleFont.name = settings.stdTitelSchriftart;
+    // The note is saved once, so it ends in view mode with the tool bars the settings ask for.
+    p.mnButtonsSichtbarChecked = settings.standardbuttons;
+    p.mnButtonsSichtbar2Checked = settings.bearbeitenbuttons;
+    p.standardButtonsVisible = settings.standardbuttons;
+    p.bearbeitenButtonsVisible = false;
+    p.jvAlarms1Active = note.alarmActive;
+    p.mnErinnerungChecked = note.alarmActive;
+    p.mnErinnerung2Checked = note.alarmActive;
+    p.alarmLabelVisible = note.alarmActive;
+    state.writeWeekdays = note.alarmActive;
+    state.weekdays = note.alarmWeekdays;
+    saveNoteRecord(store.image(), noteSection(number), state, screen);
+
+    NoteStore::AlarmItem item;
+    item.kind = alarmKindIdentifier(note.alarmKind);
+    item.time = note.alarmTime;
+    item.customRepeat = note.alarmCustomRepeat;
+    item.customUnit = note.alarmCustomUnit;
+    item.customValue = note.alarmCustomValue;
+    if (note.alarmActive || note.alarmTime != 0)
+        store.setAlarmItem(number, 0, item);
+
+    store.setColor(number, note.color);
+    store.setVisible(number, true);
+    store.setCreated(number, QDateTime::currentDateTime());
+    return true;
+}
+
+QString trayTitle()
+{
+    return QStringLiteral("Netzwerknotiz empfangen");
+}
+
+QString trayText(const QString &sender, const QString &title)
+{
+    return QStringLiteral("Sie haben von ") + sender + QStringLiteral(" eine Netzwerknotiz mit dem Titel \"")
+        + title + QStringLiteral("\" empfangen.");
+}
+
+QString boxCaption()
+{
+    return QStringLiteral("Notiz empfangen!");
+}
+
+QString boxText(const QString &sender, const QString &title)
+{
+    return QStringLiteral("Sie haben eine Netzwerknotiz von ") + sender + QStringLiteral(" mit dem Titel \"")
+        + title + QStringLiteral("\" empfangen. Wollen Sie diese Notiz jetzt in den Vordergrund holen?");
+}
+
+QString droppedText(const QString &sender, const QString &title)
+{
+    return QStringLiteral("Die Netzwerknotiz \"") + title + QStringLiteral("\" von ") + sender
+        + QStringLiteral(" konnte nicht angelegt werden: alle %1 Notizplätze sind belegt. "
+                         "Löschen Sie eine Notiz, damit weitere Notizen empfangen werden können.")
+              .arg(MaxNoteNumber);
+}
+
+} // namespace ReceivedNote

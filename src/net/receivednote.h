@@ -1,0 +1,39 @@
+#pragma once
+
+#include "net/networknote.h"
+
+#include <QRect>
+#include <QString>
+
+class NoteStore;
+struct ScreenInfo;
+struct Settings;
+
+// A received note becomes an ordinary note of this user: its record, keys and body file are
+// written under a number of our own before any window shows it. The number never comes from
+// the peer.
+namespace ReceivedNote {
+
+// The identifier the record stores for an alarm kind ordinal ("tkOneShot" … "tkCustom");
+// "tkOneShot" for an ordinal outside the list.
+QString alarmKindIdentifier(int ordinal);
+// The ordinal of an identifier (letter case ignored); 0 for one outside the list.
+int alarmKindOrdinal(const QString &identifier);
+
+// Writes the note as note number into the store: the record with the received look, title,
+// alarm and placement (in view mode, the tool bars as the settings say), the keys Color,
+// Sichtbar and Erstelldatum, the alarm item and the body file. The image is not flushed.
+// Returns false, and leaves no section and no body file of that number behind, when the body
+// could not be written.
+bool write(NoteStore &store, int number, const NetworkNote &note, const Settings &settings,
+    const QRect &geometry, const ScreenInfo &screen);
+
+// The announcement texts: the tray message and the question of the message box.
+QString trayTitle();
+QString trayText(const QString &sender, const QString &title);
+QString boxCaption();
+QString boxText(const QString &sender, const QString &title);
+// The tray message when all note numbers are taken and the note was dropped.
+QString droppedText(const QString &sender, const QString &title);
+
+} // namespace ReceivedNote

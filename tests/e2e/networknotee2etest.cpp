@@ -1,0 +1,184 @@
+#include "merkosprocess.h"
+#include "testsupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+const QString kNoteWindows = QStringLiteral("^Notiz$");
+
+QString iniPath()
+{
+    return MerkosProcess::dataFolder() + QStringLiteral("merki.ini");
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A note exactly as a peer writes it: Windows-1252 text, CR LF after every line. Its title is
+// "Grüße", its alarm an active daily one, its body three lines of RTF with an umlaut.
+QByteArray handMadeStream(const QByteArray &title)
+{
+    const QList<QByteArray> lines {
+        "merkflitzer netzwerk notiz V2.2",
+        "anna",
+        title,
+        "8454143", // window colour
+        "9", // gradient style
+        "transparent",
+        "33023", // gradient start
+        "65535", // gradient end
+        "100", // left
+        "120", // top
+        "300", // width
+        "250", // height
+        "0", // title text colour
+        "-1", // alarm active
+        "5", // daily
+        "Minuten",
+        "1",
+        "46000,5", // alarm time
+        "1",
+        "Alarm: t\xe4glich",
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}",
+        "\\f0\\fs20 Hallo \\'fc Welt\\par",
+        "}",
+        "end of merkflitzer netzwerk notiz",
+    };
+    QByteArray stream;
+    for (const QByteArray &line : lines)
+        stream += line + "\r\n";
+    return stream;
+}
+
+// Sends bytes with a plain socket and waits until merkos has closed the connection.
+bool sendBytes(quint16 port, const QByteArray &bytes)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write(bytes);
+    if (!socket.waitForBytesWritten(5000))
+        return false;
+    socket.disconnectFromHost();
+    return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(5000);
+}
+
+void writeIni(quint16 port, bool announceInTray)
+{
+    QVERIFY(TestSupport::writeFile(iniPath(),
+        TestSupport::crlf(QStringLiteral("[Grundeinstellungen]\nNetzwerkport=%1\nNetzwerkNotizTray=%2\n\n"
+                                         "[Notiz1]\nlbNotizTitel_Caption=Eins\n\n"
+                                         "[Notiz3]\nlbNotizTitel_Caption=Drei\n\n")
+                              .arg(port)
+                              .arg(announceInTray ? 1 : 0)
+                              .toLatin1())));
+}
+
+// Visible windows of the program that are not note windows (the tray balloon, say).
+QStringList otherWindows()
+{
+    const QStringList all
+        = MerkosProcess::xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--classname"), QStringLiteral("^merkos$") })
+              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList notes = MerkosProcess::windows(kNoteWindows);
+    QStringList others;
+    for (const QString &id : all) {
+        if (!notes.contains(id))
+            others << id;
+    }
+    return others;
+}
+
+} // namespace
+
+// Notes from another computer, as the running program receives them on loopback.
+class NetworkNoteE2ETest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void handMadeStreamBuildsTheNote()
+    {
+        const quint16 port = freePort();
+        writeIni(port, true);
+        MerkosProcess merkos;
+        QVERIFY(merkos.start());
+        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2).size(), 2);
+        QThread::msleep(1500); // the tray icon is on once the start has finished
+        const QStringList before = otherWindows();
+
+        // Garbage first: it builds nothing.
+        QVERIFY(sendBytes(port, "merkflitzer netzwerk notiz V2.1\r\nanna\r\n"));
+        QVERIFY(sendBytes(port,
+            handMadeStream("Gr\xfc\xdf"
+                           "e")));
+
+        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 3, 5000).size(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(iniPath()).contains("[Notiz2]\r\n"), 5000);
+        const QByteArray ini = TestSupport::readFile(iniPath());
+        QVERIFY(ini.contains("lbNotizTitel_Caption=Gr\xfc\xdf"
+                             "e\r\n"));
+        QVERIFY(ini.contains("Color=8454143\r\n"));
+        QVERIFY(ini.contains("Sichtbar=1\r\n"));
+        QVERIFY(ini.contains("[Notiz2.JvAlarms1_Alarms]\r\n"));
+        QVERIFY(ini.contains("Item0_Kind=tkEachDay\r\n"));
+        QVERIFY(!ini.contains("[Notiz4]"));
+        const QByteArray rtf
+            = TestSupport::readFile(MerkosProcess::dataFolder() + QStringLiteral("Notiz2.rtf"));
+        QVERIFY2(rtf.contains("Hallo \\'fc Welt"), rtf.constData());
+        QVERIFY(!QFile::exists(MerkosProcess::dataFolder() + QStringLiteral("Notiz4.rtf")));
+        // The announcement in the tray: a balloon window of the program appears.
+        QTRY_VERIFY_WITH_TIMEOUT(otherWindows().size() > before.size(), 3000);
+        QCOMPARE(merkos.terminate(), 0);
+    }
+
+    void messageBoxesAnnounceOneAtATime()
+    {
+        const quint16 port = freePort();
+        writeIni(port, false);
+        MerkosProcess merkos;
+        QVERIFY(merkos.start());
+        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2).size(), 2);
+
+        QVERIFY(sendBytes(port, handMadeStream("Erste")));
+        QVERIFY(sendBytes(port, handMadeStream("Zweite")));
+        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 4, 5000).size(), 4);
+        const QString box = QStringLiteral("^Notiz empfangen!$");
+        QStringList boxes = MerkosProcess::waitForWindows(box, 1);
+        QCOMPARE(boxes.size(), 1);
+        QThread::msleep(500);
+        QCOMPARE(MerkosProcess::windows(box).size(), 1);
+
+        // No: the next note is announced.
+        MerkosProcess::xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), boxes[0] });
+        MerkosProcess::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+        QElapsedTimer clock;
+        clock.start();
+        QStringList next;
+        do {
+            next = MerkosProcess::windows(box);
+            QThread::msleep(100);
+        } while ((next.isEmpty() || next == boxes) && clock.elapsed() < 5000);
+        QCOMPARE(next.size(), 1);
+        QVERIFY(next != boxes);
+        const QByteArray ini = TestSupport::readFile(iniPath());
+        QVERIFY(ini.contains("lbNotizTitel_Caption=Erste\r\n"));
+        QVERIFY(ini.contains("lbNotizTitel_Caption=Zweite\r\n"));
+        QCOMPARE(merkos.terminate(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(NetworkNoteE2ETest)
+#include "networknotee2etest.moc"
