@@ -30,6 +30,7 @@ TNotiz *NoteWindows::create(int number)
     connect(note, &TNotiz::newNoteWanted, this, &NoteWindows::newNoteWanted);
     connect(note, &TNotiz::exitWanted, this, &NoteWindows::exitWanted);
     connect(note, &TNotiz::helpWanted, this, &NoteWindows::helpWanted);
+    connect(note, &TNotiz::settingsWanted, this, &NoteWindows::settingsWanted);
     connect(note, &TNotiz::saveEditedNotesWanted, this, &NoteWindows::saveNotesInEditMode);
     connect(note, &TNotiz::alwaysOnTopReassertWanted, this, &NoteWindows::reassertAlwaysOnTop);
     connect(note, &TNotiz::stateChanged, this, [this, note] { Q_EMIT noteStateChanged(note); });

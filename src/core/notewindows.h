@@ -60,6 +60,7 @@ Q_SIGNALS:
     void newNoteWanted();
     void exitWanted();
     void helpWanted(int topic);
+    void settingsWanted();
     void noteStateChanged(TNotiz *note);
     void sendWanted(TNotiz *note);
     void deleteWanted(TNotiz *note);

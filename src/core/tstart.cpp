@@ -17,6 +17,8 @@
 #include "platform/foreground.h"
 #include "platform/globalhotkey.h"
 #include "platform/usersettingsstore.h"
+#include "settings/tgrundeinstellungen.h"
+#include "settings/tladegrundeinstellungen.h"
 #include "store/titlepattern.h"
 #include "store/valueforms.h"
 
@@ -92,6 +94,7 @@ TStart::TStart(const StartOptions &options, QWidget *parent)
     connect(&m_windows, &NoteWindows::exitWanted, this, &TStart::MerkflitzerBeenden);
     connect(&m_windows, &NoteWindows::helpWanted, this, &TStart::showHelp);
     connect(&m_windows, &NoteWindows::sendWanted, this, &TStart::NotizImNetzwerkVersenden);
+    connect(&m_windows, &NoteWindows::settingsWanted, this, &TStart::ZeigeGrundeinstellungen);
     connect(m_hotkey.get(), &GlobalHotkey::activated, this, &TStart::HotKeyAufgerufen);
     // Told after the command that wrote has finished, never in the middle of it.
     connect(&m_store, &NoteStore::writeFailed, this, &TStart::reportWriteFailure, Qt::QueuedConnection);
@@ -328,6 +331,8 @@ void TStart::buildTray()
     connect(m_mainMenu->NbAlleNotizenAusblenden, &QAction::triggered, this, &TStart::AlleNotizenAusblenden);
     connect(m_mainMenu->MnHilfe, &QAction::triggered, this, [this] { showHelp(1001); });
     connect(m_mainMenu->MnBeenden, &QAction::triggered, this, &TStart::MerkflitzerBeenden);
+    m_mainMenu->MnGrundeinstellungen->setEnabled(true);
+    connect(m_mainMenu->MnGrundeinstellungen, &QAction::triggered, this, &TStart::ZeigeGrundeinstellungen);
     connect(m_mainMenu->MnErzeugeTestNotizen, &QAction::triggered, this, &TStart::ErzeugeTestNotizen);
 }
 
@@ -737,7 +742,100 @@ void TStart::saveNotesInEditMode()
 
 void TStart::ZeigeGrundeinstellungen()
 {
-    // The settings dialog comes with its own feature.
+    // One settings dialog at a time: a second request brings the program forward.
+    if (m_settingsDialog || m_exiting) {
+        ForceForeground();
+        if (m_settingsDialog)
+            m_settingsDialog->activateWindow();
+        return;
+    }
+    TLadeGrundeinstellungen loading;
+    loading.showAndPaint();
+
+    // The exit question writes ConfirmExit straight into the image; the dialog shows that.
+    Settings shown = m_settings;
+    refreshFromImage(m_store.image(), shown);
+    UserSettingsStore folderKey(QStringLiteral("Rerudizove"), QStringLiteral("MerkflitzerNG"));
+    SettingsDialogContext context;
+    context.dataFolder = m_folder.dataFolder;
+    context.programFolder = m_folder.programFolder;
+    context.usbMode = m_folder.usbMode;
+    context.folderKey = &folderKey;
+    context.saveEverything = [this] {
+        m_windows.saveNotesInEditMode();
+        return m_store.flush();
+    };
+    Tgrundeinstellungen dialog(shown, context);
+    m_settingsDialog = &dialog;
+    connect(&dialog, &Tgrundeinstellungen::helpRequested, this, &TStart::showHelp);
+    connect(&dialog, &Tgrundeinstellungen::printSettingsSaved, this, &TStart::savePrintSettings);
+    // The sound player of the alarms plays the chosen file here.
+    loading.close();
+
+    int result = QDialog::Rejected;
+    {
+        const NoteContext::DialogScope open(m_noteContext);
+        result = dialog.exec();
+    }
+    m_settingsDialog = nullptr;
+
+    switch (dialog.folderChange()) {
+    case Tgrundeinstellungen::FolderChange::Moved:
+        m_restartWanted = true;
+        endSession();
+        return;
+    case Tgrundeinstellungen::FolderChange::UseExisting:
+        endSession();
+        return;
+    case Tgrundeinstellungen::FolderChange::None:
+        break;
+    }
+    if (result == QDialog::Accepted)
+        saveSettings(dialog.settings(), dialog.usbMode(), dialog.restartFlag());
+}
+
+void TStart::saveSettings(const Settings &edited, bool usbMode, bool restart)
+{
+    // The dialog has checked every value; from here nothing can stop half-way.
+    const Settings before = m_settings;
+    m_settings = edited;
+    WriteSettings(m_store.image(), m_settings);
+    m_toolTipsOn = m_settings.showHints;
+    if (m_settings.netzwerkport != before.netzwerkport && !applyNetworkPort())
+        QMessageBox::warning(nullptr, kProgramTitle,
+            QStringLiteral("Auf dem Netzwerk-Port %1 können keine Notizen empfangen werden: Der Port ist "
+                           "belegt oder nicht erlaubt. Bitte wählen Sie in den Grundeinstellungen einen "
+                           "anderen Port.")
+                .arg(m_settings.netzwerkport));
+    // In USB stick mode the program starts from the stick: no entry that would start it from a
+    // drive that may be gone.
+    if (m_settings.autostart && !m_folder.usbMode)
+        Autostart().write();
+    else if (!m_settings.autostart)
+        Autostart().remove();
+    m_windows.applySettings();
+    if (m_settings.hotkey != before.hotkey || m_settings.hotkeyText != before.hotkeyText)
+        applyHotkey();
+    m_store.flush();
+    m_folder.usbMode = usbMode;
+
+    if (restart) {
+        QMessageBox::information(nullptr, kProgramTitle,
+            QStringLiteral("Damit die Änderung übernommen wird, muss Merkflitzer beendet und über das "
+                           "Startmenü neu getartet werden. Nach Klick auf OK wird Merkflitzer beendet."));
+        endSession();
+    }
+}
+
+void TStart::savePrintSettings(const Settings &edited)
+{
+    m_settings.druckLinks = edited.druckLinks;
+    m_settings.druckRechts = edited.druckRechts;
+    m_settings.druckOben = edited.druckOben;
+    m_settings.druckUnten = edited.druckUnten;
+    m_settings.titelAusdrucken = edited.titelAusdrucken;
+    WritePrintSettings(m_store.image(), m_settings);
+    m_store.flush();
 }
 
 void TStart::showHelp(int context)

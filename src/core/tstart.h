@@ -29,6 +29,7 @@ class QMessageBox;
 class QProgressBar;
 class QTimer;
 class TdoppelterStartInfoFenster;
+class Tgrundeinstellungen;
 class TNotiz;
 class TrashAndOverview;
 class TrayIcon;
@@ -75,6 +76,9 @@ public:
     // Deleting to the trash, the trash window and the notes overview (after startUp()).
     TrashAndOverview *trashAndOverview() const { return m_trashAndOverview.get(); }
     bool exiting() const { return m_exiting; }
+    // The program ends to start again (after its data were moved to another folder); the new
+    // process is started once this one has let go of its single-instance lock.
+    bool restartWanted() const { return m_restartWanted; }
 
     // Shared routines of the main form.
     void NeueNotizErstellen();
@@ -160,6 +164,8 @@ private:
     void showNextAnnouncement();
     // icon: a QSystemTrayIcon::MessageIcon.
     void trayMessage(const QString &title, const QString &text, int icon, int milliseconds);
+    void saveSettings(const Settings &edited, bool usbMode, bool restart);
+    void savePrintSettings(const Settings &edited);
 
     StartOptions m_options;
     DataFolder m_folder;
@@ -200,6 +206,8 @@ private:
         int milliseconds = 0;
     };
     std::vector<TrayMessage> m_trayMessages;
+    QPointer<Tgrundeinstellungen> m_settingsDialog;
+    bool m_restartWanted = false;
     bool m_hotkeyTaken = false;
     QStringList m_keptLeftovers;
     QPair<QString, QString> m_unreportedWriteFailure;

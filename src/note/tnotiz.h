@@ -205,6 +205,7 @@ Q_SIGNALS:
     void newNoteWanted();
     void exitWanted();
     void helpWanted(int topic);
+    void settingsWanted();
     // The notes in edit mode should write their texts (the user has finished something here).
     void saveEditedNotesWanted();
     // The notes kept on top should come above the others again (this one just left that state).

@@ -251,14 +251,14 @@ void TNotiz::buildViewBar()
         &TNotiz::NotizBearbeiten);
     addButton(bar, Action::SbNeueNotiz, "document-new", QStringLiteral("neue Notiz erstellen"),
         &TNotiz::NeueNotizErstellen);
-    markForLater(addButton(bar, Action::SbTitelAendern, "insert-text", QStringLiteral("Notiz-Titel ändern"),
-        &TNotiz::NotizTitelTextAendern));
+    addButton(bar, Action::SbTitelAendern, "insert-text", QStringLiteral("Notiz-Titel ändern"),
+        &TNotiz::NotizTitelTextAendern);
     markForLater(addButton(
         bar, Action::SbAlarm, "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen));
     addButton(bar, Action::SbKopieren, "edit-copy",
         QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
-    markForLater(addButton(
-        bar, Action::SbDrucken, "document-print", QStringLiteral("Notiz ausdrucken"), &TNotiz::NotizDrucken));
+    addButton(
+        bar, Action::SbDrucken, "document-print", QStringLiteral("Notiz ausdrucken"), &TNotiz::NotizDrucken);
     addButton(bar, Action::SbLoeschen, "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen);
     markForLater(addButton(bar, Action::SbNotizVersenden, "mail-send",
         QStringLiteral("Notiz im Netzwerk versenden"), &TNotiz::NotizImNetzwerkVersenden, 26));
@@ -275,8 +275,8 @@ void TNotiz::buildEditBar()
         bar, Action::SbSpeichern, "document-save", QStringLiteral("Notiz speichern"), &TNotiz::saveClicked);
     addButton(bar, Action::SBSchriftart, "font-select", QStringLiteral("Schrift ändern..."),
         &TNotiz::SchriftartAendern);
-    markForLater(addButton(bar, Action::SbTitelAendern2, "insert-text", QStringLiteral("Notiz-Titel ändern"),
-        &TNotiz::NotizTitelTextAendern));
+    addButton(bar, Action::SbTitelAendern2, "insert-text", QStringLiteral("Notiz-Titel ändern"),
+        &TNotiz::NotizTitelTextAendern);
     markForLater(addButton(
         bar, Action::SbAlarm2, "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen));
     addButton(bar, Action::SbKopieren2, "edit-copy",
@@ -320,8 +320,8 @@ void TNotiz::ensureMenus()
     buildEditMenu();
     titelmenu = new QMenu(this);
     titelmenu->setObjectName(QStringLiteral("titelmenu"));
-    markForLater(addItem(titelmenu, Action::MnTitelAendern3, QStringLiteral("&Titel ändern..."), {},
-        Mode::Any, &TNotiz::NotizTitelTextAendern));
+    addItem(titelmenu, Action::MnTitelAendern3, QStringLiteral("&Titel ändern..."), {},
+        Mode::Any, &TNotiz::NotizTitelTextAendern);
     addItem(titelmenu, Action::Notizverstecken1, QStringLiteral("Notiz verstecken"), {}, Mode::Any,
         &TNotiz::NotizVerstecken);
     addItem(titelmenu, Action::MnLoeschen3, QStringLiteral("Notiz löschen"), {}, Mode::Any, &TNotiz::NotizLoeschen);
@@ -359,8 +359,8 @@ void TNotiz::buildViewMenu()
     addItem(m, Action::MnBearbeiten, QStringLiteral("Bearbeiten"), Qt::CTRL | Qt::Key_B, v,
         &TNotiz::NotizBearbeiten)
         ->setIcon(themeIcon("document-edit"));
-    markForLater(addItem(
-        m, Action::MnDrucken, QStringLiteral("Drucken"), Qt::CTRL | Qt::Key_P, v, &TNotiz::NotizDrucken));
+    addItem(
+        m, Action::MnDrucken, QStringLiteral("Drucken"), Qt::CTRL | Qt::Key_P, v, &TNotiz::NotizDrucken);
     markForLater(addItem(m, Action::MnNotizSenden, QStringLiteral("Notiz im Netzwerk versenden"),
         Qt::CTRL | Qt::ALT | Qt::Key_N, v, &TNotiz::NotizImNetzwerkVersenden));
     markForLater(addItem(m, Action::MnErinnerung2, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, v,
@@ -386,13 +386,13 @@ void TNotiz::buildViewMenu()
         &TNotiz::NeueNotizErstellen)
         ->setIcon(themeIcon("document-new"));
     addItem(m, Action::MnLoeschen, QStringLiteral("Notiz löschen"), Qt::CTRL | Qt::Key_L, v, &TNotiz::NotizLoeschen);
-    markForLater(addItem(m, Action::MnExportieren, QStringLiteral("Notiz exportieren..."), {}, v,
-        &TNotiz::MnExportierenClick));
+    addItem(m, Action::MnExportieren, QStringLiteral("Notiz exportieren..."), {}, v,
+        &TNotiz::MnExportierenClick);
     addItem(m, Action::MnUnsichtbareNotizen, QStringLiteral("Notiz-Übersicht..."), {}, v,
         &TNotiz::MnUnsichtbareNotizenClick);
     m->addSeparator();
-    markForLater(addItem(m, Action::MnGrundeinstellungen, QStringLiteral("Grundeinstellungen"),
-        Qt::CTRL | Qt::Key_G, v, &TNotiz::ZeigeGrundeinstellungen));
+    addItem(m, Action::MnGrundeinstellungen, QStringLiteral("Grundeinstellungen"),
+        Qt::CTRL | Qt::Key_G, v, &TNotiz::ZeigeGrundeinstellungen);
     addItem(m, Action::MnHilfe, QStringLiteral("Hilfe"), Qt::Key_F1, v, &TNotiz::MnHilfeClick);
     addItem(m, Action::MnBeenden, QStringLiteral("Merkflitzer beenden"), Qt::CTRL | Qt::Key_Q, v,
         &TNotiz::MerkflitzerBeenden);
@@ -415,8 +415,8 @@ void TNotiz::buildEditMenu()
     buttons->setChecked(true);
     m->addSeparator();
     buildEditSubmenus(m);
-    markForLater(addItem(m, Action::MnTitelAendern, QStringLiteral("Titel ändern..."), Qt::CTRL | Qt::Key_T,
-        e, &TNotiz::NotizTitelTextAendern));
+    addItem(m, Action::MnTitelAendern, QStringLiteral("Titel ändern..."), Qt::CTRL | Qt::Key_T,
+        e, &TNotiz::NotizTitelTextAendern);
     m->addSeparator();
     markForLater(addItem(m, Action::MnErinnerung, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, e,
         &TNotiz::AlarmEinstellen));
@@ -547,17 +547,12 @@ void TNotiz::MnUnsichtbareNotizenClick()
     Q_EMIT overviewWanted();
 }
 
-// Printing, sending, alarms, the title dialog, export and the settings dialog are windows of
-// their own that come with later parts; their items stay disabled.
-void TNotiz::NotizDrucken() { }
+// The alarm dialog is a window of its own that comes with a later part; its item stays disabled.
 void TNotiz::NotizImNetzwerkVersenden()
 {
     Q_EMIT sendWanted();
 }
 void TNotiz::AlarmEinstellen() { }
-void TNotiz::NotizTitelTextAendern() { }
-void TNotiz::MnExportierenClick() { }
-void TNotiz::ZeigeGrundeinstellungen() { }
 
 // ---- Dialogs --------------------------------------------------------------------------------
 

@@ -169,7 +169,7 @@ private Q_SLOTS:
 
         // The trash window lists it; a double click on its row restores it under number 1,
         // the lowest free number.
-        chooseFromTrayMenu(icon, 2);
+        chooseFromTrayMenu(icon, 3);
         const QStringList trash = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer-Papierkorb$"), 1);
         QCOMPARE(trash.size(), 1);
         QVERIFY(doubleClickUntil(trash[0], QPoint(150, 66), 2));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         const QString word = body.contains("Zauberwort") ? QStringLiteral("zauberWORT") : QStringLiteral("kiwiBAUM");
 
         // The overview finds it by a word of its text and brings it back.
-        chooseFromTrayMenu(icon, 4);
+        chooseFromTrayMenu(icon, 5);
         const QStringList overview = MerkosProcess::waitForWindows(QStringLiteral("^Notizenübersicht$"), 1);
         QCOMPARE(overview.size(), 1);
         focus(overview[0]);

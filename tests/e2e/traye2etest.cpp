@@ -146,18 +146,18 @@ private Q_SLOTS:
         QVERIFY(!icon.isEmpty());
         QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2).size(), 2);
 
-        // Enabled items: Neue Notiz, Papierkorb anzeigen, Alle Notizen ausblenden,
-        // Notiz-Übersicht, Beenden.
-        chooseFromTrayMenu(icon, 3);
+        // Enabled items: Neue Notiz, Grundeinstellungen, Papierkorb anzeigen, Alle Notizen
+        // ausblenden, Notiz-Übersicht, Beenden.
+        chooseFromTrayMenu(icon, 4);
         QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 0);
-        chooseFromTrayMenu(icon, 3);
+        chooseFromTrayMenu(icon, 4);
         QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 2);
         // Hidden once more, the notes stay hidden through the exit: their records still say
         // they are shown, so the next start shows them.
-        chooseFromTrayMenu(icon, 3);
+        chooseFromTrayMenu(icon, 4);
         QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 0);
 
-        chooseFromTrayMenu(icon, 5);
+        chooseFromTrayMenu(icon, 6);
         const QStringList question
             = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG neu starten\\?"), 1);
         QCOMPARE(question.size(), 1);

@@ -1,0 +1,183 @@
+#include "note/noteeditor.h"
+#include "note/notecontext.h"
+#include "note/tnotiz.h"
+#include "note/ttiteloptionen.h"
+#include "store/notestore.h"
+#include "store/settings.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs answer on the next modal dialog of type D as soon as it is open.
+template <typename D>
+void onNext(const std::function<void(D *)> &answer)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start(20);
+}
+
+// The text of a PDF file as pdftotext reads it; pages are separated by form feeds.
+QString pdfText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    if (!process.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+// Printing and the title dialog of a note window.
+class NotizDruckenTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void printToPdf_data();
+    void printToPdf();
+    void marginsWithoutRoomAreRefused();
+    void titleDialogChangesTheNote();
+
+private:
+    TNotiz *newNote(const QString &text);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    Settings m_settings;
+    QVector<int> m_fontSizes { 8, 10, 12 };
+    std::unique_ptr<NoteStore> m_store;
+    std::unique_ptr<NoteContext> m_context;
+    TNotiz *m_note = nullptr;
+};
+
+void NotizDruckenTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = Settings();
+    m_settings.animation = 0;
+    m_store = std::make_unique<NoteStore>(m_dir->path() + QLatin1Char('/'));
+    m_context = std::make_unique<NoteContext>(m_settings, *m_store, m_fontSizes);
+}
+
+void NotizDruckenTest::cleanup()
+{
+    delete m_note;
+    m_note = nullptr;
+    m_context.reset();
+    m_store.reset();
+    m_dir.reset();
+}
+
+TNotiz *NotizDruckenTest::newNote(const QString &text)
+{
+    m_note = new TNotiz(*m_context, 4);
+    m_note->setUpAsNewNote(QStringLiteral("Termin: 12/05"));
+    m_note->body()->setPlainText(text);
+    m_note->show();
+    return m_note;
+}
+
+void NotizDruckenTest::printToPdf_data()
+{
+    QTest::addColumn<bool>("printTitle");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("with title") << true << 3 << 1;
+    QTest::newRow("without title") << false << 3 << 1;
+    QTest::newRow("several pages, two copies") << true << 300 << 2;
+}
+
+void NotizDruckenTest::printToPdf()
+{
+    QFETCH(bool, printTitle);
+    QFETCH(int, lines);
+    QFETCH(int, copies);
+    m_settings.titelAusdrucken = printTitle;
+    QStringList text;
+    for (int i = 1; i <= lines; ++i)
+        text << QStringLiteral("Zeile %1 der Notiz").arg(i);
+    TNotiz *note = newNote(text.join(QLatin1Char('\n')));
+    const QString pdf = m_dir->filePath(QStringLiteral("druck.pdf"));
+    onNext<QPrintDialog>([pdf, copies](QPrintDialog *dialog) {
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->printer()->setCopyCount(copies);
+        dialog->done(QDialog::Accepted);
+    });
+    QVERIFY(note->isEditMode());
+    QVERIFY(note->action(TNotiz::Action::SbDrucken)->isEnabled());
+    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::SbDrucken)->trigger(); });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 10000);
+    QTest::qWait(200);
+
+    // The note in edit mode was written first.
+    QVERIFY(TestSupport::readFile(m_store->bodyPath(4)).contains("Zeile 1 der Notiz"));
+    const QString printed = pdfText(pdf);
+    QVERIFY2(printed.contains(QStringLiteral("Zeile 1 der Notiz")), qPrintable(printed));
+    QVERIFY(printed.contains(QStringLiteral("Zeile %1 der Notiz").arg(lines)));
+    QCOMPARE(printed.contains(QStringLiteral("Termin: 12/05")), printTitle);
+    if (lines > 100)
+        QVERIFY(printed.count(QLatin1Char('\f')) > 2);
+}
+
+void NotizDruckenTest::marginsWithoutRoomAreRefused()
+{
+    m_settings.druckLinks = 100;
+    m_settings.druckRechts = 100;
+    TNotiz *note = newNote(QStringLiteral("Text"));
+    const QString pdf = m_dir->filePath(QStringLiteral("druck.pdf"));
+    QString message;
+    onNext<QPrintDialog>([pdf, &message](QPrintDialog *dialog) {
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->printer()->setPageSize(QPageSize(QPageSize::A5));
+        onNext<QMessageBox>([&message](QMessageBox *box) {
+            message = box->text();
+            box->accept();
+        });
+        dialog->done(QDialog::Accepted);
+    });
+    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::SbDrucken)->trigger(); });
+    QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 10000);
+    QVERIFY(message.contains(QStringLiteral("Druckränder")));
+    QVERIFY(!QFileInfo::exists(pdf));
+}
+
+void NotizDruckenTest::titleDialogChangesTheNote()
+{
+    TNotiz *note = newNote(QStringLiteral("Text"));
+    onNext<TTitelOptionen>([](TTitelOptionen *dialog) {
+        dialog->EdTitel->setText(QStringLiteral("Neuer Titel"));
+        dialog->findChild<QPushButton *>(QStringLiteral("BtOK"))->click();
+    });
+    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::MnTitelAendern)->trigger(); });
+    QTRY_COMPARE_WITH_TIMEOUT(note->title(), QStringLiteral("Neuer Titel"), 10000);
+    QVERIFY(!m_context->dialogOpen());
+    QCOMPARE(m_store->title(4), QStringLiteral("Neuer Titel"));
+}
+
+QTEST_MAIN(NotizDruckenTest)
+#include "notizdruckentest.moc"
