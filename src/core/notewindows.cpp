@@ -161,8 +161,16 @@ void NoteWindows::saveNotesInEditMode()
 
 bool NoteWindows::writeEditedTexts()
 {
+    // Hidden notes too ("Alle Notizen ausblenden" keeps their windows, in edit mode as well).
     for (const QPointer<TNotiz> &note : guardedCopy()) {
-        if (note && note->isVisible() && note->isEditMode() && !note->writeChangedBody() && !note->close())
+        if (!note || !note->isEditMode() || note->writeChangedBody())
+            continue;
+        // The user must see which note holds the text that could not be written.
+        if (note->isHidden()) {
+            m_hiddenByCommand.removeAll(note);
+            note->show();
+        }
+        if (!note->close())
             return false;
     }
     return true;

@@ -32,6 +32,12 @@ QString TrayIcon::hint(bool usbMode)
 
 void TrayIcon::inform(const QString &text)
 {
-    showMessage(toolTip(), text, QSystemTrayIcon::Information);
+    notify(toolTip(), text);
     Q_EMIT informed(text);
+}
+
+void TrayIcon::notify(const QString &title, const QString &text, MessageIcon icon)
+{
+    showMessage(title, text, icon);
+    Q_EMIT messageShown(title, text);
 }

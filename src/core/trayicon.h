@@ -17,6 +17,8 @@ public:
     // The program's own icon, in every size that was drawn.
     static QIcon programIcon();
     static QString hint(bool usbMode);
+    // A balloon message; also reported as messageShown() so that callers can be checked.
+    void notify(const QString &title, const QString &text, MessageIcon icon = Information);
 
     // A message from the icon (a balloon, or the desktop's notification where there is one),
     // titled with the icon's hint.
@@ -27,4 +29,5 @@ Q_SIGNALS:
     void clicked();
     void doubleClicked();
     void balloonClicked();
+    void messageShown(const QString &title, const QString &text);
 };

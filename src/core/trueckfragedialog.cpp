@@ -62,6 +62,8 @@ TRueckfrageDialog::TRueckfrageDialog(QWidget *parent)
 void TRueckfrageDialog::prepare(const QString &text, const QString &caption)
 {
     setWindowTitle(caption.isEmpty() ? DefaultCaption : caption);
+    // The question may quote a note's title.
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setText(text);
 }
 

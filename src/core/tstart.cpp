@@ -1,16 +1,17 @@
 #include "core/tstart.h"
 
 #include "backup/startupbackup.h"
-#include "core/migration.h"
-#include "lang/languagefile.h"
 #include "core/mainmenu.h"
+#include "core/migration.h"
 #include "core/tdoppelterstartinfofenster.h"
 #include "core/trashandoverview.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
+#include "lang/languagefile.h"
 #include "net/notesending.h"
 #include "net/receivednote.h"
 #include "note/noteeditor.h"
+#include "note/plainmessage.h"
 #include "note/tnotiz.h"
 #include "platform/autostart.h"
 #include "platform/foreground.h"
@@ -95,6 +96,8 @@ TStart::TStart(const StartOptions &options, QWidget *parent)
     connect(&m_windows, &NoteWindows::sendWanted, this, &TStart::NotizImNetzwerkVersenden);
     connect(&m_windows, &NoteWindows::settingsWanted, this, &TStart::ZeigeGrundeinstellungen);
     connect(m_hotkey.get(), &GlobalHotkey::activated, this, &TStart::HotKeyAufgerufen);
+    // Told after the command that wrote has finished, never in the middle of it.
+    connect(&m_store, &NoteStore::writeFailed, this, &TStart::reportWriteFailure, Qt::QueuedConnection);
     NetzNotizTimer.setSingleShot(true);
     NetzNotizTimer.setInterval(200);
     connect(&NetzNotizTimer, &QTimer::timeout, this, &TStart::NetzNotizTimerTimer);
@@ -194,6 +197,11 @@ void TStart::startUp()
     // 2. Nothing runs yet that could be exiting; no singleton window is open.
     m_exiting = false;
 
+    // Notes are private: nobody else may list or read the data folder.
+    QFile::setPermissions(m_folder.dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Texts a kill left between writing and renaming go where nothing takes them for a note.
+    m_keptLeftovers = keepLeftoverTemporaryFiles(m_folder.dataFolder);
+
     // 3. The image of merki.ini.
     m_store.setDataFolder(m_folder.dataFolder);
     const IniImage::LoadResult loaded = m_store.load();
@@ -201,7 +209,8 @@ void TStart::startUp()
     // icon is all there is to see, so it says what it is.
     m_firstStart = loaded == IniImage::LoadResult::Missing;
     if (loaded == IniImage::LoadResult::Unreadable) {
-        QMessageBox::warning(this, kProgramTitle,
+        const NoteContext::DialogScope open(m_noteContext);
+        plainMessage(this, QMessageBox::Warning, kProgramTitle,
             QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.\n\n"
                            "Merkflitzer startet ohne Notizen und verändert die Datei nicht, "
                            "damit nichts verloren geht.")
@@ -302,7 +311,8 @@ bool TStart::migrateOldData()
     if (migration.outcome != MigrationResult::Outcome::Failed)
         return true;
     qWarning("Migration of %s failed: %s", qPrintable(migration.failedFile), qPrintable(migration.error));
-    const QString text = m_texts.Migrationsfehler.isEmpty() ? defaultMigrationErrorText() : m_texts.Migrationsfehler;
+    const QString text
+        = m_texts.Migrationsfehler.isEmpty() ? defaultMigrationErrorText() : m_texts.Migrationsfehler;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Datenupgrade"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     {
@@ -575,6 +585,10 @@ void TStart::startTimerFired()
         reportHotkeyTaken();
     else if (m_firstStart)
         m_tray->inform(firstStartHint());
+    if (!m_keptLeftovers.isEmpty())
+        reportKeptLeftovers();
+    if (!m_unreportedWriteFailure.first.isEmpty())
+        reportWriteFailure(m_unreportedWriteFailure.first, m_unreportedWriteFailure.second);
     for (const TrayMessage &message : std::exchange(m_trayMessages, {}))
         trayMessage(message.title, message.text, message.icon, message.milliseconds);
     // The hidden-alarm timer is switched on here with the alarms.
@@ -599,6 +613,12 @@ void TStart::NeueNotizErstellen()
 
 void TStart::createNote()
 {
+    if (!m_store.isWritable()) {
+        const NoteContext::DialogScope open(m_noteContext);
+        plainMessage(nullptr, QMessageBox::Warning, kProgramTitle,
+            QStringLiteral("Es kann keine neue Notiz erstellt werden.\n\n") + m_store.readOnlyReason());
+        return;
+    }
     // The prompt below runs the message loop, where a received note or the test notes could
     // take the lowest free number too: the number is held until the prompt has been answered.
     const int number = m_store.reserveNumber();
@@ -937,6 +957,8 @@ void TStart::ErzeugeTestNotizen()
 {
     static const QString characters
         = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVXYZ1234567890abcdefghijklmnopqrstuvwxyz");
+    if (!m_store.isWritable())
+        return;
     QList<QPointer<TNotiz>> created;
     for (int i = 0; i < 40; ++i) {
         const int number = m_store.reserveNumber();
@@ -972,4 +994,50 @@ void TStart::VrmSleep(int milliseconds)
             QEventLoop::AllEvents, int(qMax<qint64>(1, deadline.remainingTime())));
         QThread::msleep(5);
     }
+}
+
+void TStart::reportWriteFailure(const QString &path, const QString &reason)
+{
+    const QString text = QStringLiteral("Die Datei %1 konnte nicht gespeichert werden. %2\n\n"
+                                        "Alle Änderungen bleiben im Programm erhalten; Merkflitzer "
+                                        "versucht es beim nächsten Speichern erneut.")
+                             .arg(QDir::toNativeSeparators(path), reason);
+    // Before the tray icon is on (during the start) the message waits for it.
+    if (!m_tray || !m_tray->isVisible()) {
+        m_unreportedWriteFailure = { path, reason };
+        return;
+    }
+    m_unreportedWriteFailure = {};
+    m_tray->notify(QStringLiteral("Speichern fehlgeschlagen"), text, QSystemTrayIcon::Warning);
+}
+
+QStringList TStart::keepLeftoverTemporaryFiles(const QString &dataFolder)
+{
+    const QDir folder(dataFolder);
+    const QStringList found = folder.entryList({ QStringLiteral("*.tmp-*") }, QDir::Files | QDir::Hidden);
+    if (found.isEmpty())
+        return {};
+    const QString backup = dataFolder + QStringLiteral("Backup/");
+    QDir().mkpath(backup);
+    QStringList kept;
+    for (const QString &name : found) {
+        // Never over an older leftover of the same name: each may be the only copy of a text.
+        QString target = backup + name;
+        for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+            target = backup + name + QLatin1Char('-') + QString::number(n);
+        if (QFile::rename(dataFolder + name, target))
+            kept.append(target);
+    }
+    return kept;
+}
+
+void TStart::reportKeptLeftovers()
+{
+    m_tray->notify(kProgramTitle,
+        QStringLiteral("Beim letzten Mal wurde das Programm beim Speichern unterbrochen. "
+                       "Der ungesicherte Text wurde im Ordner %1 aufbewahrt (%2).")
+            .arg(QDir::toNativeSeparators(m_folder.dataFolder + QStringLiteral("Backup")),
+                QFileInfo(m_keptLeftovers.constFirst()).fileName()),
+        QSystemTrayIcon::Information);
+    m_keptLeftovers.clear();
 }

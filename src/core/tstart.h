@@ -11,7 +11,9 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -118,6 +120,10 @@ public:
 
     static QString programVersion();
 
+    // Moves files that a kill left between writing and renaming ("*.tmp-*") from the data
+    // folder into its "Backup" folder: never deleted, never taken as a note. The new paths.
+    static QStringList keepLeftoverTemporaryFiles(const QString &dataFolder);
+
 Q_SIGNALS:
     // Every note of the file has been loaded and its window shown.
     void notesLoaded();
@@ -151,6 +157,9 @@ private:
     void askAboutAutostart();
     void reportHotkeyTaken();
     QString firstStartHint() const;
+    // A write of a data file failed: the user is told once, with the reason, in the tray.
+    void reportWriteFailure(const QString &path, const QString &reason);
+    void reportKeptLeftovers();
     void NetzNotizTimerTimer();
     void announceReceived(TNotiz *note, const QString &sender, const QString &title);
     void showNextAnnouncement();
@@ -202,6 +211,8 @@ private:
     bool m_restartWanted = false;
     bool m_hotkeyTaken = false;
     bool m_firstStart = false;
+    QStringList m_keptLeftovers;
+    QPair<QString, QString> m_unreportedWriteFailure;
 
     bool m_notesLoaded = false;
     bool m_creating = false;

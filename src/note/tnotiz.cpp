@@ -3,6 +3,7 @@
 #include "note/gradientpanel.h"
 #include "note/notecontext.h"
 #include "note/noteeditor.h"
+#include "note/plainmessage.h"
 #include "note/titlebutton.h"
 #include "platform/foreground.h"
 #include "rtf/rtf.h"
@@ -127,6 +128,7 @@ QLabel *TNotiz::alarmLabel()
         LbAlarmZeitAnzeige = new QLabel(this);
         LbAlarmZeitAnzeige->setObjectName(QStringLiteral("LbAlarmZeitAnzeige"));
         LbAlarmZeitAnzeige->setAlignment(Qt::AlignCenter);
+        LbAlarmZeitAnzeige->setTextFormat(Qt::PlainText);
         LbAlarmZeitAnzeige->setStyleSheet(QStringLiteral(
             "QLabel { background: #ff0000; color: white; font-weight: bold; font-size: 10px; }"));
         LbAlarmZeitAnzeige->hide();
@@ -188,6 +190,8 @@ void TNotiz::buildTitleBar()
     lbNotizTitel = new QLabel(GrNotizTitel);
     lbNotizTitel->setObjectName(QStringLiteral("lbNotizTitel"));
     lbNotizTitel->setAlignment(Qt::AlignCenter);
+    // A title is the user's text (or a peer's): "<b>" is shown as typed, never as markup.
+    lbNotizTitel->setTextFormat(Qt::PlainText);
     lbNotizTitel->setMouseTracking(true);
     lbNotizTitel->setContextMenuPolicy(Qt::CustomContextMenu);
     lbNotizTitel->installEventFilter(this);
@@ -608,7 +612,8 @@ void TNotiz::NotizBearbeiten()
 
 bool TNotiz::NotizSpeichern()
 {
-    if (!writeBodyOrReport())
+    // An unedited body is never rewritten: the file may hold what the editor cannot show.
+    if (!bodyInFile() && !writeBodyOrReport())
         return false;
     setMode(false);
     saveRecord();
@@ -718,15 +723,16 @@ bool TNotiz::writeBodyOrReport()
     if (writeBody())
         return true;
     reportBodyFile(QStringLiteral("Notiz speichern"),
-        QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n"
-                       "Der Text bleibt in der Notiz; bitte versuchen Sie es erneut."));
+        QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n")
+            + m_context.store().lastWriteError()
+            + QStringLiteral("\n\nDer Text bleibt in der Notiz; bitte versuchen Sie es erneut."));
     return false;
 }
 
 void TNotiz::reportBodyFile(const QString &caption, const QString &text)
 {
     const NoteContext::DialogScope open(m_context);
-    QMessageBox::warning(this, caption, text.arg(QDir::toNativeSeparators(rtfPath())));
+    plainMessage(this, QMessageBox::Warning, caption, text.arg(QDir::toNativeSeparators(rtfPath())));
 }
 
 // ---- Record ---------------------------------------------------------------------------------
@@ -849,13 +855,22 @@ void TNotiz::firstShow()
     setChecked(Action::MnButtonsSichtbar, m_record.properties.mnButtonsSichtbarChecked);
     setChecked(Action::MnButtonsSichtbar2, m_record.properties.mnButtonsSichtbar2Checked);
     applyLook();
-    resize(m_record.width, m_record.height);
-    if (result.placementApplied) {
-        move(result.position);
-    } else if (QScreen *screen = QGuiApplication::primaryScreen(); screen && !testAttribute(Qt::WA_Moved)) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    // A stored size or position beyond every screen (a damaged record, a screen that is gone)
+    // is brought onto the screens; the record then holds what the window really shows.
+    QList<QRect> areas;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        areas.append(primary->availableGeometry());
+    for (QScreen *other : QGuiApplication::screens())
+        areas.append(other->availableGeometry());
+    const bool placed = result.placementApplied || testAttribute(Qt::WA_Moved);
+    const QRect wanted(
+        result.placementApplied ? result.position : pos(), QSize(m_record.width, m_record.height));
+    const QRect fitted = placeOnScreens(wanted, areas, placed);
+    m_record.width = fitted.width();
+    m_record.height = fitted.height();
+    m_normalHeight = qBound(int(MinimisedHeight), m_normalHeight, largestHeight(areas));
+    resize(fitted.size());
+    move(fitted.topLeft());
     setMode(m_editMode);
     applyStoredToolBarVisibility();
     applyDisplayState();
@@ -869,6 +884,37 @@ void TNotiz::firstShow()
 }
 
 // ---- Display states -------------------------------------------------------------------------
+
+int TNotiz::largestHeight(const QList<QRect> &areas)
+{
+    int largest = 0;
+    for (const QRect &area : areas)
+        largest = qMax(largest, area.height());
+    return largest > 0 ? largest : QWIDGETSIZE_MAX;
+}
+
+QRect TNotiz::placeOnScreens(const QRect &wanted, const QList<QRect> &areas, bool placed)
+{
+    if (areas.isEmpty())
+        return wanted;
+    int maxWidth = 0;
+    for (const QRect &area : areas)
+        maxWidth = qMax(maxWidth, area.width());
+    const QSize size(qBound(70, wanted.width(), qMax(70, maxWidth)),
+        qBound(int(MinimisedHeight), wanted.height(), qMax(int(MinimisedHeight), largestHeight(areas))));
+    const QRect rect(wanted.topLeft(), size);
+    if (placed) {
+        // Enough of the title bar on some screen to take hold of the note.
+        for (const QRect &area : areas) {
+            const QRect title = rect.intersected(QRect(rect.left(), rect.top(), rect.width(), 15));
+            const QRect seen = title.intersected(area);
+            if (seen.width() >= qMin(30, size.width()) && seen.height() > 0)
+                return rect;
+        }
+    }
+    const QRect &first = areas.first();
+    return QRect(first.center() - QPoint(size.width() / 2, size.height() / 2), size);
+}
 
 void TNotiz::applyDisplayState()
 {
@@ -1014,7 +1060,7 @@ void TNotiz::closeEvent(QCloseEvent *event)
 
 void TNotiz::MnNotizHoeheAnpassenClick()
 {
-    if (!writeBodyOrReport())
+    if (!bodyInFile() && !writeBodyOrReport())
         return;
     // A minimised note keeps its title-bar height; only its text is written.
     if (!m_minimised) {

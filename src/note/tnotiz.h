@@ -197,6 +197,11 @@ public:
     // distance. Used where no window manager resizes the window.
     static QRect resizedGeometry(const QRect &start, Qt::Edges edges, const QPoint &delta, const QSize &minimum,
         const QRect &area, int distance = 20);
+    // The window rectangle a note gets on the screens' available areas (the primary first):
+    // no larger than the largest of them, and, when placed, with enough of its title bar on one
+    // of them to take hold of it; otherwise centred on the first.
+    static QRect placeOnScreens(const QRect &wanted, const QList<QRect> &areas, bool placed);
+    static int largestHeight(const QList<QRect> &areas);
 
     static constexpr int FrameWidth = 2;
     static constexpr int MinimisedHeight = 18;

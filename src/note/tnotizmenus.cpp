@@ -5,6 +5,7 @@
 #include "note/builtinicons.h"
 #include "note/notecontext.h"
 #include "note/noteeditor.h"
+#include "note/plainmessage.h"
 #include "rtf/rtf.h"
 #include "store/notestore.h"
 #include "store/settings.h"
@@ -17,6 +18,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -811,8 +813,9 @@ void TNotiz::BildInNotizEinfuegen()
     if (path.isEmpty())
         return;
     if (Memo->insertPictureFile(path) == NoteEditor::PictureResult::Failed)
-        QMessageBox::warning(this, QStringLiteral("Bild einfügen"),
-            QStringLiteral("Die Grafik \"%1\" konnte nicht gelesen werden.").arg(path));
+        plainMessage(this, QMessageBox::Warning, QStringLiteral("Bild einfügen"),
+            QStringLiteral("Die Grafik \"%1\" konnte nicht gelesen werden.")
+                .arg(QDir::toNativeSeparators(path)));
 }
 
 void TNotiz::OLEObjektEinfuegen()
@@ -824,8 +827,9 @@ void TNotiz::OLEObjektEinfuegen()
                            "*.PNG *.JPG *.JPEG *.GIF *.BMP);;alle Dateien (*)"));
     });
     if (!path.isEmpty() && !Memo->insertImageFile(path))
-        QMessageBox::warning(this, QStringLiteral("Objekt einfügen"),
-            QStringLiteral("Die Datei \"%1\" konnte nicht als Bild eingefügt werden.").arg(path));
+        plainMessage(this, QMessageBox::Warning, QStringLiteral("Objekt einfügen"),
+            QStringLiteral("Die Datei \"%1\" konnte nicht als Bild eingefügt werden.")
+                .arg(QDir::toNativeSeparators(path)));
 }
 
 void TNotiz::RTFDateiImportieren()
@@ -839,8 +843,9 @@ void TNotiz::RTFDateiImportieren()
     if (path.isEmpty())
         return;
     if (!Memo->importFile(path))
-        QMessageBox::warning(this, QStringLiteral("RTF-Datei importieren"),
-            QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(path));
+        plainMessage(this, QMessageBox::Warning, QStringLiteral("RTF-Datei importieren"),
+            QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.")
+                .arg(QDir::toNativeSeparators(path)));
 }
 
 // ---- Headline -------------------------------------------------------------------------------

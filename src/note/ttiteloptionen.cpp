@@ -15,15 +15,15 @@
 
 namespace {
 
-template <typename W>
-W *named(W *widget, const char *name)
+template<typename W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
 
 // The transition list: item → gradient style; "keiner" (0) keeps the style.
-const GradientStyle Styles[] = { GradientStyle::Vertical, GradientStyle::Horizontal, GradientStyle::CornerBottomRight };
+const GradientStyle Styles[]
+    = { GradientStyle::Vertical, GradientStyle::Horizontal, GradientStyle::CornerBottomRight };
 
 int itemOf(GradientStyle style)
 {
@@ -48,7 +48,8 @@ TTitelOptionen::TTitelOptionen(const StoredProperties &look, QWidget *parent)
     JvColorButton1->setColor(look.titleFont.color);
     JvColorButton2 = named(new ColorButton(this), "JvColorButton2");
     JvColorButton2->setColor(look.startColor);
-    LbHintergrundFarbe2 = named(new QLabel(QStringLiteral("2.Hintergrundfarbe:"), this), "LbHintergrundFarbe2");
+    LbHintergrundFarbe2
+        = named(new QLabel(QStringLiteral("2.Hintergrundfarbe:"), this), "LbHintergrundFarbe2");
     JvColorButton3 = named(new ColorButton(this), "JvColorButton3");
     JvColorButton3->setColor(look.endColor);
     ComboBox1 = named(new QComboBox(this), "ComboBox1");
@@ -60,6 +61,7 @@ TTitelOptionen::TTitelOptionen(const StoredProperties &look, QWidget *parent)
     GrTitelVorschau->setFixedSize(256, 13);
     GrTitelVorschau->setDirection(look.direction);
     lbTitelVorschau = named(new QLabel(GrTitelVorschau), "lbTitelVorschau");
+    lbTitelVorschau->setTextFormat(Qt::PlainText);
     lbTitelVorschau->setGeometry(0, 0, 256, 13);
     lbTitelVorschau->setAlignment(Qt::AlignCenter);
     lbTitelVorschau->setTextFormat(Qt::PlainText);

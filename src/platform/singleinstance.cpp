@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,10 +24,15 @@ constexpr char Ack = '1';
 
 QString instanceFolder(const QString &folder)
 {
-    if (!folder.isEmpty())
-        return folder;
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    return folder.isEmpty() ? SingleInstance::privateFolder() : folder;
+}
+
+// A real folder (no link) that belongs to this user and that nobody else may enter.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info;
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0
+        && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
 QByteArray encode(const QStringList &arguments)
@@ -38,6 +45,30 @@ QByteArray encode(const QStringList &arguments)
 }
 
 } // namespace
+
+QString SingleInstance::privateFolder()
+{
+    // Another user must not be able to plant a lock or a socket that makes this program
+    // believe it runs already: only a folder of our own, closed to everybody else, will do.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime))
+        return runtime;
+    const QString shared = QDir::tempPath() + QStringLiteral("/merkos-") + QString::number(::getuid());
+    const QByteArray sharedName = QFile::encodeName(shared);
+    ::mkdir(sharedName.constData(), 0700);
+    struct stat info;
+    // Ours but opened up by someone (a umask, a copy): close it again.
+    if (::lstat(sharedName.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
+        ::chmod(sharedName.constData(), 0700);
+    if (isPrivateFolder(shared))
+        return shared;
+    // The name is taken by someone else: a fresh folder of our own. A second start cannot find
+    // this one, which is better than trusting a folder another user controls.
+    QByteArray fresh = QFile::encodeName(shared) + "-XXXXXX";
+    if (::mkdtemp(fresh.data()))
+        return QFile::decodeName(fresh);
+    return {};
+}
 
 SingleInstance::SingleInstance(const QString &name, const QString &folder, QObject *parent)
     : QObject(parent)

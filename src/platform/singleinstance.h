@@ -21,8 +21,8 @@ public:
         Second, // another instance runs; the caller ends with exit code 0
     };
 
-    // name: the base name of lock and socket; folder: where both live (default: the per-user
-    // runtime folder, else the temporary folder).
+    // name: the base name of lock and socket; folder: where both live (default:
+    // privateFolder()).
     explicit SingleInstance(const QString &name = QStringLiteral("MerkflitzerNG"), const QString &folder = {},
         QObject *parent = nullptr);
     ~SingleInstance() override;
@@ -35,6 +35,11 @@ public:
     bool handedOver() const { return m_handedOver; }
     QString socketPath() const { return m_socketPath; }
     QString lockPath() const { return m_lock.fileName(); }
+
+    // Where lock and socket live by default: $XDG_RUNTIME_DIR when it is a folder of this user
+    // closed to others, else "merkos-<uid>" in the temporary folder, created or checked to be
+    // just that, else a fresh private folder.
+    static QString privateFolder();
 
 Q_SIGNALS:
     void secondInstanceStarted(const QStringList &arguments);

@@ -1,5 +1,6 @@
 #include "store/atomicfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -80,10 +81,11 @@ void syncFolder(const QByteArray &folder)
     ::close(dfd);
 }
 
-bool fail(QString *error, const QString &what)
+bool fail(QString *error, const QString &path)
 {
+    const int code = errno;
     if (error)
-        *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        *error = writeFailureReason(code, path);
     return false;
 }
 
@@ -100,30 +102,89 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, bool syncT
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(info.absolutePath());
 
+    // mkstemp creates the file with mode 0600 whatever the umask; nobody else may read a note.
     TemporaryFile temp(target);
     if (!temp.isOpen())
-        return fail(error, QStringLiteral("cannot create a temporary file beside ") + path);
-
-    // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
-    struct stat old;
-    if (::stat(target.constData(), &old) == 0) {
-        ::fchmod(temp.fd(), old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(temp.fd(), 0666 & ~mask);
-    }
-
+        return fail(error, path);
     if (!writeAll(temp.fd(), data))
-        return fail(error, QStringLiteral("cannot write ") + path);
+        return fail(error, path);
     if (syncToDisk && ::fsync(temp.fd()) != 0)
-        return fail(error, QStringLiteral("cannot flush ") + path);
+        return fail(error, path);
     if (!temp.closeFile())
-        return fail(error, QStringLiteral("cannot close ") + path);
+        return fail(error, path);
     if (::rename(temp.path(), target.constData()) != 0)
-        return fail(error, QStringLiteral("cannot replace ") + path);
+        return fail(error, path);
     temp.markCommitted();
     if (syncToDisk)
         syncFolder(folder);
     return true;
+}
+
+QString writeFailureReason(int errorNumber, const QString &path)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Der Datenträger ist voll.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Keine Schreibrechte für %1.").arg(folder);
+    case EROFS:
+        return QStringLiteral("Der Datenträger mit %1 ist schreibgeschützt.").arg(folder);
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Der Ordner %1 fehlt.").arg(folder);
+    case EISDIR:
+        return QStringLiteral("An Stelle der Datei %1 steht ein Ordner.").arg(QDir::toNativeSeparators(path));
+    case EIO:
+        return QStringLiteral("Der Datenträger meldet einen Lesefehler oder Schreibfehler.");
+    default:
+        return QStringLiteral("Die Datei %1 kann nicht geschrieben werden (%2).")
+            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errorNumber)));
+    }
+}
+
+BoundedRead readRegularFile(const QString &path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat entry;
+        return { ::lstat(name.constData(), &entry) == 0 ? BoundedRead::Status::Refused
+                                                        : BoundedRead::Status::Missing,
+            {} };
+    }
+    BoundedRead result { BoundedRead::Status::Refused, {} };
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes) {
+        // The size is only a hint (it may change, some file systems report 0): read until the
+        // end but never more than one byte past the limit.
+        QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+        qsizetype have = 0;
+        bool ok = true;
+        while (true) {
+            if (have == bytes.size()) {
+                if (have > maxBytes)
+                    break;
+                bytes.resize(qMin<qint64>(maxBytes + 1, qMax<qint64>(have * 2, have + 4096)));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            have += n;
+        }
+        bytes.resize(have);
+        if (ok && have <= maxBytes)
+            result = { BoundedRead::Status::Read, bytes };
+    }
+    ::close(fd);
+    return result;
 }

@@ -6,7 +6,23 @@
 // Replaces the file at path with data so that a reader sees either the old or the new content,
 // never a mix or a truncated file: a temporary file in the same folder is written completely,
 // flushed to disk (syncToDisk), renamed over the target, and the folder entry is flushed too.
-// On any failure the temporary file is removed, the old file is left untouched, false is
-// returned and error (when given) says why.
+// The file is readable and writable by its owner only (0600), also when it existed before with
+// wider permissions: notes are private. On any failure the temporary file is removed, the old
+// file is left untouched, false is returned and error (when given) says why in German, in words
+// a user understands ("Der Datenträger ist voll", "Keine Schreibrechte für …").
 bool writeFileAtomically(
     const QString &path, const QByteArray &data, bool syncToDisk = true, QString *error = nullptr);
+
+// The reason for a failed write of path, in German, from the system's error number.
+QString writeFailureReason(int errorNumber, const QString &path);
+
+// Reads a whole regular file of at most maxBytes. Anything else (a folder, a FIFO, a device, a
+// link to one, a file that is or grows larger than maxBytes) is refused without blocking and
+// without reading more than maxBytes + 1 bytes, whatever size the file system reports.
+struct BoundedRead
+{
+    enum class Status { Read, Missing, Refused };
+    Status status = Status::Missing;
+    QByteArray bytes;
+};
+BoundedRead readRegularFile(const QString &path, qint64 maxBytes);

@@ -3,6 +3,7 @@
 #include "rtf/cp1252.h"
 #include "store/atomicfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -121,21 +122,13 @@ void IniImage::setPath(const QString &path)
 
 IniImage::LoadResult IniImage::load()
 {
-    QFile file(m_path);
-    const QFileInfo info(m_path);
-    LoadResult result = LoadResult::Loaded;
-    QByteArray bytes;
-    if (!info.exists()) {
-        result = LoadResult::Missing;
-    } else if (!info.isFile() || info.size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
-        result = LoadResult::Unreadable;
-    } else {
-        bytes = file.read(MaxFileSize + 1);
-        if (file.error() != QFileDevice::NoError || bytes.size() > MaxFileSize) {
-            bytes.clear();
-            result = LoadResult::Unreadable;
-        }
-    }
+    // Only a regular file is read, never more than the limit: a FIFO or a link to a device in
+    // its place must not hold up the start.
+    const BoundedRead read = readRegularFile(m_path, MaxFileSize);
+    const LoadResult result = read.status == BoundedRead::Status::Read ? LoadResult::Loaded
+        : read.status == BoundedRead::Status::Missing                  ? LoadResult::Missing
+                                                                       : LoadResult::Unreadable;
+    const QByteArray bytes = read.bytes;
     parse(bytes);
     m_dirty = false;
     // What cannot be read must not be replaced by the empty image.
@@ -324,13 +317,18 @@ QByteArray IniImage::serialize() const
     return out;
 }
 
-bool IniImage::flush(Sync sync)
+bool IniImage::flush(Sync sync, QString *error)
 {
-    if (m_path.isEmpty() || m_path == m_unreadablePath)
+    if (m_path.isEmpty() || m_path == m_unreadablePath) {
+        if (error)
+            *error = QStringLiteral("Die Datei %1 konnte nicht gelesen werden und wird nicht "
+                                    "überschrieben.")
+                         .arg(QDir::toNativeSeparators(m_path));
         return false;
+    }
     if (!m_dirty && QFileInfo::exists(m_path))
         return true;
-    if (!writeFileAtomically(m_path, serialize(), sync == Sync::ToDisk))
+    if (!writeFileAtomically(m_path, serialize(), sync == Sync::ToDisk, error))
         return false;
     m_dirty = false;
     return true;

@@ -37,7 +37,8 @@ public:
     // Replaces the file atomically (temporary file in the same folder, then rename). On failure
     // the image keeps its changes and the next flush tries again. An unchanged image whose file
     // exists is not written again.
-    bool flush(Sync sync = Sync::ToDisk);
+    // error, when given, says why a write failed (in German).
+    bool flush(Sync sync = Sync::ToDisk, QString *error = nullptr);
     bool isDirty() const;
 
     bool hasSection(const QString &section) const;

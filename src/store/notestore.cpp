@@ -4,8 +4,11 @@
 #include "store/atomicfile.h"
 #include "store/valueforms.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,15 +58,45 @@ void NoteStore::setDataFolder(const QString &dataFolder)
 
 IniImage::LoadResult NoteStore::load()
 {
-    return m_image.load();
+    const IniImage::LoadResult result = m_image.load();
+    m_readOnlyReason.clear();
+    if (result == IniImage::LoadResult::Unreadable) {
+        m_readOnlyReason = QStringLiteral("Die Datei %1 konnte beim Start nicht gelesen werden. "
+                                          "Damit nichts verloren geht, schreibt Merkflitzer "
+                                          "nichts in den Datenordner, bis sie wieder lesbar ist "
+                                          "und das Programm neu gestartet wurde.")
+                               .arg(QDir::toNativeSeparators(m_image.path()));
+    }
+    return result;
 }
 
 bool NoteStore::flush()
 {
-    if (m_image.flush())
-        return true;
-    Q_EMIT flushFailed(m_image.path());
-    return false;
+    if (!isWritable()) {
+        reportWrite(m_image.path(), false, m_readOnlyReason);
+        return false;
+    }
+    QString error;
+    const bool written = m_image.flush(IniImage::Sync::ToDisk, &error);
+    reportWrite(m_image.path(), written, error);
+    return written;
+}
+
+void NoteStore::reportWrite(const QString &path, bool written, const QString &reason)
+{
+    if (written) {
+        m_failedPaths.remove(path);
+        if (m_failedPaths.isEmpty())
+            m_lastWriteError.clear();
+        return;
+    }
+    m_lastWriteError = reason;
+    const bool first = !m_failedPaths.contains(path);
+    m_failedPaths.insert(path);
+    Q_EMIT flushFailed(path);
+    // Told once; the next write that succeeds makes the next failure news again.
+    if (first)
+        Q_EMIT writeFailed(path, reason);
 }
 
 // ---- Note numbers ----------------------------------------------------------------------------
@@ -71,10 +104,19 @@ bool NoteStore::flush()
 int NoteStore::NextFreeNoteNumber() const
 {
     for (int n = 1; n <= MaxNoteNumber; ++n) {
-        if (!m_used.testBit(n))
+        if (!m_used.testBit(n) && !bodyEntryExists(n))
             return n;
     }
     return 0;
+}
+
+// A body file without a record is someone's note too (its record may be in a merki.ini that
+// could not be read, or lost with a failed write): its number is not free. Any entry counts,
+// also a dangling link or a folder.
+bool NoteStore::bodyEntryExists(int number) const
+{
+    struct stat entry;
+    return ::lstat(QFile::encodeName(bodyPath(number)).constData(), &entry) == 0;
 }
 
 int NoteStore::reserveNumber()
@@ -157,21 +199,30 @@ bool NoteStore::hasBody(int number) const
 
 NoteStore::Body NoteStore::readBody(int number) const
 {
-    QFile file(bodyPath(number));
-    if (!file.exists())
+    const BoundedRead read = readRegularFile(bodyPath(number), MaxBodyFileBytes);
+    switch (read.status) {
+    case BoundedRead::Status::Missing:
         return {};
-    if (file.size() > MaxBodyFileBytes || !file.open(QIODevice::ReadOnly))
+    case BoundedRead::Status::Refused:
         return { BodyStatus::Unreadable, {} };
-    QByteArray rtf = file.readAll();
-    // A read error, or a file that grew past the limit after the check.
-    if (file.error() != QFileDevice::NoError || rtf.size() > MaxBodyFileBytes)
-        return { BodyStatus::Unreadable, {} };
-    return { BodyStatus::Read, rtf };
+    case BoundedRead::Status::Read:
+        break;
+    }
+    return { BodyStatus::Read, read.bytes };
 }
 
 bool NoteStore::writeBody(int number, const QByteArray &rtf)
 {
-    return validNumber(number) && writeFileAtomically(bodyPath(number), rtf);
+    if (!validNumber(number))
+        return false;
+    if (!isWritable()) {
+        reportWrite(bodyPath(number), false, m_readOnlyReason);
+        return false;
+    }
+    QString error;
+    const bool written = writeFileAtomically(bodyPath(number), rtf, true, &error);
+    reportWrite(bodyPath(number), written, error);
+    return written;
 }
 
 QString NoteStore::plainText(int number) const

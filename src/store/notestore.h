@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -38,9 +39,15 @@ public:
     // Writes the image to disk. A failure keeps every change in the image for the next flush,
     // returns false and emits flushFailed(), so that the program can tell the user.
     bool flush();
+    // False while merki.ini exists but could not be read: then nothing in the data folder is
+    // written (neither the image nor a body), and readOnlyReason() says why in German.
+    bool isWritable() const { return m_readOnlyReason.isEmpty(); }
+    QString readOnlyReason() const { return m_readOnlyReason; }
+    // Why the last failed write failed, in German; empty once every failed file was written.
+    QString lastWriteError() const { return m_lastWriteError; }
 
     // ---- Note numbers (1 … MaxNoteNumber)
-    // The lowest number not in use, 0 when all are taken.
+    // The lowest number not in use and without a body file on disk, 0 when all are taken.
     int NextFreeNoteNumber() const;
     // NextFreeNoteNumber(), marked as used at once; 0 when all are taken.
     int reserveNumber();
@@ -131,12 +138,21 @@ public:
     QList<NoteInfo> notes() const;
 
 Q_SIGNALS:
+    // Every failed write of merki.ini.
     void flushFailed(const QString &path);
+    // The first failed write of a file (merki.ini or a body) since it was last written: the user
+    // is told once, with the reason in German. Everything stays in memory for the next write.
+    void writeFailed(const QString &path, const QString &reason);
 
 private:
     void setFlag(int number, const QString &key, bool on);
+    bool bodyEntryExists(int number) const;
+    void reportWrite(const QString &path, bool written, const QString &reason);
 
     QString m_dataFolder;
     IniImage m_image;
     QBitArray m_used { MaxNoteNumber + 1 };
+    QString m_readOnlyReason;
+    QString m_lastWriteError;
+    QSet<QString> m_failedPaths;
 };

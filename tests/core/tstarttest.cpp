@@ -1,6 +1,6 @@
 #include "core/tstart.h"
-#include "core/migration.h"
 #include "core/mainmenu.h"
+#include "core/migration.h"
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
 #include "note/noteeditor.h"
@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -301,12 +302,14 @@ private Q_SLOTS:
     {
         QTemporaryDir program;
         QVERIFY(TestSupport::writeFile(program.filePath(QStringLiteral("language.ini")),
-            crlf("[Start]\nMnBeenden=Quit\nNbAlleNotizenAusblenden=Hide all\nLbLadeProgramm=<b>L\xe4" "dt</b>\n"
+            crlf("[Start]\nMnBeenden=Quit\nNbAlleNotizenAusblenden=Hide all\nLbLadeProgramm=<b>L\xe4"
+                 "dt</b>\n"
                  "[Strings]\nLadeNotizText=\"Loading \"\n")));
-        const QByteArray old = crlf("[Grundeinstellungen]\nNotizen=1\n\n[Notiz1]\nLabel1_Caption=Einkauf\n\n");
+        const QByteArray old
+            = crlf("[Grundeinstellungen]\nNotizen=1\n\n[Notiz1]\nLabel1_Caption=Einkauf\n\n");
         writeIni(old);
-        QVERIFY(TestSupport::writeFile(dataFolder() + QStringLiteral("Papierkorb/Notiz2.ini"),
-            crlf("[Notiz2]\nLabel1_Caption=weg\n")));
+        QVERIFY(TestSupport::writeFile(
+            dataFolder() + QStringLiteral("Papierkorb/Notiz2.ini"), crlf("[Notiz2]\nLabel1_Caption=weg\n")));
         TStart main(StartOptions { program.path() + QLatin1Char('/') });
         main.startUp();
 
@@ -633,6 +636,160 @@ private Q_SLOTS:
         QVERIFY2(refusal.contains(QStringLiteral("alle 400 Notizplätze sind belegt")), qPrintable(refusal));
         QVERIFY(main.noteWindows().isEmpty());
         QCOMPARE(TestSupport::readFile(iniPath()), before);
+    }
+
+    void bodyWithoutRecordKeepsItsNumber_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::newRow("merki.ini missing") << QStringLiteral("missing");
+        QTest::newRow("merki.ini damaged") << QStringLiteral("damaged");
+        QTest::newRow("merki.ini a folder") << QStringLiteral("folder");
+    }
+
+    void bodyWithoutRecordKeepsItsNumber()
+    {
+        QFETCH(QString, ini);
+        if (ini == QLatin1String("damaged"))
+            QVERIFY(TestSupport::writeFile(iniPath(), "\x00\x17garbage without sections\r\n"));
+        else if (ini == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(iniPath()));
+        else
+            QVERIFY(QDir().mkpath(dataFolder()));
+        const QString body = dataFolder() + QStringLiteral("Notiz1.rtf");
+        QVERIFY(TestSupport::writeFile(body, "{\\rtf1 Einkaufsliste\\par}"));
+        const bool unreadable = ini == QLatin1String("folder");
+        if (unreadable) // the warning at the start
+            onNextModal([](QDialog *dialog) { dialog->accept(); });
+        TStart main;
+        startUp(main);
+        const QStringList before = QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        // The title prompt, or the message why no note can be created.
+        QString refusal;
+        onNextModal([&refusal](QDialog *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                refusal = box->text();
+            dialog->accept();
+        });
+        main.NeueNotizErstellen();
+        QCOMPARE(TestSupport::readFile(body), QByteArray("{\\rtf1 Einkaufsliste\\par}"));
+        if (unreadable) {
+            QVERIFY2(refusal.contains(QStringLiteral("Es kann keine neue Notiz erstellt werden"))
+                    && refusal.contains(QStringLiteral("merki.ini")),
+                qPrintable(refusal));
+            QVERIFY(main.noteWindows().isEmpty());
+            main.endSession();
+            QCOMPARE(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+            QVERIFY(QFileInfo(iniPath()).isDir());
+        } else {
+            QCOMPARE(main.noteWindows().size(), 1);
+            QCOMPARE(main.noteWindows().constFirst()->number(), 2);
+        }
+    }
+
+    void failedWritesAreToldOnceInTheTray()
+    {
+        writeIni("[Grundeinstellungen]\nTitelabfrage=0\nConfirmExit=0\n\n[Notiz1]\n\n");
+        TStart main;
+        startUp(main);
+        QTRY_VERIFY(main.trayIcon()->isVisible());
+        QSignalSpy told(main.trayIcon(), &TrayIcon::messageShown);
+        // merki.ini becomes a dangling link (the folder it pointed to is gone).
+        QVERIFY(QFile::remove(iniPath()));
+        QVERIFY(QFile::link(dataFolder() + QStringLiteral("weg/merki.ini"), iniPath()));
+        main.NeueNotizErstellen();
+        TNotiz *note = main.noteWindows().constLast();
+        note->body()->insertPlainText(QStringLiteral("Bleibt"));
+        main.saveNotesInEditMode();
+        main.saveNotesInEditMode();
+        QTRY_COMPARE(told.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(told.size(), 1);
+        const QString text = told.first().at(1).toString();
+        QVERIFY2(text.contains(QStringLiteral("merki.ini")) && text.contains(QStringLiteral("fehlt")),
+            qPrintable(text));
+        // Everything is still in memory and goes out with the next write that works.
+        QVERIFY(QFile::remove(iniPath()));
+        main.saveNotesInEditMode();
+        QCOMPARE(
+            iniValue(iniPath(), QStringLiteral("Notiz2"), QStringLiteral("Color")), QStringLiteral("65535"));
+        QVERIFY(TestSupport::readFile(note->rtfPath()).contains("Bleibt"));
+    }
+
+    void saveMessageNamesTheReason()
+    {
+        writeIni("[Grundeinstellungen]\nTitelabfrage=0\nConfirmExit=0\n\n");
+        TStart main;
+        startUp(main);
+        main.NeueNotizErstellen();
+        TNotiz *note = main.noteWindows().constLast();
+        note->body()->insertPlainText(QStringLiteral("Text"));
+        QVERIFY(QDir().mkpath(note->rtfPath()));
+        QString message;
+        onNextModal([&message](QDialog *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                message = box->text();
+            dialog->accept();
+        });
+        QVERIFY(!note->NotizSpeichern());
+        QVERIFY2(message.contains(QStringLiteral("An Stelle der Datei")), qPrintable(message));
+        QVERIFY(note->isEditMode());
+    }
+
+    void hiddenNoteInEditModeStopsTheExit()
+    {
+        writeIni("[Grundeinstellungen]\nConfirmExit=0\nTitelabfrage=0\n\n");
+        TStart main;
+        startUp(main);
+        main.NeueNotizErstellen();
+        TNotiz *note = main.noteWindows().constLast();
+        note->body()->insertPlainText(QStringLiteral("Versteckt"));
+        main.AlleNotizenAusblenden();
+        QVERIFY(!note->isVisible());
+        QVERIFY(QDir().mkpath(note->rtfPath()));
+        onNextModal([](QDialog *box) { box->accept(); });
+        main.MerkflitzerBeenden();
+        QVERIFY(!main.exiting());
+        // Shown again, so that the user sees which text is at stake.
+        QVERIFY(note->isVisible());
+        QVERIFY(QDir(note->rtfPath()).removeRecursively());
+        main.AlleNotizenAusblenden();
+        main.MerkflitzerBeenden();
+        QVERIFY(main.exiting());
+        QVERIFY(TestSupport::readFile(note->rtfPath()).contains("Versteckt"));
+    }
+
+    void leftoverTemporaryFilesAreKeptInBackup()
+    {
+        writeIni("[Notiz1]\n\n");
+        const QString leftover = dataFolder() + QStringLiteral("Notiz1.rtf.tmp-AbC123");
+        QVERIFY(TestSupport::writeFile(leftover, "{\\rtf1 neuester Text}"));
+        QVERIFY(
+            TestSupport::writeFile(dataFolder() + QStringLiteral("Backup/Notiz1.rtf.tmp-AbC123"), "older"));
+        TStart main;
+        QSignalSpy *told = nullptr;
+        main.startUp();
+        told = new QSignalSpy(main.trayIcon(), &TrayIcon::messageShown);
+        QTRY_VERIFY(!main.isVisible());
+        QTRY_COMPARE(told->size(), 1);
+        QVERIFY(told->first().at(1).toString().contains(QStringLiteral("Backup")));
+        delete told;
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(TestSupport::readFile(dataFolder() + QStringLiteral("Backup/Notiz1.rtf.tmp-AbC123")),
+            QByteArray("older"));
+        QCOMPARE(TestSupport::readFile(dataFolder() + QStringLiteral("Backup/Notiz1.rtf.tmp-AbC123-2")),
+            QByteArray("{\\rtf1 neuester Text}"));
+        QCOMPARE(main.noteWindows().size(), 1);
+    }
+
+    void dataFolderIsPrivate()
+    {
+        QVERIFY(QDir().mkpath(dataFolder()));
+        QVERIFY(QFile::setPermissions(dataFolder(), QFileDevice::Permissions(0x7755)));
+        TStart main;
+        startUp(main);
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(dataFolder()).permissions() & others, QFile::Permissions());
     }
 
     void creationWaitsForTheLoader()

@@ -112,6 +112,10 @@ private Q_SLOTS:
     void resizeByThePointer();
     void hitTestZones_data();
     void hitTestZones();
+    void uneditedBodyIsNeverRewritten();
+    void textsFromFilesArePlain();
+    void placeOnScreens_data();
+    void placeOnScreens();
 
 private:
     TNotiz *newNote(const QString &text = {});
@@ -1156,6 +1160,64 @@ void TNotizTest::selectionSetsTheChecks()
         QVERIFY(action(note, row.menuItem)->isChecked());
         QVERIFY(action(note, row.button)->isChecked());
     }
+}
+
+void TNotizTest::uneditedBodyIsNeverRewritten()
+{
+    // What the editor cannot show must survive everything but an edit.
+    const QByteArray original = "{\\rtf1\\ansi Sichtbar{\\*\\fremdgruppe bleibt}\\par}";
+    QVERIFY(TestSupport::writeFile(QStringLiteral("Notiz3.rtf"), original));
+    m_store->image().parse(TestSupport::crlf("[Notiz3]\nlbNotizTitel_Caption=Alt\n"));
+    auto *note = new TNotiz(*m_context, 3);
+    note->loadFromRecord();
+    note->NotizMinimieren();
+    note->NotizMinimieren();
+    note->MnNotizHoeheAnpassenClick();
+    note->NotizBearbeiten();
+    QVERIFY(note->NotizSpeichern());
+    QPointer<TNotiz> guard(note);
+    note->NotizVerstecken();
+    QTRY_VERIFY(!guard);
+    QCOMPARE(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), original);
+}
+
+void TNotizTest::textsFromFilesArePlain()
+{
+    m_store->image().parse(
+        TestSupport::crlf("[Notiz3]\nlbNotizTitel_Caption=<b>fett</b> <font color=red>rot</font>\n"
+                          "JvAlarms1_Active=TRUE\n"));
+    auto *note = new TNotiz(*m_context, 3);
+    note->loadFromRecord();
+    auto *title = note->findChild<QLabel *>(QStringLiteral("lbNotizTitel"));
+    QCOMPARE(title->textFormat(), Qt::PlainText);
+    QCOMPARE(title->text(), QStringLiteral("<b>fett</b> <font color=red>rot</font>"));
+    auto *alarm = note->findChild<QLabel *>(QStringLiteral("LbAlarmZeitAnzeige"));
+    QVERIFY(alarm);
+    QCOMPARE(alarm->textFormat(), Qt::PlainText);
+}
+
+void TNotizTest::placeOnScreens_data()
+{
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<bool>("placed");
+    QTest::addColumn<QRect>("expected");
+    // Two screens side by side: 1920 x 1050 available, and 1280 x 1024 to its right.
+    QTest::newRow("on the screen") << QRect(100, 100, 400, 300) << true << QRect(100, 100, 400, 300);
+    QTest::newRow("on the second screen") << QRect(2000, 500, 400, 300) << true << QRect(2000, 500, 400, 300);
+    QTest::newRow("huge size") << QRect(0, 0, 100000, 100000) << true << QRect(0, 0, 1920, 1050);
+    QTest::newRow("far away") << QRect(100000, -100000, 400, 300) << true << QRect(759, 374, 400, 300);
+    QTest::newRow("title above the screen") << QRect(100, -20, 400, 300) << true << QRect(759, 374, 400, 300);
+    QTest::newRow("not placed") << QRect(5, 5, 400, 300) << false << QRect(759, 374, 400, 300);
+    QTest::newRow("too small") << QRect(100, 100, 1, -5) << true << QRect(100, 100, 70, 18);
+}
+
+void TNotizTest::placeOnScreens()
+{
+    QFETCH(QRect, wanted);
+    QFETCH(bool, placed);
+    QFETCH(QRect, expected);
+    const QList<QRect> areas { QRect(0, 0, 1920, 1050), QRect(1920, 0, 1280, 1024) };
+    QCOMPARE(TNotiz::placeOnScreens(wanted, areas, placed), expected);
 }
 
 void TNotizTest::loadFromRecord()

@@ -9,7 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +49,7 @@ private Q_SLOTS:
     void oversizedMessageIsRefused();
     void silentPeerIsDropped();
     void unusableFolderDoesNotStopTheStart();
+    void lockLivesOnlyInAPrivateFolder();
 
 private:
     QProcess *startInstance(const QStringList &arguments);
@@ -136,6 +143,49 @@ void SingleInstanceTest::unusableFolderDoesNotStopTheStart()
     clock.start();
     QCOMPARE(instance.start({}), SingleInstance::Role::First);
     QVERIFY(clock.elapsed() < 2500); // not the wait for a first instance
+}
+
+void SingleInstanceTest::lockLivesOnlyInAPrivateFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", tmp);
+    });
+    const QString uid = QString::number(::getuid());
+    const QString planted = m_dir->path() + QStringLiteral("/merkos-") + uid;
+    const QString open = m_dir->path() + QStringLiteral("/open");
+    QVERIFY(QDir().mkpath(planted) && QDir().mkpath(open));
+    QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    qputenv("TMPDIR", QFile::encodeName(m_dir->path()));
+
+    // A runtime folder that others may enter is not used; our own folder in the temporary
+    // folder is closed again.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open));
+    QCOMPARE(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
+    QCOMPARE(SingleInstance::privateFolder(), planted);
+    QCOMPARE(QFileInfo(planted).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+        QFile::Permissions());
+
+    // Without a runtime folder, a folder of that name that another user planted is never used.
+    qunsetenv("XDG_RUNTIME_DIR");
+    QCOMPARE(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+    const QString chosen = SingleInstance::privateFolder();
+    QVERIFY(!chosen.isEmpty() && chosen != planted);
+    QCOMPARE(QFileInfo(chosen).ownerId(), ::getuid());
+    QCOMPARE(QFileInfo(chosen).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+        QFile::Permissions());
+    SingleInstance instance;
+    const QFileInfo lockFolder(QFileInfo(instance.lockPath()).absolutePath());
+    QVERIFY(lockFolder.absoluteFilePath() != planted);
+    QCOMPARE(lockFolder.ownerId(), ::getuid());
+    QCOMPARE(instance.start({}), SingleInstance::Role::First);
+
+    // A sound runtime folder is used as it is.
+    QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open));
+    QCOMPARE(SingleInstance::privateFolder(), open);
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 // Tests the atomic replacement of data files.
 class AtomicFileTest final : public QObject
 {
@@ -14,7 +16,9 @@ private Q_SLOTS:
     void replacesContentAndLeavesNoTemporaryFile_data();
     void replacesContentAndLeavesNoTemporaryFile();
     void failureLeavesOldFileAndNoTemporaryFile();
-    void keepsPermissionsOfReplacedFile();
+    void writesForTheOwnerOnly();
+    void reasonsInGerman_data();
+    void reasonsInGerman();
     void replacesTheTargetOfASymbolicLink();
 };
 
@@ -65,17 +69,37 @@ void AtomicFileTest::failureLeavesOldFileAndNoTemporaryFile()
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("blocker") });
 }
 
-void AtomicFileTest::keepsPermissionsOfReplacedFile()
+void AtomicFileTest::writesForTheOwnerOnly()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.rtf"));
     QVERIFY(TestSupport::writeFile(path, "old"));
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    // A file that others could read before becomes private with its next write.
+    QVERIFY(QFile::setPermissions(
+        path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     QVERIFY(writeFileAtomically(path, "new"));
     const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     const QFile::Permissions others
         = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     QCOMPARE(QFileInfo(path).permissions() & (owner | others), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void AtomicFileTest::reasonsInGerman_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("disk full") << ENOSPC << QStringLiteral("Der Datenträger ist voll.");
+    QTest::newRow("quota") << EDQUOT << QStringLiteral("Der Datenträger ist voll.");
+    QTest::newRow("no permission") << EACCES << QStringLiteral("Keine Schreibrechte für /data/Merk.");
+    QTest::newRow("read-only") << EROFS
+                               << QStringLiteral("Der Datenträger mit /data/Merk ist schreibgeschützt.");
+}
+
+void AtomicFileTest::reasonsInGerman()
+{
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    QCOMPARE(writeFailureReason(code, QStringLiteral("/data/Merk/Notiz1.rtf")), expected);
 }
 
 void AtomicFileTest::replacesTheTargetOfASymbolicLink()

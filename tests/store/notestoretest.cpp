@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using TestSupport::crlf;
 
 // The note store without any window: note numbers, the sections of a note, the keys written
@@ -29,6 +31,13 @@ private Q_SLOTS:
     void bodyFile();
     void unreadableBodyIsNotEmpty();
     void failedWritesAreReported();
+    void failedWriteIsToldOnceWithReason();
+    void numberOfABodyWithoutRecordIsNeverGiven();
+    void unreadableImageWritesNothing_data();
+    void unreadableImageWritesNothing();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void writtenFilesAreTheOwnersOnly();
     void missingCreationDate();
     void everyNoteWithOrWithoutWindow();
 
@@ -233,6 +242,139 @@ void NoteStoreTest::failedWritesAreReported()
     QVERIFY(m_store->flush());
     QCOMPARE(fine.size(), 0);
     QVERIFY(TestSupport::readFile(m_folder + QStringLiteral("merki.ini")).contains("Color=5"));
+}
+
+void NoteStoreTest::failedWriteIsToldOnceWithReason()
+{
+    QSignalSpy told(m_store, &NoteStore::writeFailed);
+    // A folder in the body's place: the rename fails (the tests run as root, so permissions
+    // would not stop a write).
+    QVERIFY(QDir(m_folder).mkdir(QStringLiteral("Notiz3.rtf")));
+    QVERIFY(!m_store->writeBody(3, "{\\rtf1 a}"));
+    QVERIFY(!m_store->writeBody(3, "{\\rtf1 b}"));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().at(0).toString(), m_store->bodyPath(3));
+    const QString reason = told.first().at(1).toString();
+    QVERIFY2(reason.contains(QStringLiteral("Ordner")), qPrintable(reason));
+    QCOMPARE(m_store->lastWriteError(), reason);
+
+    // Written at last: the next failure is news again.
+    QVERIFY(QDir(m_folder).rmdir(QStringLiteral("Notiz3.rtf")));
+    QVERIFY(m_store->writeBody(3, "{\\rtf1 c}"));
+    QVERIFY(m_store->lastWriteError().isEmpty());
+    QVERIFY(QFile::remove(m_store->bodyPath(3)));
+    QVERIFY(QDir(m_folder).mkdir(QStringLiteral("Notiz3.rtf")));
+    QVERIFY(!m_store->writeBody(3, "{\\rtf1 d}"));
+    QCOMPARE(told.size(), 2);
+
+    // merki.ini behind a dangling link.
+    QVERIFY(QFile::link(m_folder + QStringLiteral("gone/merki.ini"), m_folder + QStringLiteral("merki.ini")));
+    m_store->setColor(1, 5);
+    QVERIFY(!m_store->flush());
+    QVERIFY(!m_store->flush());
+    QCOMPARE(told.size(), 3);
+    QCOMPARE(told.last().at(0).toString(), m_folder + QStringLiteral("merki.ini"));
+    QVERIFY(!told.last().at(1).toString().isEmpty());
+}
+
+void NoteStoreTest::numberOfABodyWithoutRecordIsNeverGiven()
+{
+    // Bodies whose records are gone (an unreadable or damaged merki.ini, a failed write): their
+    // numbers are somebody's notes.
+    QVERIFY(TestSupport::writeFile(m_store->bodyPath(1), "{\\rtf1 kept}"));
+    QVERIFY(QFile::link(m_folder + QStringLiteral("elsewhere.rtf"), m_store->bodyPath(2)));
+    QVERIFY(QDir(m_folder).mkdir(QStringLiteral("Notiz3.rtf")));
+    QCOMPARE(m_store->NextFreeNoteNumber(), 4);
+    QCOMPARE(m_store->reserveNumber(), 4);
+    QCOMPARE(m_store->reserveNumber(), 5);
+    QCOMPARE(TestSupport::readFile(m_store->bodyPath(1)), QByteArray("{\\rtf1 kept}"));
+}
+
+void NoteStoreTest::unreadableImageWritesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("over the size limit") << QStringLiteral("large");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+}
+
+void NoteStoreTest::unreadableImageWritesNothing()
+{
+    QFETCH(QString, kind);
+    const QString ini = m_folder + QStringLiteral("merki.ini");
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(m_folder).mkdir(QStringLiteral("merki.ini")));
+    } else if (kind == QLatin1String("large")) {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(IniImage::MaxFileSize + 1)); // sparse: costs no disk
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    }
+    const QStringList before
+        = QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    QCOMPARE(m_store->load(), IniImage::LoadResult::Unreadable);
+    QVERIFY(!m_store->isWritable());
+    QVERIFY(m_store->readOnlyReason().contains(QStringLiteral("merki.ini")));
+    QSignalSpy told(m_store, &NoteStore::writeFailed);
+    m_store->setColor(1, 5);
+    QVERIFY(!m_store->flush());
+    QVERIFY(!m_store->writeBody(1, "{\\rtf1 x}"));
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.first().at(1).toString(), m_store->readOnlyReason());
+    QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+
+    // A missing merki.ini is a first start: everything may be written.
+    NoteStore fresh(m_folder + QStringLiteral("new/"));
+    QVERIFY(QDir(m_folder).mkdir(QStringLiteral("new")));
+    QCOMPARE(fresh.load(), IniImage::LoadResult::Missing);
+    QVERIFY(fresh.isWritable());
+}
+
+void NoteStoreTest::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("zero");
+    QTest::newRow("over the size limit") << QStringLiteral("large");
+}
+
+void NoteStoreTest::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    const QString path = m_store->bodyPath(1);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(NoteStore::MaxBodyFileBytes + 1));
+    }
+    // Neither blocks nor reads without end; the entry may be a note, so it is not "missing".
+    QCOMPARE(m_store->readBody(1).status, NoteStore::BodyStatus::Unreadable);
+    QVERIFY(m_store->plainText(1).isEmpty());
+}
+
+void NoteStoreTest::writtenFilesAreTheOwnersOnly()
+{
+    const QString ini = m_folder + QStringLiteral("merki.ini");
+    QVERIFY(TestSupport::writeFile(ini, "[Notiz1]\r\n"));
+    QVERIFY(TestSupport::writeFile(m_store->bodyPath(1), "{\\rtf1 old}"));
+    for (const QString &path : { ini, m_store->bodyPath(1) })
+        QVERIFY(QFile::setPermissions(
+            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(m_store->load(), IniImage::LoadResult::Loaded);
+    m_store->setColor(1, 7);
+    QVERIFY(m_store->flush());
+    QVERIFY(m_store->writeBody(1, "{\\rtf1 new}"));
+    QVERIFY(m_store->writeBody(2, "{\\rtf1 fresh}"));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const QString &path : { ini, m_store->bodyPath(1), m_store->bodyPath(2) })
+        QCOMPARE(QFileInfo(path).permissions() & others, QFile::Permissions());
 }
 
 void NoteStoreTest::missingCreationDate()
