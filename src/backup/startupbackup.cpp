@@ -55,15 +55,6 @@ QString backupTimeText(const QDateTime &now)
     return now.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
-bool readWhole(const QString &path, QByteArray *bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > IniImage::MaxFileSize)
-        return false;
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
 } // namespace
 
 QString backupFileName(int number, const QDate &date)
@@ -103,8 +94,8 @@ BackupResult CreateStartupBackup(const QString &dataFolder, const QDateTime &now
     result.file = backupFolder + backupFileName(result.number, now.date());
 
     // The copy first: only a complete copy is recorded, and a failed one costs no older backup.
-    QByteArray bytes;
-    if (!readWhole(merkiIni, &bytes) || !writeFileAtomically(result.file, bytes)) {
+    const BoundedRead original = readRegularFile(merkiIni, IniImage::MaxFileSize);
+    if (original.status != BoundedRead::Status::Read || !writeFileAtomically(result.file, original.bytes)) {
         result.outcome = BackupOutcome::CopyFailed;
         return result;
     }

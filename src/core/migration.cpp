@@ -4,7 +4,6 @@
 #include "store/inimage.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -108,20 +107,18 @@ NamePart namePart(QByteArrayView line)
     return part;
 }
 
+// The whole file, if it is a regular file that merki.ini could be.
 bool readWhole(const QString &path, QByteArray *bytes, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > IniImage::MaxFileSize) {
+    BoundedRead read = readRegularFile(path, IniImage::MaxFileSize);
+    if (read.status != BoundedRead::Status::Read) {
         if (error)
-            *error = file.isOpen() ? QStringLiteral("file too large") : file.errorString();
+            *error = read.status == BoundedRead::Status::Missing
+                ? QStringLiteral("file missing")
+                : QStringLiteral("not a readable file of at most %1 bytes").arg(IniImage::MaxFileSize);
         return false;
     }
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    *bytes = std::move(read.bytes);
     return true;
 }
 
@@ -190,11 +187,6 @@ QByteArray renameOldNames(const QByteArray &iniText)
 bool MigrateData(const QString &path, QString *error)
 {
     QByteArray text;
-    if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error = QStringLiteral("file missing");
-        return false;
-    }
     if (!readWhole(path, &text, error))
         return false;
     const QByteArray renamed = renameOldNames(text);
@@ -215,7 +207,7 @@ MigrationResult AlteDatenImportieren(const QString &dataFolder)
     MigrationResult result;
     const QString merkiIni = dataFolder + QStringLiteral("merki.ini");
     QByteArray text;
-    if (!QFileInfo(merkiIni).isFile() || !readWhole(merkiIni, &text, nullptr) || !isOldDataFile(text))
+    if (!readWhole(merkiIni, &text, nullptr) || !isOldDataFile(text))
         return result;
 
     QStringList files = FindePapierkorbDateien(dataFolder + QStringLiteral("Papierkorb/"));
