@@ -104,7 +104,7 @@ void NoteStore::reportWrite(const QString &path, bool written, const QString &re
 int NoteStore::NextFreeNoteNumber() const
 {
     for (int n = 1; n <= MaxNoteNumber; ++n) {
-        if (!m_used.testBit(n) && !bodyEntryExists(n))
+        if (!m_used.testBit(n) && !hasNote(n) && !bodyEntryExists(n))
             return n;
     }
     return 0;

@@ -47,7 +47,9 @@ public:
     QString lastWriteError() const { return m_lastWriteError; }
 
     // ---- Note numbers (1 … MaxNoteNumber)
-    // The lowest number not in use and without a body file on disk, 0 when all are taken.
+    // The lowest number not in use, without a record in the image and without a body file on
+    // disk, 0 when all are taken. A record counts also before the loader has marked its number
+    // (a command run while the notes are being loaded must not take an unloaded note's number).
     int NextFreeNoteNumber() const;
     // NextFreeNoteNumber(), marked as used at once; 0 when all are taken.
     int reserveNumber();

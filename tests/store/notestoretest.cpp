@@ -33,6 +33,7 @@ private Q_SLOTS:
     void failedWritesAreReported();
     void failedWriteIsToldOnceWithReason();
     void numberOfABodyWithoutRecordIsNeverGiven();
+    void numberOfARecordNotYetLoadedIsNeverGiven();
     void unreadableImageWritesNothing_data();
     void unreadableImageWritesNothing();
     void onlyRegularFilesAreRead_data();
@@ -288,6 +289,16 @@ void NoteStoreTest::numberOfABodyWithoutRecordIsNeverGiven()
     QCOMPARE(m_store->reserveNumber(), 4);
     QCOMPARE(m_store->reserveNumber(), 5);
     QCOMPARE(TestSupport::readFile(m_store->bodyPath(1)), QByteArray("{\\rtf1 kept}"));
+}
+
+void NoteStoreTest::numberOfARecordNotYetLoadedIsNeverGiven()
+{
+    // While the loader runs, a note without a body file has only its record to show for it.
+    m_store->image().parse(crlf("[Notiz1]\nColor=1\n\n[Notiz2]\nColor=2\n"));
+    m_store->clearUsedNumbers();
+    QCOMPARE(m_store->NextFreeNoteNumber(), 3);
+    QCOMPARE(m_store->reserveNumber(), 3);
+    QCOMPARE(m_store->color(2), 2);
 }
 
 void NoteStoreTest::unreadableImageWritesNothing_data()
