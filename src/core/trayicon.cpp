@@ -30,14 +30,8 @@ QString TrayIcon::hint(bool usbMode)
     return usbMode ? QStringLiteral("Merkflitzer NG - USB Stick-Mode") : QStringLiteral("Merkflitzer NG");
 }
 
-void TrayIcon::inform(const QString &text)
+void TrayIcon::notify(const QString &title, const QString &text, MessageIcon icon, int milliseconds)
 {
-    notify(toolTip(), text);
-    Q_EMIT informed(text);
-}
-
-void TrayIcon::notify(const QString &title, const QString &text, MessageIcon icon)
-{
-    showMessage(title, text, icon);
+    showMessage(title, text, icon, milliseconds);
     Q_EMIT messageShown(title, text);
 }

@@ -17,15 +17,12 @@ public:
     // The program's own icon, in every size that was drawn.
     static QIcon programIcon();
     static QString hint(bool usbMode);
-    // A balloon message; also reported as messageShown() so that callers can be checked.
-    void notify(const QString &title, const QString &text, MessageIcon icon = Information);
-
-    // A message from the icon (a balloon, or the desktop's notification where there is one),
-    // titled with the icon's hint.
-    void inform(const QString &text);
+    // A message from the icon (a balloon, or the desktop's notification where there is one);
+    // also reported as messageShown() so that callers can be checked.
+    void notify(const QString &title, const QString &text, MessageIcon icon = Information,
+        int milliseconds = 10000);
 
 Q_SIGNALS:
-    void informed(const QString &text);
     void clicked();
     void doubleClicked();
     void balloonClicked();

@@ -200,14 +200,14 @@ void TStart::startUp()
     // Notes are private: nobody else may list or read the data folder.
     QFile::setPermissions(m_folder.dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Texts a kill left between writing and renaming go where nothing takes them for a note.
-    m_keptLeftovers = keepLeftoverTemporaryFiles(m_folder.dataFolder);
+    reportKeptLeftovers(keepLeftoverTemporaryFiles(m_folder.dataFolder));
 
     // 3. The image of merki.ini.
     m_store.setDataFolder(m_folder.dataFolder);
     const IniImage::LoadResult loaded = m_store.load();
     // Without merki.ini this is the very first start: once the start window has gone, the tray
     // icon is all there is to see, so it says what it is.
-    m_firstStart = loaded == IniImage::LoadResult::Missing;
+    const bool firstStart = loaded == IniImage::LoadResult::Missing;
     if (loaded == IniImage::LoadResult::Unreadable) {
         const NoteContext::DialogScope open(m_noteContext);
         plainMessage(this, QMessageBox::Warning, kProgramTitle,
@@ -217,9 +217,6 @@ void TStart::startUp()
                 .arg(QDir::toNativeSeparators(m_store.image().path())));
     }
     buildTrashAndOverview();
-    // The start-up steps below read merki.ini "from disk": the image as just loaded, read with
-    // the rules of the profile functions.
-    IniImage onDisk = m_store.image();
 
     // 4. PinOnDesktop re-parents the program under the Windows desktop window; an X11
     //    desktop has no such window, so the setting is read by nobody here.
@@ -246,17 +243,20 @@ void TStart::startUp()
     if (m_exiting)
         return;
 
-    // 10. Data of earlier versions. The image and the copy read below must see the result.
+    // 10. Data of earlier versions: the steps below read the migrated image.
     if (!migrateOldData())
         return;
-    onDisk = m_store.image();
 
     // 11. Settings.
     SettingsEnvironment settingsEnv;
     settingsEnv.programFolder = m_folder.programFolder;
     settingsEnv.userName = qEnvironmentVariable("USER");
-    m_settings = ReadSettings(onDisk, m_store.image(), settingsEnv);
+    // Nothing has been written into the image since it was loaded: it is also the view of the
+    // file on disk.
+    m_settings = ReadSettings(m_store.image(), m_store.image(), settingsEnv);
     applySettings();
+    if (firstStart && !m_hotkeyTaken)
+        trayMessage(TrayIcon::hint(m_folder.usbMode), firstStartHint(), QSystemTrayIcon::Information);
     // A port that another program holds leaves the program running without receiving.
     applyNetworkPort();
 
@@ -266,7 +266,7 @@ void TStart::startUp()
     // 13. The hidden-alarm list comes here.
 
     // 14. Notes.
-    LoadNotes(onDisk);
+    LoadNotes();
     if (m_exiting)
         return;
     m_listener.setHeld(false);
@@ -374,24 +374,19 @@ void TStart::applySettings()
 
 bool TStart::applyHotkey()
 {
+    m_hotkeyTaken = false;
     if (m_hotkey->setShortcut(m_settings.hotkey))
         return true;
     // Without a system-wide hotkey service there is nothing another program could hold.
     if (m_settings.hotkey.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
-    // Once the tray icon is on, say it at once; during start-up the start timer says it.
     m_hotkeyTaken = true;
-    if (m_tray && m_tray->isVisible())
-        reportHotkeyTaken();
+    trayMessage(TrayIcon::hint(m_folder.usbMode),
+        QStringLiteral("Die Tastenkombination Strg+Alt+%1 wird schon von einem anderen Programm "
+                       "benutzt. Neue Notizen erstellen Sie über das Symbol im Infobereich.")
+            .arg(m_settings.hotkeyText.toUpper()),
+        QSystemTrayIcon::Information);
     return false;
-}
-
-void TStart::reportHotkeyTaken()
-{
-    m_hotkeyTaken = false;
-    m_tray->inform(QStringLiteral("Die Tastenkombination Strg+Alt+%1 wird schon von einem anderen Programm "
-                                  "benutzt. Neue Notizen erstellen Sie über das Symbol im Infobereich.")
-                       .arg(m_settings.hotkeyText.toUpper()));
 }
 
 QString TStart::firstStartHint() const
@@ -463,7 +458,7 @@ void TStart::trayMessage(const QString &title, const QString &text, int icon, in
         m_trayMessages.push_back({ title, text, icon, milliseconds });
         return;
     }
-    m_tray->showMessage(title, text, QSystemTrayIcon::MessageIcon(icon), milliseconds);
+    m_tray->notify(title, text, QSystemTrayIcon::MessageIcon(icon), milliseconds);
 }
 
 void TStart::showNextAnnouncement()
@@ -541,12 +536,14 @@ bool TStart::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TStart::LoadNotes(const IniImage &onDisk)
+void TStart::LoadNotes()
 {
+    // Commands run while loading (processEvents below) touch only notes already loaded, and no
+    // new note takes a number that still has a record (NoteStore::NextFreeNoteNumber): the
+    // records still ahead are as they were read.
     int count = 0;
     for (int n = 1; n <= MaxNoteNumber; ++n) {
-        const QString section = noteSection(n);
-        if (!onDisk.hasSection(section))
+        if (!m_store.hasNote(n))
             continue;
         ++count;
         // A count beyond the maximum simply keeps the bar full.
@@ -559,7 +556,7 @@ void TStart::LoadNotes(const IniImage &onDisk)
             return;
 
         m_store.markNumberUsed(n);
-        if (onDisk.profileIntValue(section, QStringLiteral("sichtbar"), 1) != 0)
+        if (m_store.isVisible(n))
             loadVisibleNote(n);
         // A hidden note's alarm goes into the hidden-alarm list here, with the alarms.
     }
@@ -581,14 +578,6 @@ void TStart::startTimerFired()
     hide();
     // The silent update check comes here.
     m_tray->show();
-    if (m_hotkeyTaken)
-        reportHotkeyTaken();
-    else if (m_firstStart)
-        m_tray->inform(firstStartHint());
-    if (!m_keptLeftovers.isEmpty())
-        reportKeptLeftovers();
-    if (!m_unreportedWriteFailure.first.isEmpty())
-        reportWriteFailure(m_unreportedWriteFailure.first, m_unreportedWriteFailure.second);
     for (const TrayMessage &message : std::exchange(m_trayMessages, {}))
         trayMessage(message.title, message.text, message.icon, message.milliseconds);
     // The hidden-alarm timer is switched on here with the alarms.
@@ -668,6 +657,7 @@ void TStart::MerkflitzerBeenden()
     if (m_exiting)
         return;
     m_exiting = true;
+    m_userExit = true;
     // Counted as a dialog until the end, or until a note that cannot write its text stops it.
     m_noteContext.dialogOpened();
     askAboutAutostart();
@@ -706,9 +696,24 @@ bool TStart::closeQuery()
     // Ended while loading, the table knows only part of the notes; the stored count stays.
     if (m_notesLoaded)
         m_store.image().setInt(kGrundeinstellungen, QStringLiteral("Notizen"), m_store.usedNumberCount());
-    m_store.flush();
+    // The tray cannot tell of a failed write any more. An exit the user asked for waits for the
+    // answer; a logout or a termination signal cannot wait.
+    if (!m_store.flush() && m_store.isWritable() && m_userExit && !exitDespiteFailedWrite())
+        return false;
     m_closeQueryDone = true;
     return true;
+}
+
+bool TStart::exitDespiteFailedWrite()
+{
+    const QString text
+        = QStringLiteral("Die Datei %1 konnte nicht gespeichert werden. %2\n\n"
+                         "Wenn Sie Merkflitzer jetzt beenden, gehen die Änderungen seit dem letzten "
+                         "Speichern verloren (Titel, Farben, Positionen und Erinnerungen der Notizen).\n\n"
+                         "Merkflitzer trotzdem beenden?")
+              .arg(QDir::toNativeSeparators(m_store.image().path()), m_store.lastWriteError());
+    return plainMessage(nullptr, QMessageBox::Warning, kProgramTitle, text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void TStart::closeEvent(QCloseEvent *event)
@@ -719,18 +724,14 @@ void TStart::closeEvent(QCloseEvent *event)
         hide();
         return;
     }
-    if (!noteTextsWritten()) {
+    if (!noteTextsWritten() || !closeQuery()) {
         // The program goes on with every window in place; the exit can be asked for again.
         event->ignore();
         m_exiting = false;
+        m_userExit = false;
         m_noteContext.dialogClosed();
         return;
     }
-    if (!closeQuery()) {
-        event->ignore();
-        return;
-    }
-    m_store.flush();
     event->accept();
     QCoreApplication::quit();
 }
@@ -1002,13 +1003,7 @@ void TStart::reportWriteFailure(const QString &path, const QString &reason)
                                         "Alle Änderungen bleiben im Programm erhalten; Merkflitzer "
                                         "versucht es beim nächsten Speichern erneut.")
                              .arg(QDir::toNativeSeparators(path), reason);
-    // Before the tray icon is on (during the start) the message waits for it.
-    if (!m_tray || !m_tray->isVisible()) {
-        m_unreportedWriteFailure = { path, reason };
-        return;
-    }
-    m_unreportedWriteFailure = {};
-    m_tray->notify(QStringLiteral("Speichern fehlgeschlagen"), text, QSystemTrayIcon::Warning);
+    trayMessage(QStringLiteral("Speichern fehlgeschlagen"), text, QSystemTrayIcon::Warning);
 }
 
 QStringList TStart::keepLeftoverTemporaryFiles(const QString &dataFolder)
@@ -1031,13 +1026,14 @@ QStringList TStart::keepLeftoverTemporaryFiles(const QString &dataFolder)
     return kept;
 }
 
-void TStart::reportKeptLeftovers()
+void TStart::reportKeptLeftovers(const QStringList &kept)
 {
-    m_tray->notify(kProgramTitle,
+    if (kept.isEmpty())
+        return;
+    trayMessage(kProgramTitle,
         QStringLiteral("Beim letzten Mal wurde das Programm beim Speichern unterbrochen. "
                        "Der ungesicherte Text wurde im Ordner %1 aufbewahrt (%2).")
             .arg(QDir::toNativeSeparators(m_folder.dataFolder + QStringLiteral("Backup")),
-                QFileInfo(m_keptLeftovers.constFirst()).fileName()),
+                QFileInfo(kept.constFirst()).fileName()),
         QSystemTrayIcon::Information);
-    m_keptLeftovers.clear();
 }

@@ -11,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -139,7 +138,7 @@ protected:
 private:
     void buildStartWindow();
     void applySettings();
-    void LoadNotes(const IniImage &onDisk);
+    void LoadNotes();
     // Reads the language file into the texts and the start window's and tray menu's captions.
     void LadeSprachDatei();
     // Migrates data of earlier versions; false when it failed and the program is ending.
@@ -147,6 +146,8 @@ private:
     void loadVisibleNote(int number);
     void startTimerFired();
     bool closeQuery();
+    // merki.ini could not be written at the exit: asks whether to end anyway.
+    bool exitDespiteFailedWrite();
     bool noteTextsWritten();
     void createNote();
     bool askForTitle(QString &title);
@@ -155,16 +156,16 @@ private:
     void checkDeactivated();
     void bringWindowsToFront();
     void askAboutAutostart();
-    void reportHotkeyTaken();
     QString firstStartHint() const;
     // A write of a data file failed: the user is told once, with the reason, in the tray.
     void reportWriteFailure(const QString &path, const QString &reason);
-    void reportKeptLeftovers();
+    void reportKeptLeftovers(const QStringList &kept);
     void NetzNotizTimerTimer();
     void announceReceived(TNotiz *note, const QString &sender, const QString &title);
     void showNextAnnouncement();
+    // A message from the tray icon; until the start has finished (the icon is off) it waits.
     // icon: a QSystemTrayIcon::MessageIcon.
-    void trayMessage(const QString &title, const QString &text, int icon, int milliseconds);
+    void trayMessage(const QString &title, const QString &text, int icon, int milliseconds = 10000);
     void saveSettings(const Settings &edited, bool usbMode, bool restart);
     void savePrintSettings(const Settings &edited);
 
@@ -209,15 +210,14 @@ private:
     std::vector<TrayMessage> m_trayMessages;
     QPointer<Tgrundeinstellungen> m_settingsDialog;
     bool m_restartWanted = false;
+    // The hotkey of the settings is held by another program.
     bool m_hotkeyTaken = false;
-    bool m_firstStart = false;
-    QStringList m_keptLeftovers;
-    QPair<QString, QString> m_unreportedWriteFailure;
 
     bool m_notesLoaded = false;
     bool m_creating = false;
     bool m_creationPending = false;
     bool m_exiting = false;
+    bool m_userExit = false; // the exit command, not a logout or a signal
     bool m_closeQueryDone = false;
     bool m_toolTipsOn = true;
 };

@@ -181,12 +181,12 @@ private Q_SLOTS:
             writeIni("[Grundeinstellungen]\nNotizen=0\n\n");
         TStart main;
         main.startUp();
-        QSignalSpy informed(main.trayIcon(), &TrayIcon::informed);
+        QSignalSpy informed(main.trayIcon(), &TrayIcon::messageShown);
         QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 3000);
         QTest::qWait(100);
         if (!iniExists) {
             QCOMPARE(informed.size(), 1);
-            const QString text = informed.at(0).at(0).toString();
+            const QString text = informed.at(0).at(1).toString();
             QVERIFY2(text.contains(QStringLiteral("Infobereich")) && text.contains(QStringLiteral("Strg+Alt+K")),
                 qPrintable(text));
         } else {
@@ -756,6 +756,37 @@ private Q_SLOTS:
         main.MerkflitzerBeenden();
         QVERIFY(main.exiting());
         QVERIFY(TestSupport::readFile(note->rtfPath()).contains("Versteckt"));
+    }
+
+    void exitAsksBeforeDroppingAnUnwrittenMerkiIni()
+    {
+        writeIni("[Grundeinstellungen]\nConfirmExit=0\nTitelabfrage=0\n\n");
+        TStart main;
+        startUp(main);
+        main.NeueNotizErstellen();
+        const QPointer<TNotiz> note = main.noteWindows().constLast();
+        const int number = note->number();
+        note->body()->insertPlainText(QStringLiteral("Neu"));
+        // merki.ini becomes a dangling link: the new note's record cannot reach the disk.
+        QVERIFY(QFile::remove(iniPath()));
+        QVERIFY(QFile::link(dataFolder() + QStringLiteral("weg/merki.ini"), iniPath()));
+        QString message;
+        onNextModal([&message](QDialog *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            QVERIFY(box);
+            message = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        main.MerkflitzerBeenden();
+        QVERIFY(!main.exiting());
+        QVERIFY2(message.contains(QStringLiteral("merki.ini")) && message.contains(QStringLiteral("fehlt")),
+            qPrintable(message));
+        QVERIFY(note && note->isVisible());
+        // Once the file can be written again, the exit writes the record.
+        QVERIFY(QFile::remove(iniPath()));
+        main.MerkflitzerBeenden();
+        QVERIFY(main.exiting());
+        QVERIFY(!iniValue(iniPath(), noteSection(number), QStringLiteral("Color")).isEmpty());
     }
 
     void leftoverTemporaryFilesAreKeptInBackup()
