@@ -147,11 +147,6 @@ bool TJvAlarms::noAlarmEvent() const
     return m_noAlarmEvent;
 }
 
-void TJvAlarms::setNoAlarmEvent(bool noAlarmEvent)
-{
-    m_noAlarmEvent = noAlarmEvent;
-}
-
 bool TJvAlarms::isRunning() const
 {
     return m_running;

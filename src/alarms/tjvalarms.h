@@ -110,7 +110,6 @@ public:
     void setNoOldAlarms(bool noOldAlarms);
     // Written just before each alarm(): true means this firing is not to be shown.
     bool noAlarmEvent() const;
-    void setNoAlarmEvent(bool noAlarmEvent);
 
     // Active and at least one item: the scheduler takes ticks.
     bool isRunning() const;

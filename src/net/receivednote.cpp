@@ -39,6 +39,10 @@ bool write(NoteStore &store, int number, const NetworkNote &note, const Settings
     // write leaves the folder as it was).
     if (!store.writeBody(number, note.rtf))
         return false;
+    // Sections left behind by an earlier note of this number (a free number has no record) must
+    // not lend it their keys, such as a pending snooze.
+    for (const QString &section : store.sectionsOf(number))
+        store.image().removeSection(section);
 
     NoteRecordState state;
     state.width = geometry.width();

@@ -75,32 +75,38 @@ int notesCount(const QString &backup)
     return ok ? n : 0;
 }
 
+// The whole of a regular file of at most maxBytes. Anything else is refused before it is
+// opened: opening a FIFO would wait for a writer for ever, and a device has no end.
 bool readBounded(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error = nullptr)
 {
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return fail(QStringLiteral("Das ist keine gewöhnliche Datei."));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.size() > maxBytes) {
-        if (error)
-            *error = QStringLiteral("Die Datei ist zu groß.");
-        return false;
-    }
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    // The size is only a hint: read no more than one byte past the limit.
+    *bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (bytes->size() > maxBytes) {
+        bytes->clear();
+        return fail(QStringLiteral("Die Datei ist zu groß."));
     }
     return true;
 }
 
+// Readable and writable by the owner only, as merkos keeps its files: notes are private.
 bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(bytes) == bytes.size() && file.commit())
         return true;
     *error = file.errorString();
     file.cancelWriting();

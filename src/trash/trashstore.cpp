@@ -51,17 +51,6 @@ QString restoreFailed()
                           "PC neu und versuchen Sie erneut die Wiederherstellung.");
 }
 
-// The whole file, when it exists, is a file and is no larger than maxBytes.
-bool readBounded(const QString &path, qint64 maxBytes, QByteArray &out)
-{
-    QFile file(path);
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxBytes || !file.open(QIODevice::ReadOnly))
-        return false;
-    out = file.read(maxBytes + 1);
-    return file.error() == QFileDevice::NoError && out.size() <= maxBytes;
-}
-
 // The sections of one note with their keys and values, to put back after a failed restore.
 struct SectionCopy
 {
@@ -235,11 +224,14 @@ void TrashStore::eraseNote(int number)
 
 bool TrashStore::readEntry(const QString &id, IniImage &record, QByteArray &body) const
 {
-    QByteArray recordBytes;
-    if (!readBounded(filePath(id, ".ini"), MaxRecordBytes, recordBytes)
-        || !readBounded(filePath(id, ".rtf"), MaxBodyBytes, body))
+    const BoundedRead recordFile = readRegularFile(filePath(id, ".ini"), MaxRecordBytes);
+    if (recordFile.status != BoundedRead::Status::Read)
         return false;
-    record.parse(recordBytes);
+    BoundedRead bodyFile = readRegularFile(filePath(id, ".rtf"), MaxBodyBytes);
+    if (bodyFile.status != BoundedRead::Status::Read)
+        return false;
+    body = std::move(bodyFile.bytes);
+    record.parse(recordFile.bytes);
     return record.hasSection(NoteBlock);
 }
 

@@ -2,7 +2,6 @@
 #include "testsupport.h"
 
 #include <QDir>
-#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -20,10 +19,30 @@ QString dataFile(const QString &name)
 
 void key(const QString &window, const QString &keys)
 {
-    MerkosProcess::xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
-    QThread::msleep(150);
-    MerkosProcess::xdotool(
-        QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80") } + keys.split(u' '));
+    MerkosProcess::focus(window);
+    MerkosProcess::key(keys);
+}
+
+// The windows of one attempt to restore: the tool's own and the message that answers.
+struct RestoreAttempt
+{
+    QString window;
+    QString message; // empty when none came
+};
+
+// Starts the tool and asks it to restore the older backup. The first row is the older backup;
+// whether or not the list starts with a current row, these keys end on it, selected.
+RestoreAttempt restoreOlderBackup(QProcess &tool)
+{
+    tool.start(QStringLiteral(MERKOS_BIN_DIR "/MerkiRestore"), {});
+    if (!tool.waitForStarted(10000))
+        return {};
+    const QStringList window = MerkosProcess::waitForWindows(RestoreWindow, 1);
+    if (window.size() != 1)
+        return {};
+    key(window[0], QStringLiteral("Down Up alt+w"));
+    const QStringList message = MerkosProcess::waitForWindows(Message, 1);
+    return { window[0], message.size() == 1 ? message[0] : QString() };
 }
 
 QStringList safetyCopies()
@@ -55,16 +74,9 @@ private Q_SLOTS:
     void restoresTheOlderBackupWhileMerkosIsNotRunning()
     {
         QProcess tool;
-        tool.start(QStringLiteral(MERKOS_BIN_DIR "/MerkiRestore"), {});
-        QVERIFY(tool.waitForStarted(10000));
-        const QStringList window = MerkosProcess::waitForWindows(RestoreWindow, 1);
-        QCOMPARE(window.size(), 1);
-        // The first row is the older backup; whether or not the list starts with a current row,
-        // these keys end on it, selected.
-        key(window[0], QStringLiteral("Down Up alt+w"));
-        const QStringList done = MerkosProcess::waitForWindows(Message, 1);
-        QCOMPARE(done.size(), 1);
-        key(done[0], QStringLiteral("Return"));
+        const RestoreAttempt attempt = restoreOlderBackup(tool);
+        QVERIFY(!attempt.message.isEmpty());
+        key(attempt.message, QStringLiteral("Return"));
         QVERIFY(tool.waitForFinished(10000));
         QCOMPARE(tool.exitCode(), 0);
         QCOMPARE(TestSupport::readFile(dataFile(QStringLiteral("merki.ini"))), Older);
@@ -79,20 +91,15 @@ private Q_SLOTS:
         QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1).size(), 1);
 
         QProcess tool;
-        tool.start(QStringLiteral(MERKOS_BIN_DIR "/MerkiRestore"), {});
-        QVERIFY(tool.waitForStarted(10000));
-        const QStringList window = MerkosProcess::waitForWindows(RestoreWindow, 1);
-        QCOMPARE(window.size(), 1);
-        key(window[0], QStringLiteral("Down Up alt+w"));
-        const QStringList refusal = MerkosProcess::waitForWindows(Message, 1);
-        QCOMPARE(refusal.size(), 1);
-        key(refusal[0], QStringLiteral("Return"));
+        const RestoreAttempt attempt = restoreOlderBackup(tool);
+        QVERIFY(!attempt.message.isEmpty());
+        key(attempt.message, QStringLiteral("Return"));
         QTRY_COMPARE(MerkosProcess::windows(Message).size(), 0);
         // The tool stays open for a second try; nothing was restored.
         QCOMPARE(tool.state(), QProcess::Running);
         QVERIFY(safetyCopies().isEmpty());
         QVERIFY(!TestSupport::readFile(dataFile(QStringLiteral("merki.ini"))).contains("Vorgestern"));
-        key(window[0], QStringLiteral("alt+b"));
+        key(attempt.window, QStringLiteral("alt+b"));
         QVERIFY(tool.waitForFinished(10000));
         QCOMPARE(merkos.terminate(), 0);
     }

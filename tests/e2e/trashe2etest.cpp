@@ -24,18 +24,6 @@ IniImage onDisk(const QString &name)
     return image;
 }
 
-void key(const QString &keys)
-{
-    MerkosProcess::xdotool(QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60") }
-        + keys.split(QLatin1Char(' ')));
-}
-
-void focus(const QString &window)
-{
-    MerkosProcess::xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
-    QThread::msleep(150);
-}
-
 QSize sizeOf(const QString &window)
 {
     const QString geometry = MerkosProcess::xdotool({ QStringLiteral("getwindowgeometry"), window });
@@ -67,36 +55,6 @@ bool doubleClickUntil(const QString &window, const QPoint &row, int notes)
         }
     }
     return false;
-}
-
-// The tray icon is the program's small window inside the tray host.
-QString trayIcon()
-{
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        const QStringList ids = MerkosProcess::xdotool(
-            { QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^merkos$") })
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &id : ids) {
-            const QString geometry = MerkosProcess::xdotool({ QStringLiteral("getwindowgeometry"), id });
-            if (geometry.contains(QLatin1String("Geometry: 22x22")) || geometry.contains(QLatin1String("Geometry: 24x24")))
-                return id;
-        }
-        QThread::msleep(100);
-    } while (clock.elapsed() < 10000);
-    return {};
-}
-
-// Opens the tray menu with a right click and picks the n-th item that can be chosen.
-void chooseFromTrayMenu(const QString &icon, int enabledItem)
-{
-    MerkosProcess::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("10"),
-        QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("3") });
-    QThread::msleep(400);
-    for (int i = 0; i < enabledItem; ++i)
-        key(QStringLiteral("Down"));
-    key(QStringLiteral("Return"));
 }
 
 // The numbers of the notes whose record is in merki.ini on disk.
@@ -144,18 +102,18 @@ private Q_SLOTS:
 
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        const QString icon = trayIcon();
+        const QString icon = MerkosProcess::trayIcon();
         QVERIFY(!icon.isEmpty());
         const QStringList notes = MerkosProcess::waitForWindows(kNoteWindows, 2);
         QCOMPARE(notes.size(), 2);
 
         // Ctrl+L in a note in view mode asks; "&Ja" is the default answer.
-        focus(notes[0]);
-        key(QStringLiteral("ctrl+l"));
+        MerkosProcess::focus(notes[0]);
+        MerkosProcess::key(QStringLiteral("ctrl+l"));
         const QStringList question = MerkosProcess::waitForWindows(QStringLiteral("^Notiz löschen\\?$"), 1);
         QCOMPARE(question.size(), 1);
-        focus(question[0]);
-        key(QStringLiteral("Return"));
+        MerkosProcess::focus(question[0]);
+        MerkosProcess::key(QStringLiteral("Return"));
         QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::windows(kNoteWindows).size(), 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(notesOnDisk().size(), 1, 5000);
         const int kept = notesOnDisk().first();
@@ -169,7 +127,7 @@ private Q_SLOTS:
 
         // The trash window lists it; a double click on its row restores it under number 1,
         // the lowest free number.
-        chooseFromTrayMenu(icon, 3);
+        MerkosProcess::chooseFromTrayMenu(icon, 3);
         const QStringList trash = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer-Papierkorb$"), 1);
         QCOMPARE(trash.size(), 1);
         QVERIFY(doubleClickUntil(trash[0], QPoint(150, 66), 2));
@@ -179,8 +137,8 @@ private Q_SLOTS:
         QVERIFY(TestSupport::readFile(dataPath(QStringLiteral("Notiz1.rtf")))
                     .contains(deleted == 2 ? "Zauberwort" : "Kiwibaum"));
         QVERIFY(onDisk(QStringLiteral("Papierkorb/Papierkorb.ini")).sections().isEmpty());
-        focus(trash[0]);
-        key(QStringLiteral("Escape"));
+        MerkosProcess::focus(trash[0]);
+        MerkosProcess::key(QStringLiteral("Escape"));
         QTRY_COMPARE(MerkosProcess::windows(QStringLiteral("^Merkflitzer-Papierkorb$")).size(), 0);
 
         // A note goes with its red title button; its record says it is hidden.
@@ -196,17 +154,17 @@ private Q_SLOTS:
         const QString word = body.contains("Zauberwort") ? QStringLiteral("zauberWORT") : QStringLiteral("kiwiBAUM");
 
         // The overview finds it by a word of its text and brings it back.
-        chooseFromTrayMenu(icon, 5);
+        MerkosProcess::chooseFromTrayMenu(icon, 5);
         const QStringList overview = MerkosProcess::waitForWindows(QStringLiteral("^Notizenübersicht$"), 1);
         QCOMPARE(overview.size(), 1);
-        focus(overview[0]);
+        MerkosProcess::focus(overview[0]);
         MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
             word });
-        key(QStringLiteral("Return"));
+        MerkosProcess::key(QStringLiteral("Return"));
         QVERIFY(doubleClickUntil(overview[0], QPoint(150, 64), 2));
         QTRY_COMPARE_WITH_TIMEOUT(hiddenNote(), 0, 5000);
-        focus(overview[0]);
-        key(QStringLiteral("Escape"));
+        MerkosProcess::focus(overview[0]);
+        MerkosProcess::key(QStringLiteral("Escape"));
         QTRY_COMPARE(MerkosProcess::windows(QStringLiteral("^Notizenübersicht$")).size(), 0);
 
         QCOMPARE(merkos.terminate(), 0);

@@ -23,51 +23,6 @@ QString autostartFile()
         + QStringLiteral("/autostart/merkflitzer-ng.desktop");
 }
 
-// Presses the keys named, separated by blanks, one after the other.
-void key(const QString &keys)
-{
-    MerkosProcess::xdotool(
-        QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60") }
-        + keys.split(QLatin1Char(' ')));
-}
-
-void focus(const QString &window)
-{
-    MerkosProcess::xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
-    QThread::msleep(100);
-}
-
-// The tray icon is the program's small window inside the tray host.
-QString trayIcon()
-{
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        const QStringList ids = MerkosProcess::xdotool(
-            { QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^merkos$") })
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &id : ids) {
-            const QString geometry = MerkosProcess::xdotool({ QStringLiteral("getwindowgeometry"), id });
-            if (geometry.contains(QLatin1String("Geometry: 22x22"))
-                || geometry.contains(QLatin1String("Geometry: 24x24")))
-                return id;
-        }
-        QThread::msleep(100);
-    } while (clock.elapsed() < 10000);
-    return {};
-}
-
-// Opens the tray menu with a right click and picks the n-th item that can be chosen.
-void chooseFromTrayMenu(const QString &icon, int enabledItem)
-{
-    MerkosProcess::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), icon,
-        QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("3") });
-    QThread::msleep(400);
-    for (int i = 0; i < enabledItem; ++i)
-        key(QStringLiteral("Down"));
-    key(QStringLiteral("Return"));
-}
-
 // The caption as window managers read it.
 QString netWmName(const QString &window)
 {
@@ -101,17 +56,17 @@ private Q_SLOTS:
     {
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        QVERIFY(!trayIcon().isEmpty());
+        QVERIFY(!MerkosProcess::trayIcon().isEmpty());
         QVERIFY(QFile::exists(autostartFile()));
 
-        key(QStringLiteral("ctrl+alt+k"));
+        MerkosProcess::key(QStringLiteral("ctrl+alt+k"));
         const QStringList prompt = MerkosProcess::waitForWindows(QStringLiteral("^Notiz-Titel"), 1);
         QCOMPARE(prompt.size(), 1);
-        focus(prompt[0]);
-        key(QStringLiteral("ctrl+a"));
+        MerkosProcess::focus(prompt[0]);
+        MerkosProcess::key(QStringLiteral("ctrl+a"));
         MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
             QStringLiteral("Einkauf") });
-        key(QStringLiteral("Return"));
+        MerkosProcess::key(QStringLiteral("Return"));
         QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 3).size(), 3);
         // Number 3 belongs to the hidden note: the new one is number 4.
         QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(iniPath()).contains("[Notiz4]\r\n"), 5000);
@@ -123,7 +78,7 @@ private Q_SLOTS:
     {
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        QVERIFY(!trayIcon().isEmpty());
+        QVERIFY(!MerkosProcess::trayIcon().isEmpty());
 
         for (int start = 2; start <= 3; ++start) {
             QProcess again;
@@ -144,8 +99,8 @@ private Q_SLOTS:
         QCOMPARE(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG - Information")).size(), 1);
         QCOMPARE(MerkosProcess::windows(kNoteWindows).size(), 2);
 
-        focus(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG - Information"))[0]);
-        key(QStringLiteral("Escape"));
+        MerkosProcess::focus(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG - Information"))[0]);
+        MerkosProcess::key(QStringLiteral("Escape"));
         QTRY_COMPARE(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG - Information")).size(), 0);
         QCOMPARE(merkos.terminate(), 0);
         QVERIFY(TestSupport::readFile(iniPath()).contains("DoppelterStartInfo=0\r\n"));
@@ -155,27 +110,27 @@ private Q_SLOTS:
     {
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        const QString icon = trayIcon();
+        const QString icon = MerkosProcess::trayIcon();
         QVERIFY(!icon.isEmpty());
         QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2).size(), 2);
 
         // Enabled items: Neue Notiz, Grundeinstellungen, Papierkorb anzeigen, Alle Notizen
         // ausblenden, Notiz-Übersicht, Beenden.
-        chooseFromTrayMenu(icon, 4);
+        MerkosProcess::chooseFromTrayMenu(icon, 4);
         QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 0);
-        chooseFromTrayMenu(icon, 4);
+        MerkosProcess::chooseFromTrayMenu(icon, 4);
         QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 2);
         // Hidden once more, the notes stay hidden through the exit: their records still say
         // they are shown, so the next start shows them.
-        chooseFromTrayMenu(icon, 4);
+        MerkosProcess::chooseFromTrayMenu(icon, 4);
         QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 0);
 
-        chooseFromTrayMenu(icon, 6);
+        MerkosProcess::chooseFromTrayMenu(icon, 6);
         const QStringList question
             = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG neu starten\\?"), 1);
         QCOMPARE(question.size(), 1);
-        focus(question[0]);
-        key(QStringLiteral("Tab Tab space alt+n"));
+        MerkosProcess::focus(question[0]);
+        MerkosProcess::key(QStringLiteral("Tab Tab space alt+n"));
         QVERIFY(merkos.process().waitForFinished(10000));
         QCOMPARE(merkos.process().exitCode(), 0);
         QVERIFY(!QFile::exists(autostartFile()));

@@ -1,7 +1,13 @@
 #include "net/networknote.h"
+#include "net/receivednote.h"
 #include "rtf/rtf.h"
+#include "store/noterecord.h"
+#include "store/notestore.h"
+#include "store/settings.h"
 
+#include <QDir>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -107,6 +113,7 @@ private Q_SLOTS:
     void randomBytesNeverMakeANote();
     void receivedGeometry_data();
     void receivedGeometry();
+    void receivedNoteIsWrittenWholeOrNotAtAll();
 };
 
 void NetworkNoteTest::handMadeStreamReadsAndWritesByteForByte()
@@ -468,6 +475,30 @@ void NetworkNoteTest::receivedGeometry()
     const QRect placed = NetworkNoteWire::receivedGeometry(
         note, QRect(0, 0, 1920, 1040), QSize(1920, 1080), QPoint(50, 60), QSize(80, 40));
     QCOMPARE(placed, expected);
+}
+
+void NetworkNoteTest::receivedNoteIsWrittenWholeOrNotAtAll()
+{
+    QTemporaryDir dir;
+    NoteStore store(dir.path() + QLatin1Char('/'));
+    store.load();
+    const NetworkNote note = handMadeNote();
+    const QRect geometry(10, 20, 300, 200);
+    const ScreenInfo screen { QSize(1920, 1080), 96 };
+
+    // A snooze left behind by an earlier note of the number is not the received note's.
+    const QString alarms = noteAlarmSection(noteSection(5));
+    store.image().setValue(alarms, QStringLiteral("Item1_Kind"), QStringLiteral("tkOneShot"));
+    store.image().setValue(alarms, QStringLiteral("Item1_Time"), QStringLiteral("46000"));
+    QVERIFY(ReceivedNote::write(store, 5, note, Settings(), geometry, screen));
+    QVERIFY(store.hasNote(5));
+    QCOMPARE(store.readBody(5).rtf, note.rtf);
+    QVERIFY(!store.image().keys(alarms).contains(QStringLiteral("Item1_Time")));
+
+    // A body that cannot be written leaves nothing of the note.
+    QVERIFY(QDir().mkpath(store.bodyPath(6)));
+    QVERIFY(!ReceivedNote::write(store, 6, note, Settings(), geometry, screen));
+    QVERIFY(store.sectionsOf(6).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(NetworkNoteTest)

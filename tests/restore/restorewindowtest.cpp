@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 using TestSupport::crlf;
 using TestSupport::readFile;
 using TestSupport::writeFile;
@@ -175,6 +177,11 @@ void RestoreWindowTest::listsUsableBackupsAndReportsMissingOnes()
     window.listBackups();
     QCOMPARE(list->topLevelItemCount(), 0);
     QVERIFY(window.messages.isEmpty());
+
+    // An index that is a pipe lists nothing, at once.
+    QCOMPARE(::mkfifo(QFile::encodeName(backup(QStringLiteral("backups.ini"))).constData(), 0600), 0);
+    window.listBackups();
+    QCOMPARE(list->topLevelItemCount(), 0);
 }
 
 void RestoreWindowTest::restore_data()
@@ -198,6 +205,8 @@ void RestoreWindowTest::restore_data()
                                      << Current << QStringList();
     QTest::newRow("merki.ini cannot be kept") << QStringLiteral("merki.ini unreadable") << 0
                                               << int(QMessageBox::Critical) << QByteArray() << QStringList();
+    QTest::newRow("merki.ini is a pipe") << QStringLiteral("merki.ini a pipe") << 0 << int(QMessageBox::Critical)
+                                         << QByteArray() << QStringList();
     QTest::newRow("merki.ini cannot be written") << QStringLiteral("merki.ini unwritable") << 0
                                                  << int(QMessageBox::Critical) << QByteArray() << QStringList();
 }
@@ -229,6 +238,10 @@ void RestoreWindowTest::restore()
     } else if (situation == u"merki.ini unreadable") {
         QVERIFY(QFile::remove(merki));
         QVERIFY(QDir().mkpath(merki)); // a folder in its place cannot be read
+    } else if (situation == u"merki.ini a pipe") {
+        // Opening a pipe for reading would wait for a writer for ever.
+        QVERIFY(QFile::remove(merki));
+        QCOMPARE(::mkfifo(QFile::encodeName(merki).constData(), 0600), 0);
     } else if (situation == u"merki.ini unwritable") {
         QVERIFY(QFile::remove(merki));
         QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone/merki.ini")), merki));
@@ -251,10 +264,20 @@ void RestoreWindowTest::restore()
     QCOMPARE(window.isVisible(), icon != QMessageBox::Information);
     if (!merkiIni.isEmpty())
         QCOMPARE(readFile(merki), merkiIni);
+    // What the tool writes is private, as merkos keeps its files.
+    const auto isPrivate = [](const QString &path) {
+        return (QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                   | QFileDevice::ReadOther | QFileDevice::WriteOther)) == 0;
+    };
+    if (icon == QMessageBox::Information)
+        QVERIFY(isPrivate(merki));
     QStringList kept;
     const QDir folder(m_data + QStringLiteral("Backup"));
-    for (const QString &name : folder.entryList({ QStringLiteral("merki_vor_wiederherstellung_*") }, QDir::Files, QDir::Name))
+    for (const QString &name : folder.entryList({ QStringLiteral("merki_vor_wiederherstellung_*") }, QDir::Files, QDir::Name)) {
         kept.append(QString::fromLatin1(readFile(folder.filePath(name))));
+        if (kept.last() != u"before") // the test wrote that one
+            QVERIFY(isPrivate(folder.filePath(name)));
+    }
     QCOMPARE(kept, safetyCopies);
     QVERIFY(folder.entryList({ QStringLiteral("*.tmp*"), QStringLiteral(".*") }, QDir::Files | QDir::Hidden).isEmpty());
 }

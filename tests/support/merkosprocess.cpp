@@ -39,6 +39,47 @@ QString MerkosProcess::xdotool(const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+void MerkosProcess::key(const QString &keys)
+{
+    xdotool(QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60") }
+        + keys.split(QLatin1Char(' ')));
+}
+
+void MerkosProcess::focus(const QString &window)
+{
+    xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
+    QThread::msleep(150);
+}
+
+QString MerkosProcess::trayIcon()
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        const QStringList ids
+            = xdotool({ QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^merkos$") })
+                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &id : ids) {
+            const QString geometry = xdotool({ QStringLiteral("getwindowgeometry"), id });
+            if (geometry.contains(QLatin1String("Geometry: 22x22"))
+                || geometry.contains(QLatin1String("Geometry: 24x24")))
+                return id;
+        }
+        QThread::msleep(100);
+    } while (clock.elapsed() < 10000);
+    return {};
+}
+
+void MerkosProcess::chooseFromTrayMenu(const QString &icon, int enabledItem)
+{
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("10"),
+        QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("3") });
+    QThread::msleep(400);
+    for (int i = 0; i < enabledItem; ++i)
+        key(QStringLiteral("Down"));
+    key(QStringLiteral("Return"));
+}
+
 QStringList MerkosProcess::windows(const QString &namePattern)
 {
     return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),

@@ -19,6 +19,14 @@ public:
     static QStringList windows(const QString &namePattern);
     static QStringList waitForWindows(const QString &namePattern, int count, int timeoutMs = 10000);
     static QString xdotool(const QStringList &arguments);
+    // Presses the keys named, separated by blanks, one after the other.
+    static void key(const QString &keys);
+    // Gives the window the keyboard focus and lets it settle.
+    static void focus(const QString &window);
+    // The tray icon: the program's small window inside the tray host; empty when none appears.
+    static QString trayIcon();
+    // Opens the tray menu with a right click and picks the n-th item that can be chosen.
+    static void chooseFromTrayMenu(const QString &icon, int enabledItem);
     static QString dataFolder();
 
 private:

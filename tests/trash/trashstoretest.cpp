@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using TestSupport::crlf;
 using TestSupport::readFile;
 using TestSupport::writeFile;
@@ -212,21 +214,26 @@ void TrashStoreTest::failedTrashWriteKeepsTheNote()
 void TrashStoreTest::refusedRestoreLeavesEverything_data()
 {
     QTest::addColumn<QString>("missing"); // extension of the entry file that is taken away
+    QTest::addColumn<bool>("pipe"); // a pipe takes its place, which reading would wait on for ever
     QTest::addColumn<bool>("allNumbersUsed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("record missing") << ".ini" << false << "Ihre Dateien im Papierkorb fehlen";
-    QTest::newRow("body missing") << ".rtf" << false << "Ihre Dateien im Papierkorb fehlen";
-    QTest::newRow("all 400 numbers in use") << "" << true << "alle 400 Notizplätze sind belegt";
+    QTest::newRow("record missing") << ".ini" << false << false << "Ihre Dateien im Papierkorb fehlen";
+    QTest::newRow("body missing") << ".rtf" << false << false << "Ihre Dateien im Papierkorb fehlen";
+    QTest::newRow("body is a pipe") << ".rtf" << true << false << "Ihre Dateien im Papierkorb fehlen";
+    QTest::newRow("all 400 numbers in use") << "" << false << true << "alle 400 Notizplätze sind belegt";
 }
 
 void TrashStoreTest::refusedRestoreLeavesEverything()
 {
     QFETCH(QString, missing);
+    QFETCH(bool, pipe);
     QFETCH(bool, allNumbersUsed);
     QFETCH(QString, message);
     const QString id = m_trash->moveToTrash(3).id;
     if (!missing.isEmpty())
         QVERIFY(QFile::remove(trashFolder() + id + missing));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(trashFolder() + id + missing).constData(), 0600), 0);
     if (allNumbersUsed) {
         for (int n = 1; n <= MaxNoteNumber; ++n)
             m_notes->markNumberUsed(n);
