@@ -68,21 +68,29 @@ QList<PictureSpan> picturesOf(const QTextDocument &document)
     return spans;
 }
 
+// Copies the picture called name, with its original bytes when it has them, from one
+// document's resources to another's under newName.
+void copyPicture(const QTextDocument &from, const QString &name, QTextDocument *to, const QString &newName)
+{
+    to->addResource(
+        QTextDocument::ImageResource, QUrl(newName), from.resource(QTextDocument::ImageResource, QUrl(name)));
+    const QVariant original
+        = from.resource(Rtf::kOriginalPictureResource, QUrl(Rtf::originalPictureName(name)));
+    if (original.isValid())
+        to->addResource(Rtf::kOriginalPictureResource, QUrl(Rtf::originalPictureName(newName)), original);
+}
+
 // Gives the pictures of a scratch document to target under fresh names, so that the RTF
 // writer of target finds them among its own resources.
 void adoptPictures(QTextDocument &scratch, QTextDocument *target)
 {
     QTextCursor cursor(&scratch);
     for (PictureSpan span : picturesOf(scratch)) {
-        const QUrl oldName(span.format.name());
-        const QVariant image = scratch.resource(QTextDocument::ImageResource, oldName);
-        if (!image.isValid())
+        const QString oldName = span.format.name();
+        if (!scratch.resource(QTextDocument::ImageResource, QUrl(oldName)).isValid())
             continue;
-        const QVariant original = scratch.resource(Rtf::kOriginalPictureResource, oldName);
-        const QString name = newPictureName(original.isValid() ? "jpg" : "png");
-        target->addResource(QTextDocument::ImageResource, QUrl(name), image);
-        if (original.isValid())
-            target->addResource(Rtf::kOriginalPictureResource, QUrl(name), original);
+        const QString name = newPictureName(oldName.endsWith(QLatin1String(".jpg")) ? "jpg" : "png");
+        copyPicture(scratch, oldName, target, name);
         span.format.setName(name);
         cursor.setPosition(span.position);
         cursor.setPosition(span.position + 1, QTextCursor::KeepAnchor);
@@ -190,7 +198,8 @@ void NoteEditor::insertImage(const QImage &image, const QByteArray &originalJpeg
     const QString name = newPictureName(originalJpeg.isEmpty() ? "png" : "jpg");
     document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
     if (!originalJpeg.isEmpty())
-        document()->addResource(Rtf::kOriginalPictureResource, QUrl(name), originalJpeg);
+        document()->addResource(
+            Rtf::kOriginalPictureResource, QUrl(Rtf::originalPictureName(name)), originalJpeg);
     QTextImageFormat format;
     format.setName(name);
     format.setWidth(image.width());
@@ -503,14 +512,8 @@ QMimeData *NoteEditor::createMimeDataFromSelection() const
     // RTF carries the pictures themselves; the HTML form only names resources of this body.
     QTextDocument selection;
     QTextCursor(&selection).insertFragment(textCursor().selection());
-    for (const PictureSpan &span : picturesOf(selection)) {
-        const QUrl name(span.format.name());
-        selection.addResource(
-            QTextDocument::ImageResource, name, document()->resource(QTextDocument::ImageResource, name));
-        const QVariant original = document()->resource(Rtf::kOriginalPictureResource, name);
-        if (original.isValid())
-            selection.addResource(Rtf::kOriginalPictureResource, name, original);
-    }
+    for (const PictureSpan &span : picturesOf(selection))
+        copyPicture(*document(), span.format.name(), &selection, span.format.name());
     data->setData(QStringLiteral("text/rtf"), Rtf::write(&selection));
     return data;
 }

@@ -565,10 +565,7 @@ void TNotiz::setMode(bool edit)
         editModeLabel()->show();
     else if (LbBearbeitenModus)
         LbBearbeitenModus->hide();
-    for (QAction *action : std::as_const(m_viewActions))
-        action->setEnabled(!edit && !action->property("later").toBool());
-    for (QAction *action : std::as_const(m_editActions))
-        action->setEnabled(edit && !action->property("later").toBool());
+    enableActionsForMode();
     updateToolBars();
 }
 
@@ -606,6 +603,12 @@ void TNotiz::NotizBearbeiten()
     // A note on its way out stays in view mode, so that its close finds nothing unwritten.
     if (m_minimised || m_hiding)
         return;
+    if (m_bodyPartial) {
+        reportBodyFile(QStringLiteral("Notiz bearbeiten"),
+            QStringLiteral("Die Notiz ist zu umfangreich, um sie vollständig anzuzeigen:\n%1\n\n"
+                           "Damit nichts von ihrem Text verloren geht, kann sie nicht bearbeitet werden."));
+        return;
+    }
     setMode(true);
     flushIni();
 }
@@ -613,7 +616,7 @@ void TNotiz::NotizBearbeiten()
 bool TNotiz::NotizSpeichern()
 {
     // An unedited body is never rewritten: the file may hold what the editor cannot show.
-    if (!bodyInFile() && !writeBodyOrReport())
+    if (!writeBodyOrReport())
         return false;
     setMode(false);
     saveRecord();
@@ -680,7 +683,7 @@ bool TNotiz::loadBody()
     // while it is read (a document without a page size is not laid out).
     if (Memo->testAttribute(Qt::WA_PendingResizeEvent))
         Memo->document()->setPageSize(QSizeF());
-    Rtf::read(body.rtf, Memo->document());
+    m_bodyPartial = Rtf::read(body.rtf, Memo->document()).exceededLimits;
     Memo->document()->clearUndoRedoStacks();
     Memo->document()->setModified(false);
     m_bodyUnreadable = false;
@@ -689,7 +692,8 @@ bool TNotiz::loadBody()
 
 bool TNotiz::bodyForTrash(QByteArray &rtf) const
 {
-    if (m_bodyUnreadable && !Memo->document()->isModified())
+    // An unedited body goes as its file holds it, with what the editor cannot show.
+    if (bodyInFile() || (m_bodyUnreadable && !Memo->document()->isModified()))
         return false;
     rtf = Rtf::write(Memo->document());
     return true;
@@ -697,6 +701,9 @@ bool TNotiz::bodyForTrash(QByteArray &rtf) const
 
 bool TNotiz::writeBody()
 {
+    // A body shown only in part is never written: the file holds more than the window.
+    if (m_bodyPartial)
+        return !Memo->document()->isModified();
     if (m_bodyUnreadable && !Memo->document()->isModified())
         return true;
     if (!m_context.store().writeBody(m_number, Rtf::write(Memo->document())))
@@ -720,7 +727,7 @@ bool TNotiz::bodyInFile() const
 
 bool TNotiz::writeBodyOrReport()
 {
-    if (writeBody())
+    if (writeChangedBody())
         return true;
     reportBodyFile(QStringLiteral("Notiz speichern"),
         QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n")
@@ -1048,7 +1055,7 @@ void TNotiz::closeEvent(QCloseEvent *event)
     }
     // A text that cannot be written keeps its window, in edit mode; "Änderungen verwerfen" lets
     // the user give it up.
-    if (m_editMode && !bodyInFile() && !writeBodyOrReport()) {
+    if (m_editMode && !writeBodyOrReport()) {
         event->ignore();
         return;
     }
@@ -1060,7 +1067,7 @@ void TNotiz::closeEvent(QCloseEvent *event)
 
 void TNotiz::MnNotizHoeheAnpassenClick()
 {
-    if (!bodyInFile() && !writeBodyOrReport())
+    if (!writeBodyOrReport())
         return;
     // A minimised note keeps its title-bar height; only its text is written.
     if (!m_minimised) {

@@ -150,8 +150,9 @@ public:
 
     // Writes the body to NotizN.rtf atomically; false when that failed.
     bool writeBody();
-    // The body as the window holds it, for the trash; false when the window does not hold it
-    // (its file could not be read and nothing was typed since), so the file must be taken.
+    // The body as the window holds it, for the trash; false when the file must be taken (the
+    // text is unchanged since it was read or written, or the file could not be read and
+    // nothing was typed since).
     bool bodyForTrash(QByteArray &rtf) const;
     // The note went to the trash: the window goes without writing its record or text again,
     // so that nothing of it comes back into merki.ini.
@@ -250,6 +251,8 @@ private:
     void buildViewBar();
     void buildEditBar();
     void ensureMenus();
+    // Enables the menu items of the current mode; items for later stay off.
+    void enableActionsForMode();
     void buildViewMenu();
     void buildEditMenu();
     void buildEditSubmenus(QMenu *menu);
@@ -277,6 +280,7 @@ private:
     void applyDisplayState();
     void setStaysOnTop(bool on);
     void firstShow();
+    // writeChangedBody(), telling the user when the write failed; false then.
     bool writeBodyOrReport();
     bool bodyInFile() const;
     // Tells the user about a problem with the body file; text names the file as %1.
@@ -367,6 +371,8 @@ private:
     bool m_hiding = false;
     bool m_deleted = false;
     bool m_bodyUnreadable = false;
+    // The body file holds more than the reader's bounds let it show: the note stays read-only.
+    bool m_bodyPartial = false;
     bool m_updatingChecks = false;
     bool m_moving = false;
     int m_normalHeight = 100;

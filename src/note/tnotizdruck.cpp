@@ -90,7 +90,8 @@ void TNotiz::NotizDrucken()
             return;
     }
 
-    // The file is written first, so a note in edit mode is printed as it stands and saved.
+    // An edited text is written first, so a note in edit mode is printed as it stands and saved;
+    // an unedited one is printed from its file as it is.
     if (!writeBodyOrReport())
         return;
     const NoteStore::Body body = m_context.store().readBody(m_number);

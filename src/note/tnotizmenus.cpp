@@ -350,6 +350,11 @@ void TNotiz::ensureMenus()
     setChecked(Action::MnButtonsSichtbar2, m_record.properties.mnButtonsSichtbar2Checked);
     setChecked(Action::MnImmerSichtbar, m_onTop);
     updateFormatChecks(Memo->isBulleted());
+    enableActionsForMode();
+}
+
+void TNotiz::enableActionsForMode()
+{
     for (QAction *action : std::as_const(m_viewActions))
         action->setEnabled(!m_editMode && !action->property("later").toBool());
     for (QAction *action : std::as_const(m_editActions))
@@ -374,10 +379,9 @@ void TNotiz::buildViewMenu()
     m->addSeparator();
     addItem(m, Action::MnImmerSichtbar, QStringLiteral("Immer sichtbar"), {}, v, &TNotiz::NotizImmerSichtbar)
         ->setCheckable(true);
-    QAction *buttons = addItem(m, Action::MnButtonsSichtbar, QStringLiteral("Buttons sichtbar"), {}, v,
-        &TNotiz::StandardButtonsSichtbar);
-    buttons->setCheckable(true);
-    buttons->setChecked(true);
+    addItem(m, Action::MnButtonsSichtbar, QStringLiteral("Buttons sichtbar"), {}, v,
+        &TNotiz::StandardButtonsSichtbar)
+        ->setCheckable(true);
     addItem(m, Action::MnVerstecken, QStringLiteral("Notiz verstecken"), Qt::CTRL | Qt::Key_H, v,
         &TNotiz::NotizVerstecken);
     addItem(m, Action::MnNotizHoeheAnpassen, QStringLiteral("Notizhöhe anpassen"), {}, v,
@@ -415,10 +419,9 @@ void TNotiz::buildEditMenu()
         ->setIcon(themeIcon("document-save"));
     addItem(m, Action::MnAenderungenVerwerfen, QStringLiteral("Änderungen verwerfen"),
         Qt::CTRL | Qt::ALT | Qt::Key_V, e, &TNotiz::AenderungenVerwerfen);
-    QAction *buttons = addItem(m, Action::MnButtonsSichtbar2, QStringLiteral("Buttons sichtbar"), {}, e,
-        &TNotiz::BearbeitenButtonsSichtbar);
-    buttons->setCheckable(true);
-    buttons->setChecked(true);
+    addItem(m, Action::MnButtonsSichtbar2, QStringLiteral("Buttons sichtbar"), {}, e,
+        &TNotiz::BearbeitenButtonsSichtbar)
+        ->setCheckable(true);
     m->addSeparator();
     buildEditSubmenus(m);
     addItem(m, Action::MnTitelAendern, QStringLiteral("Titel ändern..."), Qt::CTRL | Qt::Key_T,

@@ -64,7 +64,6 @@ TTitelOptionen::TTitelOptionen(const StoredProperties &look, QWidget *parent)
     lbTitelVorschau->setTextFormat(Qt::PlainText);
     lbTitelVorschau->setGeometry(0, 0, 256, 13);
     lbTitelVorschau->setAlignment(Qt::AlignCenter);
-    lbTitelVorschau->setTextFormat(Qt::PlainText);
     QFont font(look.titleFont.name);
     font.setPixelSize(11);
     font.setBold(true);

@@ -50,8 +50,9 @@ struct CarriedFile
 
 QStringList filesIn(const QString &folder, const QStringList &patterns = {})
 {
-    // Without QDir::CaseSensitive the patterns match in any case.
-    return QDir(folder).entryList(patterns, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // Without QDir::CaseSensitive the patterns match in any case. Regular files only: opening a
+    // FIFO or a device would block the move or read without end.
+    return QDir(folder).entryList(patterns, QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 QList<CarriedFile> carriedFiles(const QString &from, const QString &to)

@@ -18,6 +18,16 @@ QLabel *label(const char *name, const QString &text, QWidget *parent)
     return l;
 }
 
+// One margin in the grid: caption, field and unit, from column on.
+void addMargin(QGridLayout *grid, int row, int column, const char *captionName, const QString &caption,
+    QSpinBox *field, const char *unitName)
+{
+    QWidget *group = grid->parentWidget();
+    grid->addWidget(label(captionName, caption, group), row, column);
+    grid->addWidget(field, row, column + 1);
+    grid->addWidget(label(unitName, QStringLiteral("mm"), group), row, column + 2);
+}
+
 } // namespace
 
 Tdruckbereich::Tdruckbereich(const PrintMargins &margins, bool printTitle, QWidget *parent)
@@ -33,18 +43,10 @@ Tdruckbereich::Tdruckbereich(const PrintMargins &margins, bool printTitle, QWidg
     edRechts = marginField("edRechts", margins.right);
     edUnten = marginField("edUnten", margins.bottom);
     auto *grid = new QGridLayout(group);
-    grid->addWidget(label("LbLinks", QStringLiteral("Links:"), group), 0, 0);
-    grid->addWidget(EdLinks, 0, 1);
-    grid->addWidget(label("Lbmm1", QStringLiteral("mm"), group), 0, 2);
-    grid->addWidget(label("LbOben", QStringLiteral("oben:"), group), 0, 3);
-    grid->addWidget(edOben, 0, 4);
-    grid->addWidget(label("Lbmm3", QStringLiteral("mm"), group), 0, 5);
-    grid->addWidget(label("LbRechts", QStringLiteral("rechts:"), group), 1, 0);
-    grid->addWidget(edRechts, 1, 1);
-    grid->addWidget(label("Lbmm2", QStringLiteral("mm"), group), 1, 2);
-    grid->addWidget(label("LbUnten", QStringLiteral("unten:"), group), 1, 3);
-    grid->addWidget(edUnten, 1, 4);
-    grid->addWidget(label("Lbmm4", QStringLiteral("mm"), group), 1, 5);
+    addMargin(grid, 0, 0, "LbLinks", QStringLiteral("Links:"), EdLinks, "Lbmm1");
+    addMargin(grid, 0, 3, "LbOben", QStringLiteral("oben:"), edOben, "Lbmm3");
+    addMargin(grid, 1, 0, "LbRechts", QStringLiteral("rechts:"), edRechts, "Lbmm2");
+    addMargin(grid, 1, 3, "LbUnten", QStringLiteral("unten:"), edUnten, "Lbmm4");
 
     cbTitelAusdrucken = new QCheckBox(QStringLiteral("Titel ausdrucken"), this);
     cbTitelAusdrucken->setObjectName(QStringLiteral("cbTitelAusdrucken"));

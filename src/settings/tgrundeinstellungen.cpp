@@ -63,6 +63,17 @@ QGroupBox *group(const char *name, const QString &title, QWidget *parent)
     return named(new QGroupBox(title, parent), name);
 }
 
+// A group of widgets one below the other; the group takes them as its children.
+QGroupBox *stackedGroup(
+    const char *name, const QString &title, QWidget *parent, std::initializer_list<QWidget *> widgets)
+{
+    QGroupBox *box = group(name, title, parent);
+    auto *layout = new QVBoxLayout(box);
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    return box;
+}
+
 // A font list that keeps a stored face that is not installed.
 void showFamily(QFontComboBox *box, const QString &family)
 {
@@ -123,14 +134,11 @@ Tgrundeinstellungen::Tgrundeinstellungen(
 QWidget *Tgrundeinstellungen::buildVisualPage()
 {
     auto *page = new QWidget;
-    auto *buttons = group("GbButtons", QStringLiteral("Buttons anzeigen"), page);
-    CbStandardButtons = checkBox("CbStandardButtons", QStringLiteral("Standard-Buttons"), buttons);
-    CbBearbeitenButtons = checkBox("CbBearbeitenButtons", QStringLiteral("Bearbeiten-Buttons"), buttons);
-    cbTitelleistenButtons = checkBox("cbTitelleistenButtons", QStringLiteral("Titelleisten-Buttons"), buttons);
-    auto *buttonsLayout = new QVBoxLayout(buttons);
-    buttonsLayout->addWidget(CbStandardButtons);
-    buttonsLayout->addWidget(CbBearbeitenButtons);
-    buttonsLayout->addWidget(cbTitelleistenButtons);
+    CbStandardButtons = checkBox("CbStandardButtons", QStringLiteral("Standard-Buttons"), page);
+    CbBearbeitenButtons = checkBox("CbBearbeitenButtons", QStringLiteral("Bearbeiten-Buttons"), page);
+    cbTitelleistenButtons = checkBox("cbTitelleistenButtons", QStringLiteral("Titelleisten-Buttons"), page);
+    auto *buttons = stackedGroup("GbButtons", QStringLiteral("Buttons anzeigen"), page,
+        { CbStandardButtons, CbBearbeitenButtons, cbTitelleistenButtons });
 
     auto *colours = group("GbFarben", QStringLiteral("Standard-Farben"), page);
     JvColorButton1 = named(new ColorButton(colours), "JvColorButton1");
@@ -238,14 +246,11 @@ QWidget *Tgrundeinstellungen::buildGeneralPage()
     pathLayout->addWidget(LbDatenPfad, 1);
     pathLayout->addWidget(change);
 
-    auto *confirm = group("GbBestaetigungen", QStringLiteral("Bestätigungen"), page);
-    CbTitelabfrage = checkBox("CbTitelabfrage", QStringLiteral("Automatische &Titelabfrage bei neuer Notiz"), confirm);
-    CbLoeschenFrage = checkBox("CbLoeschenFrage", QStringLiteral("Rückfrage beim Löschen"), confirm);
-    CbBeendenFrage = checkBox("CbBeendenFrage", QStringLiteral("Rückfrage beim manuellen Beenden"), confirm);
-    auto *confirmLayout = new QVBoxLayout(confirm);
-    confirmLayout->addWidget(CbTitelabfrage);
-    confirmLayout->addWidget(CbLoeschenFrage);
-    confirmLayout->addWidget(CbBeendenFrage);
+    CbTitelabfrage = checkBox("CbTitelabfrage", QStringLiteral("Automatische &Titelabfrage bei neuer Notiz"), page);
+    CbLoeschenFrage = checkBox("CbLoeschenFrage", QStringLiteral("Rückfrage beim Löschen"), page);
+    CbBeendenFrage = checkBox("CbBeendenFrage", QStringLiteral("Rückfrage beim manuellen Beenden"), page);
+    auto *confirm = stackedGroup("GbBestaetigungen", QStringLiteral("Bestätigungen"), page,
+        { CbTitelabfrage, CbLoeschenFrage, CbBeendenFrage });
 
     auto *actions = group("GbAktionen", QStringLiteral("Aktionen"), page);
     ComboBox6 = fixedList("ComboBox6",
@@ -258,10 +263,9 @@ QWidget *Tgrundeinstellungen::buildGeneralPage()
     actionsLayout->addRow(QStringLiteral("Einfach-Klick auf das Symbol im Infobereich:"), ComboBox6);
     actionsLayout->addRow(QStringLiteral("Doppelklick auf das Symbol im Infobereich:"), ComboBox7);
 
-    auto *update = group("GbUpdate", QStringLiteral("Update"), page);
-    CbAutoUpdate = checkBox(
-        "CbAutoUpdate", QStringLiteral("Automatische Suche nach Updates beim Programmstart"), update);
-    (new QVBoxLayout(update))->addWidget(CbAutoUpdate);
+    CbAutoUpdate
+        = checkBox("CbAutoUpdate", QStringLiteral("Automatische Suche nach Updates beim Programmstart"), page);
+    auto *update = stackedGroup("GbUpdate", QStringLiteral("Update"), page, { CbAutoUpdate });
 
     auto *grid = new QGridLayout(page);
     grid->addWidget(sound, 0, 0, 1, 2);
@@ -287,13 +291,11 @@ QWidget *Tgrundeinstellungen::buildNetworkPage()
     fields->addRow(QStringLiteral("Netzwerk-Port:"), NetzwerkportEdit);
     fields->addRow(QStringLiteral("Benutzername (für Absender):"), BenutzernameEdit);
 
-    auto *notice = group("GbBenachrichtigung", QStringLiteral("Benachrichtigung bei Netzwerk-Nachricht"), page);
-    rbNetzwerkPopup = named(new QRadioButton(QStringLiteral("Info-Popup im Infobereich"), notice), "rbNetzwerkPopup");
+    rbNetzwerkPopup = named(new QRadioButton(QStringLiteral("Info-Popup im Infobereich"), page), "rbNetzwerkPopup");
     rbNetzwerkInfofenster
-        = named(new QRadioButton(QStringLiteral("Info-Fenster im Vordergrund"), notice), "rbNetzwerkInfofenster");
-    auto *noticeLayout = new QVBoxLayout(notice);
-    noticeLayout->addWidget(rbNetzwerkPopup);
-    noticeLayout->addWidget(rbNetzwerkInfofenster);
+        = named(new QRadioButton(QStringLiteral("Info-Fenster im Vordergrund"), page), "rbNetzwerkInfofenster");
+    auto *notice = stackedGroup("GbBenachrichtigung", QStringLiteral("Benachrichtigung bei Netzwerk-Nachricht"),
+        page, { rbNetzwerkPopup, rbNetzwerkInfofenster });
 
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(fields);

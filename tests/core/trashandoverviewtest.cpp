@@ -126,7 +126,9 @@ void TrashAndOverviewTest::deletedNoteDoesNotComeBackWhenItsWindowGoes()
 {
     TNotiz *note = openNote(1, QStringLiteral("Weg"));
     note->NotizBearbeiten();
-    note->body()->setPlainText(QStringLiteral("noch nicht gespeichert"));
+    // Typed over the saved text (setPlainText would count as read from the file).
+    note->body()->selectAll();
+    note->body()->insertPlainText(QStringLiteral("noch nicht gespeichert"));
     QPointer<TNotiz> guard(note);
     QVERIFY(m_trash->NotizLoeschenOhneRueckfrage(note));
     // The text as the window held it went to the trash.

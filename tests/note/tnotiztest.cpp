@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -112,6 +113,7 @@ private Q_SLOTS:
     void resizeByThePointer();
     void hitTestZones_data();
     void hitTestZones();
+    void uneditedBodyIsNeverRewritten_data();
     void uneditedBodyIsNeverRewritten();
     void textsFromFilesArePlain();
     void placeOnScreens_data();
@@ -891,17 +893,36 @@ void TNotizTest::pictureByExtension()
 
 void TNotizTest::pictureSurvivesCopyToAnotherNote()
 {
-    NoteEditor source;
+    // A PNG picture read from a body and a JPEG file keep their own bytes through copy and
+    // paste: the pasted note writes them as they came, never decoded and encoded again.
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    QVERIFY(pngBuffer.open(QIODevice::WriteOnly));
+    // Stored without compression, unlike any PNG the program would encode again.
+    QVERIFY(image.save(&pngBuffer, "PNG", 100));
+    const QString jpegPath = m_dir->filePath(QStringLiteral("copied.jpg"));
+    QVERIFY(image.save(jpegPath, "JPEG"));
+    const QByteArray jpeg = TestSupport::readFile(jpegPath);
+
+    NoteEditor source;
+    Rtf::read("{\\rtf1 {\\pict\\pngblip\\picw8\\pich8 " + png.toHex() + "}}", source.document());
+    source.moveCursor(QTextCursor::End);
     source.insertImage(image);
+    QCOMPARE(source.insertPictureFile(jpegPath), NoteEditor::PictureResult::Inserted);
+    QCOMPARE(source.toPlainText().count(QChar::ObjectReplacementCharacter), 3);
     source.selectAll();
     source.copy();
     QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/rtf")));
     NoteEditor target;
     target.paste();
-    QVERIFY(target.toPlainText().contains(QChar::ObjectReplacementCharacter));
-    QVERIFY(Rtf::write(target.document()).contains("\\pict"));
+    QCOMPARE(target.toPlainText().count(QChar::ObjectReplacementCharacter), 3);
+    QByteArray written = Rtf::write(target.document());
+    QCOMPARE(written.count("\\pict"), 3);
+    written.replace("\r\n", "");
+    QVERIFY(written.contains(png.toHex()));
+    QVERIFY(written.contains(jpeg.toHex()));
 }
 
 void TNotizTest::pasteForms()
@@ -1162,10 +1183,25 @@ void TNotizTest::selectionSetsTheChecks()
     }
 }
 
+void TNotizTest::uneditedBodyIsNeverRewritten_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("group the editor cannot show")
+        << QByteArray("{\\rtf1\\ansi Sichtbar{\\*\\fremdgruppe bleibt}\\par}") << true;
+    // Groups nested deeper than the reader goes are not shown: such a note is never edited, so
+    // that no save drops them.
+    QTest::newRow("beyond the reader's bounds")
+        << "{\\rtf1\\ansi Sichtbar " + QByteArray(Rtf::Limits().maxGroupDepth + 1, '{') + "tief"
+            + QByteArray(Rtf::Limits().maxGroupDepth + 1, '}') + "\\par}"
+        << false;
+}
+
 void TNotizTest::uneditedBodyIsNeverRewritten()
 {
+    QFETCH(QByteArray, original);
+    QFETCH(bool, editable);
     // What the editor cannot show must survive everything but an edit.
-    const QByteArray original = "{\\rtf1\\ansi Sichtbar{\\*\\fremdgruppe bleibt}\\par}";
     QVERIFY(TestSupport::writeFile(QStringLiteral("Notiz3.rtf"), original));
     m_store->image().parse(TestSupport::crlf("[Notiz3]\nlbNotizTitel_Caption=Alt\n"));
     auto *note = new TNotiz(*m_context, 3);
@@ -1173,7 +1209,22 @@ void TNotizTest::uneditedBodyIsNeverRewritten()
     note->NotizMinimieren();
     note->NotizMinimieren();
     note->MnNotizHoeheAnpassenClick();
+    int messages = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&messages] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            ++messages;
+            box->close();
+        }
+    });
+    closer.start(10);
     note->NotizBearbeiten();
+    closer.stop();
+    QCOMPARE(note->isEditMode(), editable);
+    QCOMPARE(messages, editable ? 0 : 1);
+    // The trash takes the file itself.
+    QByteArray forTrash;
+    QVERIFY(!note->bodyForTrash(forTrash));
     QVERIFY(note->NotizSpeichern());
     QPointer<TNotiz> guard(note);
     note->NotizVerstecken();

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using TestSupport::readFile;
@@ -142,6 +143,7 @@ private Q_SLOTS:
     void checkTarget_data();
     void checkTarget();
     void moveCarriesEverything();
+    void moveLeavesSpecialFiles();
     void failedMoveDeletesNothing_data();
     void failedMoveDeletesNothing();
     void overwriteMovesUnmatchedNotesAside();
@@ -225,6 +227,20 @@ void DataFolderRelocationTest::moveCarriesEverything()
     // The emptied backup folder is gone; the trash keeps the sub-folder that was not carried.
     QVERIFY(!QFileInfo::exists(m_old + QStringLiteral("Backup")));
     QVERIFY(QFileInfo::exists(m_old + QStringLiteral("Papierkorb/alt")));
+}
+
+void DataFolderRelocationTest::moveLeavesSpecialFiles()
+{
+    // A FIFO among the note files neither blocks the move nor goes along.
+    const QString fifo = m_old + QStringLiteral("notiz.fifo");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString target = m_root->filePath(QStringLiteral("neu/"));
+    QVERIFY(QDir().mkpath(target));
+    const DataFolderRelocation::Result result = DataFolderRelocation::move(m_old, target, m_key);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral("notiz.fifo")));
+    QVERIFY(QFileInfo::exists(target + QStringLiteral("Notiz1.rtf")));
+    QVERIFY(QFileInfo::exists(fifo));
 }
 
 void DataFolderRelocationTest::failedMoveDeletesNothing_data()
