@@ -1,5 +1,6 @@
 #include "lang/languagefile.h"
 
+#include "platform/programfiles.h"
 #include "rtf/cp1252.h"
 
 #include <QFile>
@@ -11,11 +12,6 @@ namespace {
 const QString FileName = QStringLiteral("language.ini");
 const QString StringsSection = QStringLiteral("Strings");
 const QString StartSection = QStringLiteral("Start");
-
-QString withSlash(const QString &folder)
-{
-    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
-}
 
 // The [Strings] keys and where their texts live, in the order they are read.
 struct StringKey
@@ -43,17 +39,12 @@ LanguageFile::LanguageFile(const Limits &limits)
 
 QString LanguageFile::installedDataFolder()
 {
-    return QStringLiteral(MERKOS_INSTALLED_DATA_DIR);
+    return ProgramFiles::installedDataFolder();
 }
 
 QString LanguageFile::locate(const QString &programFolder, const QString &installedDataFolder)
 {
-    for (const QString &folder : { programFolder, installedDataFolder }) {
-        const QString path = withSlash(folder) + FileName;
-        if (!folder.isEmpty() && QFileInfo(path).isFile())
-            return path;
-    }
-    return {};
+    return ProgramFiles::locate(FileName, programFolder, installedDataFolder);
 }
 
 bool LanguageFile::load(const QString &path)
