@@ -38,6 +38,9 @@ HiddenAlarmList::Result HiddenAlarmList::check(IniImage &image, qint64 now, cons
 {
     for (qsizetype i = m_records.size() - 1; i >= 0; --i) {
         THiddenAlarm &record = m_records[i];
+        // Most records are not due: skip them before reading anything from the image.
+        if (const std::optional<qint64> due = wallMsFromDayCount(record.time); due && *due >= now)
+            continue;
         const QString note = record.name;
         const HiddenAlarmStep step = checkHiddenAlarm(record, readCustomRepeat(image, note), now);
         if (step.action == HiddenAlarmStep::NotDue)

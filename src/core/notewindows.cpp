@@ -37,6 +37,9 @@ TNotiz *NoteWindows::create(int number)
     connect(note, &TNotiz::sendWanted, this, [this, note] { Q_EMIT sendWanted(note); });
     connect(note, &TNotiz::deleteWanted, this, [this, note] { Q_EMIT deleteWanted(note); });
     connect(note, &TNotiz::overviewWanted, this, &NoteWindows::overviewWanted);
+    connect(note, &TNotiz::hidden, this, [this, number] { Q_EMIT noteHidden(number); });
+    connect(note, &QObject::destroyed, this, [this, number] { Q_EMIT windowGone(number); });
+    Q_EMIT windowCreated(number);
     return note;
 }
 

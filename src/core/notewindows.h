@@ -67,6 +67,15 @@ Q_SIGNALS:
     void overviewWanted();
     // A hidden note got a window again: its pending hidden alarms are the window's now.
     void hiddenNoteShown(int number);
+    // A window was made for note number (not loaded yet).
+    void windowCreated(int number);
+    // A note was hidden ("verstecken"): its record says so, its window is about to go.
+    void noteHidden(int number);
+    // The window of a note has been destroyed (hidden, deleted, or the program ends).
+    void windowGone(int number);
+    // The alarm of a note was set, changed or switched off and saved into its record: the
+    // alarms of the program take it up from there.
+    void alarmChanged(int number);
 
 private:
     // The smallest window a received note is given.

@@ -14,8 +14,11 @@
 #include "note/plainmessage.h"
 #include "note/tnotiz.h"
 #include "platform/autostart.h"
+#include "platform/desktopnotification.h"
+#include "platform/displaywaker.h"
 #include "platform/foreground.h"
 #include "platform/globalhotkey.h"
+#include "platform/programfiles.h"
 #include "platform/usersettingsstore.h"
 #include "settings/tgrundeinstellungen.h"
 #include "settings/tladegrundeinstellungen.h"
@@ -126,7 +129,9 @@ void TStart::checkDeactivated()
 TStart::~TStart()
 {
     // The note windows go before the main form; each saves its record into the image on the
-    // way. The image is written once more at the very end.
+    // way. The image is written once more at the very end. The alarms go first: the windows
+    // going is no hiding.
+    m_alarms.reset();
     m_windows.destroyAll();
     m_store.flush();
 }
@@ -263,12 +268,21 @@ void TStart::startUp()
     // 12. Font sizes.
     m_fontSizes = loadFontSizeList(m_folder.programFolder);
 
-    // 13. The hidden-alarm list comes here.
+    // 13. The alarms of all notes, and the hidden-alarm list.
+    NoteAlarms::Services services;
+    services.defaultSound = [this] {
+        return QFileInfo(m_settings.alarmsound).isFile() ? m_settings.alarmsound
+                                                         : ProgramFiles::locate(QStringLiteral("alarm.wav"));
+    };
+    services.wakeDisplay = &DisplayWaker::wake;
+    services.notify = &DesktopNotification::show;
+    m_alarms = std::make_unique<NoteAlarms>(m_noteContext, m_windows, std::move(services));
 
     // 14. Notes.
     LoadNotes();
     if (m_exiting)
         return;
+    m_alarms->loadAll();
     m_listener.setHeld(false);
     Q_EMIT notesLoaded();
 
@@ -558,7 +572,6 @@ void TStart::LoadNotes()
         m_store.markNumberUsed(n);
         if (m_store.isVisible(n))
             loadVisibleNote(n);
-        // A hidden note's alarm goes into the hidden-alarm list here, with the alarms.
     }
     m_notesLoaded = true;
     if (m_creationPending) {
@@ -580,7 +593,7 @@ void TStart::startTimerFired()
     m_tray->show();
     for (const TrayMessage &message : std::exchange(m_trayMessages, {}))
         trayMessage(message.title, message.text, message.icon, message.milliseconds);
-    // The hidden-alarm timer is switched on here with the alarms.
+    m_alarms->setHiddenCheckEnabled(true);
     HideTaskbarButton();
     QTimer::singleShot(20000, this, &TStart::HideTaskbarButton);
 }
@@ -668,7 +681,6 @@ void TStart::MerkflitzerBeenden()
 void TStart::askAboutAutostart()
 {
     const bool confirm = m_store.image().intValue(kGrundeinstellungen, QStringLiteral("ConfirmExit"), 1) != 0;
-    // The hidden-alarm timer is switched off here with the alarms.
     if (m_folder.usbMode
         || m_store.image().intValue(kGrundeinstellungen, QStringLiteral("Autostart"), 1) == 0)
         return;
@@ -733,6 +745,8 @@ void TStart::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    if (m_alarms)
+        m_alarms->shutDown();
     QCoreApplication::quit();
 }
 
@@ -782,7 +796,12 @@ void TStart::ZeigeGrundeinstellungen()
     m_settingsDialog = &dialog;
     connect(&dialog, &Tgrundeinstellungen::helpRequested, this, &TStart::showHelp);
     connect(&dialog, &Tgrundeinstellungen::printSettingsSaved, this, &TStart::savePrintSettings);
-    // The sound player of the alarms plays the chosen file here.
+    connect(&dialog, &Tgrundeinstellungen::playSoundRequested, this, [this](const QString &path) {
+        if (!m_settingsSound)
+            m_settingsSound = AlarmSound::systemFactory()();
+        m_settingsSound->stop();
+        m_settingsSound->play(path);
+    });
     loading.close();
 
     int result = QDialog::Rejected;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/notealarms.h"
 #include "core/notewindows.h"
 #include "lang/languagefile.h"
 #include "net/notelistener.h"
@@ -67,6 +68,8 @@ public:
     // Note windows alive now, in the order they were created.
     QList<TNotiz *> noteWindows() const { return m_windows.windows(); }
     NoteWindows &windows() { return m_windows; }
+    // The alarms of every note (after startUp()).
+    NoteAlarms *alarms() const { return m_alarms.get(); }
     NoteContext &noteContext() { return m_noteContext; }
 
     // Set while a modal dialog of the program is open.
@@ -176,6 +179,9 @@ private:
     QVector<int> m_fontSizes;
     NoteContext m_noteContext { m_settings, m_store, m_fontSizes };
     NoteWindows m_windows { m_noteContext };
+    std::unique_ptr<NoteAlarms> m_alarms;
+    // Plays the sound the settings dialog's "Abspielen" asks for.
+    std::unique_ptr<AlarmSound> m_settingsSound;
 
     QLabel *m_progressText = nullptr;
     QProgressBar *m_progress = nullptr;

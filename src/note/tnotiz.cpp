@@ -774,6 +774,29 @@ QString TNotiz::alarmDisplayText() const
     return LbAlarmZeitAnzeige->text();
 }
 
+void TNotiz::setAlarmState(bool active, const QString &label)
+{
+    StoredProperties &p = m_record.properties;
+    p.jvAlarms1Active = active;
+    p.mnErinnerungChecked = active;
+    p.mnErinnerung2Checked = active;
+    p.alarmLabelVisible = active;
+    setChecked(Action::MnErinnerung, active);
+    setChecked(Action::MnErinnerung2, active);
+    if (active) {
+        setAlarmLabel(label);
+        alarmLabel()->show();
+    } else if (LbAlarmZeitAnzeige) {
+        LbAlarmZeitAnzeige->hide();
+    }
+    layoutComponents();
+}
+
+void TNotiz::setAlarmLabel(const QString &label)
+{
+    alarmLabel()->setText(label);
+}
+
 void TNotiz::saveRecord()
 {
     saveNoteRecord(m_context.store().image(), sectionName(), currentRecordState(), screenInfo());
@@ -979,6 +1002,7 @@ void TNotiz::NotizVerstecken()
     m_context.store().setVisible(m_number, false);
     flushIni();
     Q_EMIT stateChanged();
+    Q_EMIT hidden();
     m_hiding = true;
     const int duration = m_context.settings().animation;
     if (duration == 0 || !isVisible()) {

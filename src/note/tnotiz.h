@@ -144,6 +144,11 @@ public:
     QString title() const;
     // The caption of the alarm time label, as the note shows it.
     QString alarmDisplayText() const;
+    // What the note shows of its alarm, as the alarms of the program change it: on, the alarm
+    // label shows label and the alarm menu items are checked; off, both go. The stored
+    // properties (JvAlarms1_Active and the rest) follow at the next saveRecord().
+    void setAlarmState(bool active, const QString &label = {});
+    void setAlarmLabel(const QString &label);
     NoteEditor *body() const { return Memo; }
     // An action of the window; its menu or tool bar is built first if it does not exist yet.
     QAction *action(Action id);
@@ -225,6 +230,8 @@ Q_SIGNALS:
     void deleteWanted();
     // "Notiz-Übersicht...".
     void overviewWanted();
+    // NotizVerstecken has marked the note hidden in its record; the window goes next.
+    void hidden();
 
 protected:
     void changeEvent(QEvent *event) override;
