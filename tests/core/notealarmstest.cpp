@@ -38,9 +38,10 @@ private:
     QStringList &m_played;
 };
 
+// A time as the records write it.
 QByteArray dayText(const QString &time)
 {
-    return QByteArray::number(dayCount(time), 'f', 10);
+    return decimalText(dayCount(time)).toLatin1();
 }
 
 // A note record: shown or hidden, with an active alarm of kind at time; alarmKeys go into the
@@ -375,7 +376,8 @@ void NoteAlarmsTest::twoAlarmWindowsKeepTheirOwnChoices()
     QVERIFY(!m_store->isVisible(2));
     QVERIFY(m_windows->find(1));
     QVERIFY(m_store->isVisible(1));
-    QCOMPARE(alarmKey(1, "Item0_Time"), QString::fromLatin1(dayText(QStringLiteral("2026-03-13 09:00"))));
+    QTRY_COMPARE(alarmKey(1, "Item0_Time"), QString::fromLatin1(dayText(QStringLiteral("2026-03-13 09:00"))));
+    QVERIFY(m_windows->find(1));
 }
 
 QTEST_MAIN(NoteAlarmsTest)
