@@ -4,9 +4,11 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -124,6 +126,8 @@ void Talarmanzeige::setUp(const Setup &setup)
 
     const QSize size = alarmWindowSize(QSize(DefaultWidth, DefaultHeight), setup.noteSize);
     resize(size);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 bool Talarmanzeige::snoozeChosen() const

@@ -59,10 +59,13 @@ void NoteAlarms::loadAll()
 {
     NoteStore &store = m_context.store();
     for (int number : store.numbers()) {
-        if (m_windows.find(number))
-            loadScheduler(number);
-        else if (!store.isVisible(number))
+        // Windows made while the notes were loading may have brought their alarms already.
+        if (m_windows.find(number)) {
+            if (!noteAlarm(number))
+                loadScheduler(number);
+        } else if (!store.isVisible(number)) {
             m_hidden.addNote(store.image(), noteSection(number));
+        }
     }
 }
 
