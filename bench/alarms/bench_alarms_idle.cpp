@@ -95,6 +95,8 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // The program reports on stderr how many note windows it has shown.
+    env.insert(QStringLiteral("MERKOS_STARTUP_REPORT"), QStringLiteral("1"));
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);

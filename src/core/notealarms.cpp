@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <vector>
+
 namespace {
 
 constexpr int PersistDelayMs = 100;
