@@ -796,12 +796,7 @@ void TStart::ZeigeGrundeinstellungen()
     m_settingsDialog = &dialog;
     connect(&dialog, &Tgrundeinstellungen::helpRequested, this, &TStart::showHelp);
     connect(&dialog, &Tgrundeinstellungen::printSettingsSaved, this, &TStart::savePrintSettings);
-    connect(&dialog, &Tgrundeinstellungen::playSoundRequested, this, [this](const QString &path) {
-        if (!m_settingsSound)
-            m_settingsSound = AlarmSound::systemFactory()();
-        m_settingsSound->stop();
-        m_settingsSound->play(path);
-    });
+    connect(&dialog, &Tgrundeinstellungen::playSoundRequested, this, &TStart::playSound);
     loading.close();
 
     int result = QDialog::Rejected;
@@ -868,6 +863,14 @@ void TStart::savePrintSettings(const Settings &edited)
     m_settings.titelAusdrucken = edited.titelAusdrucken;
     WritePrintSettings(m_store.image(), m_settings);
     m_store.flush();
+}
+
+void TStart::playSound(const QString &path)
+{
+    if (!m_soundPreview)
+        m_soundPreview = AlarmSound::systemFactory()();
+    m_soundPreview->stop();
+    m_soundPreview->play(path);
 }
 
 void TStart::showHelp(int context)

@@ -92,6 +92,8 @@ public:
     void saveNotesInEditMode();
     void ZeigeGrundeinstellungen();
     void showHelp(int context);
+    // "Abspielen" of a dialog: plays the sound file once, stopping the one before.
+    void playSound(const QString &path);
 
     // Tray, hotkey and the commands on all notes.
     void KlickAufTrayIcon();
@@ -180,8 +182,7 @@ private:
     NoteContext m_noteContext { m_settings, m_store, m_fontSizes };
     NoteWindows m_windows { m_noteContext };
     std::unique_ptr<NoteAlarms> m_alarms;
-    // Plays the sound the settings dialog's "Abspielen" asks for.
-    std::unique_ptr<AlarmSound> m_settingsSound;
+    std::unique_ptr<AlarmSound> m_soundPreview;
 
     QLabel *m_progressText = nullptr;
     QProgressBar *m_progress = nullptr;
