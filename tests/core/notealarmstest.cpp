@@ -78,6 +78,7 @@ private Q_SLOTS:
     void hiddenNoteComesBackAndHidesAgain();
     void hiddenRescheduleIsWritten();
     void twoAlarmWindowsKeepTheirOwnChoices();
+    void exitWhileTheAlarmWindowIsOpen();
 
 private:
     // Writes merki.ini, loads it, opens the shown notes and the alarms.
@@ -378,6 +379,27 @@ void NoteAlarmsTest::twoAlarmWindowsKeepTheirOwnChoices()
     QVERIFY(m_store->isVisible(1));
     QTRY_COMPARE(alarmKey(1, "Item0_Time"), QString::fromLatin1(dayText(QStringLiteral("2026-03-13 09:00"))));
     QVERIFY(m_windows->find(1));
+}
+
+void NoteAlarmsTest::exitWhileTheAlarmWindowIsOpen()
+{
+    start(noteRecord(1, true, "tkEachHour", QStringLiteral("2026-03-13 08:00")));
+    m_alarms->setHiddenCheckEnabled(true);
+    respond(1, [this](Talarmanzeige *window) {
+        child<QSpinBox>(window, "SpMinuten")->setValue(3);
+        // The exit ends every event loop: the window goes without the user's answer.
+        m_alarms->shutDown();
+        window->reject();
+    });
+    fire(1, QStringLiteral("2026-03-13 08:00:10"));
+    QVERIFY(!m_alarms->hiddenCheckRunning());
+    QVERIFY(!m_alarms->scheduler(1)->isRunning());
+    QVERIFY(!m_context->dialogOpen());
+    QCOMPARE(m_alarms->openAlarmWindows(), 0);
+    QTest::qWait(300);
+    // Nothing is taken from a window that was never answered; the note stays shown.
+    QVERIFY(!onDisk().contains("Item1_"));
+    QVERIFY(m_store->isVisible(1));
 }
 
 QTEST_MAIN(NoteAlarmsTest)
