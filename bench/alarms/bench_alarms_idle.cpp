@@ -31,15 +31,16 @@ QByteArray merkiIni()
 {
     static const char *const kinds[] = { "tkEachDay", "tkEachHour", "tkOneShot", "tkEachWeek" };
     const QDateTime now = QDateTime::currentDateTime();
-    QByteArray ini = "[Grundeinstellungen]\r\nTitelabfrage=0\r\nAutostart=0\r\nShowHints=0\r\nAutoUpdate=0\r\n\r\n";
+    QByteArray ini
+        = "[Grundeinstellungen]\r\nTitelabfrage=0\r\nAutostart=0\r\nShowHints=0\r\nAutoUpdate=0\r\n\r\n";
     for (int n = 1; n <= Notes; ++n) {
         const QByteArray section = "Notiz" + QByteArray::number(n);
         const bool shown = n % 2 == 1;
         ini += "[" + section + "]\r\nlbNotizTitel_Caption=Notiz " + QByteArray::number(n) + "\r\nSichtbar="
             + (shown ? "1" : "0") + "\r\nwidth=160\r\nheight=120\r\nJvAlarms1_Active=TRUE\r\n"
             + "MnErinnerung_Checked=TRUE\r\nLbAlarmZeitAnzeige_Visible=TRUE\r\n\r\n[" + section
-            + ".JvAlarms1_Alarms]\r\nItem0_Kind=" + kinds[n % 4] + "\r\nItem0_Time="
-            + dayText(now.addSecs(3 * 3600 + n * 60)) + "\r\n\r\n";
+            + ".JvAlarms1_Alarms]\r\nItem0_Kind=" + kinds[n % 4]
+            + "\r\nItem0_Time=" + dayText(now.addSecs(3 * 3600 + n * 60)) + "\r\n\r\n";
     }
     return ini;
 }
@@ -81,8 +82,9 @@ int main(int argc, char **argv)
 
     const QString display = QStringLiteral(":%1").arg(90 + getpid() % 9);
     QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), { display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                           QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+    xvfb.start(QStringLiteral("Xvfb"),
+        { display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+            QStringLiteral("-nolisten"), QStringLiteral("tcp") });
     if (!xvfb.waitForStarted())
         return 1;
     QThread::sleep(1);
@@ -108,8 +110,8 @@ int main(int argc, char **argv)
     const double before = cpuSeconds(program.processId());
     QThread::sleep(seconds);
     const double after = cpuSeconds(program.processId());
-    std::printf("notes=%d (shown %d, hidden %d) idle-seconds=%d cpu-seconds=%.3f share-of-one-core=%.3f%%\n", Notes,
-        Notes / 2, Notes / 2, seconds, after - before, 100.0 * (after - before) / seconds);
+    std::printf("notes=%d (shown %d, hidden %d) idle-seconds=%d cpu-seconds=%.3f share-of-one-core=%.3f%%\n",
+        Notes, Notes / 2, Notes / 2, seconds, after - before, 100.0 * (after - before) / seconds);
 
     program.terminate();
     program.waitForFinished(10000);

@@ -56,7 +56,8 @@ int main(int argc, char **argv)
             const double t = double(i) / SampleRate;
             const double attack = std::fmin(1.0, t / 0.005);
             const double decay = std::exp(-4.5 * t);
-            const double tone = std::sin(2 * Pi * note.frequency * t) + 0.35 * std::sin(2 * Pi * 2.0 * note.frequency * t)
+            const double tone = std::sin(2 * Pi * note.frequency * t)
+                + 0.35 * std::sin(2 * Pi * 2.0 * note.frequency * t)
                 + 0.15 * std::sin(2 * Pi * 3.01 * note.frequency * t);
             mix[static_cast<size_t>(first + i)] += 0.3 * attack * decay * tone;
         }

@@ -16,8 +16,7 @@
 
 namespace {
 
-template<typename W>
-W *named(W *widget, const char *name)
+template<typename W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -46,7 +45,8 @@ Talarmanzeige::Talarmanzeige(std::unique_ptr<AlarmSound> sound, QWidget *parent)
     LbAlarmZeit->setTextFormat(Qt::PlainText);
 
     PnErneutErinnern = named(new QWidget(OptionenPanel), "PnErneutErinnern");
-    CbErneutErinnern = named(new QCheckBox(QStringLiteral("erneut erinnern in"), PnErneutErinnern), "CbErneutErinnern");
+    CbErneutErinnern
+        = named(new QCheckBox(QStringLiteral("erneut erinnern in"), PnErneutErinnern), "CbErneutErinnern");
     SpMinuten = named(new QSpinBox(PnErneutErinnern), "SpMinuten");
     SpMinuten->setRange(1, 59);
     SpMinuten->setValue(5);
@@ -60,9 +60,9 @@ Talarmanzeige::Talarmanzeige(std::unique_ptr<AlarmSound> sound, QWidget *parent)
     PnErneutErinnern->hide();
 
     BtOK = named(new QPushButton(QStringLiteral("&O.K."), OptionenPanel), "BtOK");
-    BtVersteckenBisZumNaechstenAlarm = named(
-        new QPushButton(QStringLiteral("&verstecken bis zum nächsten Alarm"), OptionenPanel),
-        "BtVersteckenBisZumNaechstenAlarm");
+    BtVersteckenBisZumNaechstenAlarm
+        = named(new QPushButton(QStringLiteral("&verstecken bis zum nächsten Alarm"), OptionenPanel),
+            "BtVersteckenBisZumNaechstenAlarm");
     BtVersteckenBisZumNaechstenAlarm->hide();
     BtOK->setDefault(true);
 

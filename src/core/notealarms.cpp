@@ -402,7 +402,8 @@ void NoteAlarms::showAlarmWindow(int number, NoteAlarm &state, TJvAlarmItem &ala
     if (m_services.wakeDisplay)
         m_services.wakeDisplay();
     if (m_services.notify)
-        m_services.notify(setup.title.isEmpty() ? QStringLiteral("Merkflitzer-Alarm") : setup.title, setup.alarmTime);
+        m_services.notify(
+            setup.title.isEmpty() ? QStringLiteral("Merkflitzer-Alarm") : setup.title, setup.alarmTime);
     Q_EMIT alarmWindowShown(&window, number);
     window.show();
     window.raise();

@@ -89,8 +89,7 @@ private:
     void waitForPersist(int number);
     QString alarmKey(int number, const char *key) const;
     QByteArray onDisk() const;
-    template<typename T>
-    static T *child(Talarmanzeige *window, const char *name)
+    template<typename T> static T *child(Talarmanzeige *window, const char *name)
     {
         return window->findChild<T *>(QLatin1String(name));
     }
@@ -144,8 +143,10 @@ void NoteAlarmsTest::start(const QByteArray &ini)
     services.clock = &m_clock;
     services.makeSound = [this] { return std::make_unique<FakeSound>(m_played); };
     services.defaultSound = [this] { return m_dir->filePath(QStringLiteral("alarm.wav")); };
-    services.wakeDisplay = [] { };
-    services.notify = [this](const QString &title, const QString &text) { m_notified << title + QLatin1Char('|') + text; };
+    services.wakeDisplay = [] {};
+    services.notify = [this](const QString &title, const QString &text) {
+        m_notified << title + QLatin1Char('|') + text;
+    };
     m_alarms = new NoteAlarms(*m_context, *m_windows, services);
     connect(m_alarms, &NoteAlarms::alarmWindowShown, this, [this](Talarmanzeige *window, int number) {
         m_shown << number;
@@ -197,7 +198,8 @@ QByteArray NoteAlarmsTest::onDisk() const
 
 void NoteAlarmsTest::firingShowsTheNoteAndMovesOn()
 {
-    QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("Notiz1.rtf")), "{\\rtf1\\ansi Zahnarzt\\par}"));
+    QVERIFY(TestSupport::writeFile(
+        m_dir->filePath(QStringLiteral("Notiz1.rtf")), "{\\rtf1\\ansi Zahnarzt\\par}"));
     // Daily at 08:00, Friday 13 March 2026.
     start(noteRecord(1, true, "tkEachDay", QStringLiteral("2026-03-13 08:00")));
     m_alarms->setHiddenCheckEnabled(true);
@@ -235,7 +237,8 @@ void NoteAlarmsTest::snooze_data()
     QTest::addColumn<QString>("item0Time"); // after the snooze was chosen
     QTest::addColumn<bool>("item1");
     QTest::newRow("hourly: the snooze is item 1") << QByteArray("tkEachHour") << "2026-03-13 09:00" << true;
-    QTest::newRow("one-shot: the snooze takes its place") << QByteArray("tkOneShot") << "2026-03-13 08:01" << false;
+    QTest::newRow("one-shot: the snooze takes its place")
+        << QByteArray("tkOneShot") << "2026-03-13 08:01" << false;
 }
 
 void NoteAlarmsTest::snooze()
@@ -273,7 +276,8 @@ void NoteAlarmsTest::suppressedOneShotEndsForGood()
 {
     // Five minutes overdue with "alte Alarme nicht anzeigen": not shown, and not again at the
     // next start either.
-    start(noteRecord(1, true, "tkOneShot", QStringLiteral("2026-03-13 08:00"), {}, "JvAlarms1_NoOldAlarms=TRUE\n"));
+    start(noteRecord(
+        1, true, "tkOneShot", QStringLiteral("2026-03-13 08:00"), {}, "JvAlarms1_NoOldAlarms=TRUE\n"));
     fire(1, QStringLiteral("2026-03-13 08:05"));
     QVERIFY(m_shown.isEmpty());
     QVERIFY(!m_alarms->scheduler(1)->isRunning());
@@ -283,7 +287,8 @@ void NoteAlarmsTest::suppressedOneShotEndsForGood()
 
 void NoteAlarmsTest::pendingSnoozeSurvivesARestart()
 {
-    const QByteArray snooze = "Item1_Kind=tkOneShot\nItem1_Time=" + dayText(QStringLiteral("2026-03-13 08:10")) + "\n";
+    const QByteArray snooze
+        = "Item1_Kind=tkOneShot\nItem1_Time=" + dayText(QStringLiteral("2026-03-13 08:10")) + "\n";
     start(noteRecord(1, true, "tkEachDay", QStringLiteral("2026-03-14 08:00"), snooze)
         + noteRecord(2, false, "tkEachDay", QStringLiteral("2026-03-14 08:00"), snooze));
     TJvAlarms *shown = m_alarms->scheduler(1);
@@ -291,13 +296,14 @@ void NoteAlarmsTest::pendingSnoozeSurvivesARestart()
     QCOMPARE(wallText(shown->item(1).Time), QStringLiteral("2026-03-13 08:10:00.000"));
     QVERIFY(shown->isRunning());
     QCOMPARE(m_alarms->hiddenAlarms().records().size(), 2);
-    QCOMPARE(wallText(m_alarms->hiddenAlarms().records().at(1).time), QStringLiteral("2026-03-13 08:10:00.000"));
+    QCOMPARE(
+        wallText(m_alarms->hiddenAlarms().records().at(1).time), QStringLiteral("2026-03-13 08:10:00.000"));
 }
 
 void NoteAlarmsTest::hidingTakesTheAlarmAlong()
 {
-    const QByteArray snooze = "Item1_Kind=tkOneShot\nItem1_Time=" + dayText(QStringLiteral("2026-03-13 08:10"))
-        + "\nSamstag=0\nSonntag=0\n";
+    const QByteArray snooze = "Item1_Kind=tkOneShot\nItem1_Time="
+        + dayText(QStringLiteral("2026-03-13 08:10")) + "\nSamstag=0\nSonntag=0\n";
     start(noteRecord(1, true, "tkEachDay", QStringLiteral("2026-03-16 08:00"), snooze));
     QVERIFY(m_alarms->hiddenAlarms().records().isEmpty());
     m_windows->find(1)->NotizVerstecken();
@@ -335,7 +341,8 @@ void NoteAlarmsTest::hiddenNoteComesBackAndHidesAgain()
     QTRY_VERIFY(!m_windows->find(3));
     QVERIFY(!m_store->isVisible(3));
     QCOMPARE(m_alarms->hiddenAlarms().records().size(), 1);
-    QCOMPARE(wallText(m_alarms->hiddenAlarms().records().at(0).time), QStringLiteral("2026-03-13 09:00:00.000"));
+    QCOMPARE(
+        wallText(m_alarms->hiddenAlarms().records().at(0).time), QStringLiteral("2026-03-13 09:00:00.000"));
 }
 
 void NoteAlarmsTest::hiddenRescheduleIsWritten()

@@ -18,7 +18,8 @@ QByteArray dayText(const QDateTime &time)
     return QByteArray::number(double(ms) / 86400000.0, 'f', 10);
 }
 
-QByteArray note(int number, const QByteArray &title, bool visible, const QByteArray &kind, const QDateTime &due)
+QByteArray note(
+    int number, const QByteArray &title, bool visible, const QByteArray &kind, const QDateTime &due)
 {
     const QByteArray section = "Notiz" + QByteArray::number(number);
     return "[" + section + "]\nlbNotizTitel_Caption=" + title + "\nSichtbar=" + (visible ? "1" : "0")
@@ -37,7 +38,8 @@ IniImage onDisk()
 
 void start(MerkosProcess &merkos, const QByteArray &ini)
 {
-    QVERIFY(TestSupport::writeFile(MerkosProcess::dataFolder() + QStringLiteral("merki.ini"), TestSupport::crlf(ini)));
+    QVERIFY(TestSupport::writeFile(
+        MerkosProcess::dataFolder() + QStringLiteral("merki.ini"), TestSupport::crlf(ini)));
     QVERIFY(merkos.start());
 }
 
@@ -67,11 +69,12 @@ void AlarmE2ETest::alarmOpensItsWindowAndSnoozes()
     QThread::msleep(500);
 
     // Its text is the note's: select it all and copy it.
-    MerkosProcess::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), alarm[0], QStringLiteral("30"),
-        QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1") });
+    MerkosProcess::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), alarm[0],
+        QStringLiteral("30"), QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1") });
     QThread::msleep(300);
     MerkosProcess::key(QStringLiteral("ctrl+a ctrl+c"));
-    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text().trimmed(), QStringLiteral("Zahnarzt anrufen"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QGuiApplication::clipboard()->text().trimmed(), QStringLiteral("Zahnarzt anrufen"), 5000);
 
     // "erneut erinnern in" 1 "Minuten", then Enter: the snooze is written as the second item.
     MerkosProcess::key(QStringLiteral("Tab Tab ctrl+a 1 Return"));
@@ -80,8 +83,10 @@ void AlarmE2ETest::alarmOpensItsWindowAndSnoozes()
         onDisk().value(QStringLiteral("Notiz1.JvAlarms1_Alarms"), QStringLiteral("Item1_Kind")),
         QStringLiteral("tkOneShot"), 5000);
     const IniImage ini = onDisk();
-    const double snooze = ini.value(QStringLiteral("Notiz1.JvAlarms1_Alarms"), QStringLiteral("Item1_Time")).toDouble();
-    const double next = ini.value(QStringLiteral("Notiz1.JvAlarms1_Alarms"), QStringLiteral("Item0_Time")).toDouble();
+    const double snooze
+        = ini.value(QStringLiteral("Notiz1.JvAlarms1_Alarms"), QStringLiteral("Item1_Time")).toDouble();
+    const double next
+        = ini.value(QStringLiteral("Notiz1.JvAlarms1_Alarms"), QStringLiteral("Item0_Time")).toDouble();
     const double now = dayText(QDateTime::currentDateTime()).toDouble();
     QVERIFY2(snooze > now && snooze <= now + 61.0 / 86400, qPrintable(QString::number(snooze - now)));
     QVERIFY(next > now + 0.95 / 24);
@@ -91,15 +96,16 @@ void AlarmE2ETest::alarmOpensItsWindowAndSnoozes()
 void AlarmE2ETest::hiddenNoteComesBackWithItsAlarm()
 {
     MerkosProcess merkos;
-    start(merkos, Settings + note(1, "Sichtbar", true, "tkEachDay", QDateTime::currentDateTime().addDays(1))
-        + note(2, "Versteckt", false, "tkOneShot", QDateTime::currentDateTime().addSecs(3)));
+    start(merkos,
+        Settings + note(1, "Sichtbar", true, "tkEachDay", QDateTime::currentDateTime().addDays(1))
+            + note(2, "Versteckt", false, "tkOneShot", QDateTime::currentDateTime().addSecs(3)));
     QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1).size(), 1);
 
     // The hidden note comes up as a window with its alarm window over it.
     QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Versteckt$"), 1, 15000).size(), 1);
     QCOMPARE(MerkosProcess::windows(QStringLiteral("^Notiz$")).size(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(onDisk().value(QStringLiteral("Notiz2"), QStringLiteral("Sichtbar")),
-        QStringLiteral("1"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        onDisk().value(QStringLiteral("Notiz2"), QStringLiteral("Sichtbar")), QStringLiteral("1"), 5000);
     MerkosProcess::key(QStringLiteral("Return"));
     QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("^Versteckt$")).isEmpty(), 5000);
     // The one-shot alarm has ended; the note stays shown.
