@@ -165,8 +165,22 @@ NoteAlarms::NoteAlarm &NoteAlarms::loadScheduler(int number)
 
 void NoteAlarms::forget(int number)
 {
-    m_notes.erase(number);
+    retire(number);
     m_hidden.removeNote(noteSection(number));
+}
+
+void NoteAlarms::retire(int number)
+{
+    const auto it = m_notes.find(number);
+    if (it == m_notes.end())
+        return;
+    // The scheduler or the persist timer may be what called us: both go once the stack has
+    // unwound.
+    std::shared_ptr<NoteAlarm> retired(std::move(it->second));
+    m_notes.erase(it);
+    retired->alarms->setActive(false);
+    retired->persist.stop();
+    QTimer::singleShot(0, this, [retired] { });
 }
 
 void NoteAlarms::whenIdle(int number, void (NoteAlarms::*action)(int))
@@ -196,7 +210,7 @@ void NoteAlarms::reload(int number)
     if (m_windows.find(number)) {
         loadScheduler(number);
     } else {
-        m_notes.erase(number);
+        retire(number);
         m_hidden.removeNote(section);
         if (!store.isVisible(number))
             m_hidden.addNote(store.image(), section);
@@ -241,7 +255,7 @@ void NoteAlarms::toHiddenRecords(int number)
             m_hidden.add(snooze);
         }
     }
-    m_notes.erase(number);
+    retire(number);
 }
 
 void NoteAlarms::hiddenNoteShown(int number)

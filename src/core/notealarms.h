@@ -84,6 +84,8 @@ private:
     NoteAlarm *noteAlarm(int number) const;
     NoteAlarm &loadScheduler(int number);
     void forget(int number);
+    // Takes the note's scheduler out of service and frees it once the stack has unwound.
+    void retire(int number);
     // Runs action now, or once the note's alarm window has closed.
     void whenIdle(int number, void (NoteAlarms::*action)(int));
     void toHiddenRecords(int number);
