@@ -55,6 +55,8 @@ public:
     void applySettings();
     // Closes every window before the main form goes; each saves its record on the way.
     void destroyAll();
+    // "Erinnerung..." of a note: the alarm dialog, and what it saved goes into the note's record.
+    void AlarmEinstellen(TNotiz *note);
 
 Q_SIGNALS:
     void newNoteWanted();
@@ -67,6 +69,11 @@ Q_SIGNALS:
     void overviewWanted();
     // A hidden note got a window again: its pending hidden alarms are the window's now.
     void hiddenNoteShown(int number);
+    // A note's alarm was set, changed or switched off and its record flushed: whoever runs the
+    // alarms takes it up from the record.
+    void alarmChanged(int number);
+    // The alarm dialog's "Abspielen": the sound file should be played.
+    void soundPreviewRequested(const QString &path);
 
 private:
     // The smallest window a received note is given.

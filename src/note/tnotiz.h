@@ -144,6 +144,14 @@ public:
     QString title() const;
     // The caption of the alarm time label, as the note shows it.
     QString alarmDisplayText() const;
+    // The note's alarm as the window shows and stores it: the checked "Erinnerung..." items,
+    // JvAlarms1_Active and _NoOldAlarms, the weekday keys of the record and the alarm label.
+    bool hasAlarm() const { return m_record.properties.mnErinnerungChecked; }
+    bool noOldAlarms() const { return m_record.properties.noOldAlarms; }
+    // Sets all of it; label is the label's text while active. The caller saves the record.
+    void setAlarm(bool active, bool noOldAlarms, quint8 weekdays, const QString &label);
+    // The label shows the time of the alarm item in the note's record (a firing may have moved it).
+    void refreshAlarmLabel();
     NoteEditor *body() const { return Memo; }
     // An action of the window; its menu or tool bar is built first if it does not exist yet.
     QAction *action(Action id);
@@ -225,6 +233,8 @@ Q_SIGNALS:
     void deleteWanted();
     // "Notiz-Übersicht...".
     void overviewWanted();
+    // "Erinnerung...": the program opens the alarm dialog for this note.
+    void alarmWanted();
 
 protected:
     void changeEvent(QEvent *event) override;
