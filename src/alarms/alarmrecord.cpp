@@ -181,7 +181,7 @@ OwnAlarmSound readOwnAlarmSound(const IniImage &image, const QString &noteSectio
 
 void writeOwnAlarmSound(IniImage &image, const QString &noteSection, const OwnAlarmSound &sound)
 {
-    image.setValue(noteSection, QStringLiteral("EigenerAlarmSound"), sound.on ? QStringLiteral("1") : QStringLiteral("0"));
+    image.setInt(noteSection, QStringLiteral("EigenerAlarmSound"), sound.on ? 1 : 0);
     image.setValue(noteSection, QStringLiteral("EigenerAlarmSoundPfad"), sound.path);
 }
 

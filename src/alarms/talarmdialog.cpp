@@ -106,8 +106,8 @@ TAlarmdialog::TAlarmdialog(const NoteAlarmSetting &setting, QWidget *parent, con
     // A new alarm starts today at the current hour and minute.
     NoteAlarmSetting shown = setting;
     if (!shown.active)
-        shown.item.Time = dayCountFromWallMs(wallMsFromDateTime(
-            QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()))));
+        shown.item.Time = dayCountFromWallMs(
+            wallMsFromDateTime(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()))));
     fill(shown);
     // The earliest date is today; an alarm of an earlier day opens on today's date.
     DateTimePicker1->setMinimumDate(m_today);
@@ -121,8 +121,9 @@ void TAlarmdialog::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
 
-    layout->addWidget(named(new QLabel(QStringLiteral("Erinnerung erstellen für die Notiz mit dem Titel"), this),
-        "LbErinnerungErstellen"));
+    layout->addWidget(
+        named(new QLabel(QStringLiteral("Erinnerung erstellen für die Notiz mit dem Titel"), this),
+            "LbErinnerungErstellen"));
     auto *titleRow = new QHBoxLayout;
     LbNotizTitel = named(new QLabel(this), "LbNotizTitel");
     LbNotizTitel->setTextFormat(Qt::PlainText);
@@ -165,10 +166,10 @@ void TAlarmdialog::buildControls()
     auto *repeat = new QVBoxLayout(GbAlarmWiederholung);
     auto *kindRow = new QHBoxLayout;
     ComboBox1 = named(new QComboBox(this), "ComboBox1");
-    ComboBox1->addItems({ QStringLiteral("einmalig"), QStringLiteral("Freie Eingabe"), QStringLiteral("minütlich"),
-        QStringLiteral("halbstündlich"), QStringLiteral("stündlich"), QStringLiteral("täglich"),
-        QStringLiteral("wöchentlich"), QStringLiteral("14tägig"), QStringLiteral("alle 4 Wochen"),
-        QStringLiteral("monatlich"), QStringLiteral("jährlich") });
+    ComboBox1->addItems({ QStringLiteral("einmalig"), QStringLiteral("Freie Eingabe"),
+        QStringLiteral("minütlich"), QStringLiteral("halbstündlich"), QStringLiteral("stündlich"),
+        QStringLiteral("täglich"), QStringLiteral("wöchentlich"), QStringLiteral("14tägig"),
+        QStringLiteral("alle 4 Wochen"), QStringLiteral("monatlich"), QStringLiteral("jährlich") });
     LbAlle = named(new QLabel(QStringLiteral("alle "), this), "LbAlle");
     Edit1 = named(new QLineEdit(QStringLiteral("1"), this), "Edit1");
     Edit1->setMaxLength(12);
@@ -176,8 +177,8 @@ void TAlarmdialog::buildControls()
     ComboBox2 = named(new QComboBox(this), "ComboBox2");
     for (const Unit &unit : Units)
         ComboBox2->addItem(QLatin1String(unit.name));
-    for (QWidget *custom : { static_cast<QWidget *>(LbAlle), static_cast<QWidget *>(Edit1),
-             static_cast<QWidget *>(ComboBox2) })
+    for (QWidget *custom :
+        { static_cast<QWidget *>(LbAlle), static_cast<QWidget *>(Edit1), static_cast<QWidget *>(ComboBox2) })
         keepPlaceWhenHidden(custom);
     kindRow->addWidget(named(new QLabel(QStringLiteral("Alarm-Typ:"), this), "LbAlarmTyp"));
     kindRow->addWidget(ComboBox1);
@@ -194,8 +195,8 @@ void TAlarmdialog::buildControls()
     gbWochentage = named(new QGroupBox(QStringLiteral("Wochentage"), this), "gbWochentage");
     keepPlaceWhenHidden(gbWochentage);
     auto *days = new QHBoxLayout(gbWochentage);
-    static const char *const DayNames[7] = { "cbMontag", "cbDienstag", "cbMittwoch", "cbDonnerstag", "cbFreitag",
-        "cbSamstag", "cbSonntag" };
+    static const char *const DayNames[7]
+        = { "cbMontag", "cbDienstag", "cbMittwoch", "cbDonnerstag", "cbFreitag", "cbSamstag", "cbSonntag" };
     static const char *const DayCaptions[7] = { "Mo", "Di", "Mi", "Do", "Fr", "Sa", "So" };
     for (int day = 0; day < 7; ++day) {
         m_dayBoxes[size_t(day)] = named(new QCheckBox(QLatin1String(DayCaptions[day]), this), DayNames[day]);
@@ -216,8 +217,7 @@ void TAlarmdialog::buildControls()
     auto *soundRow = new QHBoxLayout;
     CbEigenerSound = named(new QCheckBox(QStringLiteral("Eigener Alarmsound:"), this), "CbEigenerSound");
     EdSoundPfad = named(new QLineEdit(this), "EdSoundPfad");
-    EigenerSoundPfadwaehlen
-        = named(new QPushButton(QStringLiteral("..."), this), "EigenerSoundPfadwaehlen");
+    EigenerSoundPfadwaehlen = named(new QPushButton(QStringLiteral("..."), this), "EigenerSoundPfadwaehlen");
     EigenerSoundPfadwaehlen->setToolTip(QStringLiteral("Sounddatei für Alarm auswählen"));
     EigenerSoundPfadwaehlen->setFixedWidth(30);
     m_playSound = named(new QPushButton(QStringLiteral("Abspielen"), this), "playSoundButton");
@@ -290,7 +290,8 @@ void TAlarmdialog::connectControls()
     connect(btWerktage, &QPushButton::clicked, this, [this] { setWeekdays(TWochentage::workDays()); });
     connect(btWE, &QPushButton::clicked, this, [this] { setWeekdays(TWochentage::weekend()); });
     connect(CbEigenerSound, &QCheckBox::toggled, this, &TAlarmdialog::CbEigenerSoundClick);
-    connect(EigenerSoundPfadwaehlen, &QPushButton::clicked, this, &TAlarmdialog::EigenerSoundPfadwaehlenClick);
+    connect(
+        EigenerSoundPfadwaehlen, &QPushButton::clicked, this, &TAlarmdialog::EigenerSoundPfadwaehlenClick);
     connect(m_playSound, &QPushButton::clicked, this,
         [this] { Q_EMIT soundPreviewRequested(EdSoundPfad->text().trimmed()); });
     connect(BtTitelAendern, &QPushButton::clicked, this, &TAlarmdialog::BtTitelAendernClick);
@@ -327,7 +328,8 @@ TWochentage TAlarmdialog::checkedWeekdays() const
 double TAlarmdialog::pickedTime() const
 {
     const QTime time = DateTimePicker2->time();
-    const QDateTime picked(DateTimePicker1->date(), QTime(time.hour(), time.minute()).addMSecs(m_subMinuteMs));
+    const QDateTime picked(
+        DateTimePicker1->date(), QTime(time.hour(), time.minute()).addMSecs(m_subMinuteMs));
     return dayCountFromWallMs(wallMsFromDateTime(picked));
 }
 
@@ -434,7 +436,8 @@ NoteAlarmSetting TAlarmdialog::setting() const
     item.Kind = index >= 0 ? ComboKinds[size_t(index)] : m_originalKind;
     if (item.Kind == TAlarmTriggerKind::tkCustom) {
         const Unit &unit = Units[size_t(qMax(0, ComboBox2->currentIndex()))];
-        const qint32 count = qint32(qBound(qlonglong(0), Edit1->text().trimmed().toLongLong(), qlonglong(0x7FFFFFFF)));
+        const qint32 count
+            = qint32(qBound(qlonglong(0), Edit1->text().trimmed().toLongLong(), qlonglong(0x7FFFFFFF)));
         item.CustomUnit = QLatin1String(unit.name);
         item.CustomValue = count;
         item.CustomRepeat = double(qint64(count) * unit.minutes) / 1440.0;

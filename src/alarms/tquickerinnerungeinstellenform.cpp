@@ -66,7 +66,8 @@ TQuickErinnerungEinstellenForm::TQuickErinnerungEinstellenForm(AlarmClock &clock
     cbEinheit = named(new QComboBox(this), "cbEinheit");
     for (const OffsetUnit &unit : OffsetUnits)
         cbEinheit->addItem(QLatin1String(unit.name));
-    auto *target = named(new QPushButton(QStringLiteral("Ziel-Erinnerung setzen"), this), "btZielErinnerungSetzen");
+    auto *target
+        = named(new QPushButton(QStringLiteral("Ziel-Erinnerung setzen"), this), "btZielErinnerungSetzen");
     target->setAutoDefault(false);
     offsetRow->addWidget(EdEinheit);
     offsetRow->addWidget(cbEinheit);
@@ -93,14 +94,16 @@ TQuickErinnerungEinstellenForm::TQuickErinnerungEinstellenForm(AlarmClock &clock
     layout->addWidget(options, 1);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("Erinnerung erstellen"), QDialogButtonBox::AcceptRole);
+    QPushButton *ok
+        = buttons->addButton(QStringLiteral("Erinnerung erstellen"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("BtErstellen"));
     ok->setDefault(true);
     buttons->addButton(QStringLiteral("&abbrechen"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("BtAbbrechen"));
     layout->addWidget(buttons);
 
-    connect(target, &QPushButton::clicked, this, &TQuickErinnerungEinstellenForm::btZielErinnerungSetzenClick);
+    connect(
+        target, &QPushButton::clicked, this, &TQuickErinnerungEinstellenForm::btZielErinnerungSetzenClick);
     connect(buttons, &QDialogButtonBox::accepted, this, &TQuickErinnerungEinstellenForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TQuickErinnerungEinstellenForm::reject);
 

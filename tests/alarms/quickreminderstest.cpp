@@ -126,7 +126,8 @@ void QuickRemindersTest::damagedFilesNeverStopTheStart_data()
     QTest::newRow("no EOF, no END") << QByteArray("--~QuickAlarm--BEGIN~--\r\n46094.375\r\nFalse\r\nTrue\r\n"
                                                   "whEinmalig\r\n0\r\n1111111\r\nZahnarzt\r\nKarte")
                                     << QStringList { "Zahnarzt" } << false;
-    QTest::newRow("binary") << QByteArray("\x00\xff\xfe--~QuickAlarm--BEGIN~--\x00\r\n", 30) << QStringList() << false;
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe--~QuickAlarm--BEGIN~--\x00\r\n", 30) << QStringList()
+                            << false;
     QTest::newRow("too large to read") << QByteArray(17 << 20, 'x') << QStringList() << true;
 }
 
@@ -162,10 +163,12 @@ void QuickRemindersTest::targetTime_data()
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QDateTime>("expected");
 
+    // clang-format off
     QTest::newRow("90 Minuten") << 90 << "Minuten" << QDateTime(QDate(2026, 3, 13), QTime(11, 45));
     QTest::newRow("2 Wochen") << 2 << "Wochen" << QDateTime(QDate(2026, 3, 27), QTime(10, 15));
     QTest::newRow("3 Tagen") << 3 << "Tagen" << QDateTime(QDate(2026, 3, 16), QTime(10, 15));
     QTest::newRow("15 Stunden across midnight") << 15 << "Stunden" << QDateTime(QDate(2026, 3, 14), QTime(1, 15));
+    // clang-format on
 }
 
 void QuickRemindersTest::targetTime()
@@ -192,7 +195,8 @@ void QuickRemindersTest::creationRefusesMarkerLines()
     clock.wall = wallMs(QStringLiteral("2026-03-13 10:15"));
     TQuickErinnerungEinstellenForm form(clock);
     child<QLineEdit>(&form, "Edit1")->setText(QStringLiteral("Zahnarzt"));
-    child<QPlainTextEdit>(&form, "meDetails")->setPlainText(QStringLiteral("Karte\n--~QuickAlarm--END~--\nmehr"));
+    child<QPlainTextEdit>(&form, "meDetails")
+        ->setPlainText(QStringLiteral("Karte\n--~QuickAlarm--END~--\nmehr"));
     child<QCheckBox>(&form, "cbKeinAlterAlarm")->setChecked(true);
     form.show();
     QString message;
@@ -207,7 +211,8 @@ void QuickRemindersTest::creationRefusesMarkerLines()
     QCOMPARE(form.QDialog::result(), 0);
     QVERIFY(form.isVisible());
 
-    child<QPlainTextEdit>(&form, "meDetails")->setPlainText(QStringLiteral("Karte\n--~QuickAlarm--END~-- \nmehr"));
+    child<QPlainTextEdit>(&form, "meDetails")
+        ->setPlainText(QStringLiteral("Karte\n--~QuickAlarm--END~-- \nmehr"));
     QTest::mouseClick(child<QPushButton>(&form, "BtErstellen"), Qt::LeftButton);
     QCOMPARE(form.QDialog::result(), int(QDialog::Accepted));
     const TQuickAlarm created = form.reminder();

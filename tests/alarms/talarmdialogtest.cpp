@@ -87,7 +87,8 @@ void TAlarmdialogTest::opensWithoutAlarm()
     QVERIFY(child<QGroupBox>(&dialog, "gbWochentage")->isHidden());
     QVERIFY(child<QLineEdit>(&dialog, "Edit1")->isHidden());
     QVERIFY(child<QCheckBox>(&dialog, "cbAlteAlarmeNichtAnzeigen")->isHidden());
-    for (const char *day : { "cbMontag", "cbDienstag", "cbMittwoch", "cbDonnerstag", "cbFreitag", "cbSamstag", "cbSonntag" })
+    for (const char *day :
+        { "cbMontag", "cbDienstag", "cbMittwoch", "cbDonnerstag", "cbFreitag", "cbSamstag", "cbSonntag" })
         QVERIFY2(child<QCheckBox>(&dialog, day)->isChecked(), day);
     QVERIFY(!child<QCheckBox>(&dialog, "CbEigenerSound")->isChecked());
     QVERIFY(!child<QLineEdit>(&dialog, "EdSoundPfad")->isEnabled());
@@ -102,7 +103,8 @@ void TAlarmdialogTest::opensWithoutAlarm()
 
 void TAlarmdialogTest::opensWithAlarm()
 {
-    NoteAlarmSetting setting = alarmAt(QDateTime(QDate(2026, 3, 20), QTime(7, 30, 15)), TAlarmTriggerKind::tkCustom);
+    NoteAlarmSetting setting
+        = alarmAt(QDateTime(QDate(2026, 3, 20), QTime(7, 30, 15)), TAlarmTriggerKind::tkCustom);
     setting.item.CustomUnit = QStringLiteral("Stunden");
     setting.item.CustomValue = 36;
     setting.item.Wochentage = TWochentage::workDays();
@@ -152,6 +154,7 @@ void TAlarmdialogTest::saves_data()
     const QDate friday(2026, 3, 13);
     const QDate saturday(2026, 3, 14);
     const QDate sunday(2026, 3, 15);
+    // clang-format off
     QTest::newRow("täglich, Werktage")
         << "täglich" << "1" << "Minuten" << "btWerktage" << friday << "" << "tkEachDay" << 0.0 << 0 << 0x1F;
     QTest::newRow("täglich on a weekend day, Werktage: the days are skipped")
@@ -192,6 +195,7 @@ void TAlarmdialogTest::saves_data()
         << "Freie Eingabe" << "2" << "Wochen" << "btWerktage" << sunday << "Sonntag" << "" << 0.0 << 0 << 0;
     QTest::newRow("refused: 14 Tage on a Sunday, Werktage")
         << "Freie Eingabe" << "14" << "Tage" << "btWerktage" << sunday << "Sonntag" << "" << 0.0 << 0 << 0;
+    // clang-format on
 }
 
 void TAlarmdialogTest::saves()
