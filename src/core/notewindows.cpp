@@ -1,6 +1,6 @@
 #include "core/notewindows.h"
 
-#include "core/notealarm.h"
+#include "core/alarmsetting.h"
 #include "net/receivednote.h"
 #include "note/notecontext.h"
 #include "note/tnotiz.h"

@@ -67,13 +67,13 @@ Q_SIGNALS:
     void sendWanted(TNotiz *note);
     void deleteWanted(TNotiz *note);
     void overviewWanted();
-    // A hidden note got a window again: its pending hidden alarms are the window's now.
-    void hiddenNoteShown(int number);
-    // A note's alarm was set, changed or switched off and its record flushed: whoever runs the
-    // alarms takes it up from the record.
-    void alarmChanged(int number);
     // The alarm dialog's "Abspielen": the sound file should be played.
     void soundPreviewRequested(const QString &path);
+    // A hidden note got a window again: its pending hidden alarms are the window's now.
+    void hiddenNoteShown(int number);
+    // The alarm of a note was set, changed or switched off and saved into its record: the
+    // alarms of the program take it up from there.
+    void alarmChanged(int number);
 
 private:
     // The smallest window a received note is given.

@@ -774,24 +774,39 @@ QString TNotiz::alarmDisplayText() const
     return LbAlarmZeitAnzeige ? LbAlarmZeitAnzeige->text() : QString();
 }
 
-void TNotiz::setAlarm(bool active, bool noOldAlarms, quint8 weekdays, const QString &label)
+void TNotiz::setAlarmState(bool active, const QString &label)
 {
     StoredProperties &p = m_record.properties;
+    p.jvAlarms1Active = active;
     p.mnErinnerungChecked = active;
     p.mnErinnerung2Checked = active;
-    p.jvAlarms1Active = active;
-    p.noOldAlarms = noOldAlarms;
-    m_record.weekdays = weekdays;
-    m_record.writeWeekdays = active;
+    p.alarmLabelVisible = active;
     setChecked(Action::MnErinnerung, active);
     setChecked(Action::MnErinnerung2, active);
     if (active) {
-        alarmLabel()->setText(label);
+        setAlarmLabel(label);
         alarmLabel()->show();
     } else if (LbAlarmZeitAnzeige) {
         LbAlarmZeitAnzeige->hide();
     }
     layoutComponents();
+}
+
+void TNotiz::setAlarmLabel(const QString &label)
+{
+    alarmLabel()->setText(label);
+}
+
+void TNotiz::saveRecord()
+{
+    saveNoteRecord(m_context.store().image(), sectionName(), currentRecordState(), screenInfo());
+}
+
+void TNotiz::setAlarmOptions(bool noOldAlarms, quint8 weekdays, bool writeWeekdays)
+{
+    m_record.properties.noOldAlarms = noOldAlarms;
+    m_record.weekdays = weekdays;
+    m_record.writeWeekdays = writeWeekdays;
 }
 
 void TNotiz::refreshAlarmLabel()
@@ -802,11 +817,6 @@ void TNotiz::refreshAlarmLabel()
     const QDateTime time = dateTimeFromDayCount(store.alarmItem(m_number, 0).time);
     if (time.isValid())
         alarmLabel()->setText(alarmLabelText(time));
-}
-
-void TNotiz::saveRecord()
-{
-    saveNoteRecord(m_context.store().image(), sectionName(), currentRecordState(), screenInfo());
 }
 
 void TNotiz::flushIni()

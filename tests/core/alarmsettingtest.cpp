@@ -23,7 +23,7 @@
 
 // "Erinnerung..." of a note: the dialog opens with the note's record and what it saves reaches
 // the record on disk, the note's label and checked items, and whoever runs the alarms.
-class NoteAlarmTest final : public QObject
+class AlarmSettingTest final : public QObject
 {
     Q_OBJECT
 
@@ -58,7 +58,7 @@ template<typename W> W *child(QObject *parent, const char *name)
 
 } // namespace
 
-void NoteAlarmTest::init()
+void AlarmSettingTest::init()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     m_dir = new QTemporaryDir;
@@ -70,7 +70,7 @@ void NoteAlarmTest::init()
     m_windows = new NoteWindows(*m_context);
 }
 
-void NoteAlarmTest::cleanup()
+void AlarmSettingTest::cleanup()
 {
     delete m_windows;
     delete m_context;
@@ -78,7 +78,7 @@ void NoteAlarmTest::cleanup()
     delete m_dir;
 }
 
-void NoteAlarmTest::runDialog(TNotiz *note, const std::function<void(TAlarmdialog *)> &act)
+void AlarmSettingTest::runDialog(TNotiz *note, const std::function<void(TAlarmdialog *)> &act)
 {
     bool ran = false;
     QTimer::singleShot(0, this, [&] {
@@ -97,7 +97,7 @@ void NoteAlarmTest::runDialog(TNotiz *note, const std::function<void(TAlarmdialo
     QVERIFY(!m_context->dialogOpen());
 }
 
-void NoteAlarmTest::setChangeAndSwitchOff()
+void AlarmSettingTest::setChangeAndSwitchOff()
 {
     TNotiz *note = m_windows->createNew(3, QStringLiteral("Zahnarzt"), QPoint(40, 50));
     // A snooze of an earlier alarm is still pending.
@@ -156,7 +156,7 @@ void NoteAlarmTest::setChangeAndSwitchOff()
     QVERIFY(file.contains("Item0_Kind=tkEachDay\r\n"));
 }
 
-void NoteAlarmTest::cancelChangesNothing()
+void AlarmSettingTest::cancelChangesNothing()
 {
     TNotiz *note = m_windows->createNew(4, QStringLiteral("Einkauf"), QPoint(40, 50));
     const QByteArray before = ini();
@@ -172,5 +172,5 @@ void NoteAlarmTest::cancelChangesNothing()
     QCOMPARE(ini(), before);
 }
 
-QTEST_MAIN(NoteAlarmTest)
-#include "notealarmtest.moc"
+QTEST_MAIN(AlarmSettingTest)
+#include "alarmsettingtest.moc"

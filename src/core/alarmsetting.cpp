@@ -1,4 +1,4 @@
-#include "core/notealarm.h"
+#include "core/alarmsetting.h"
 
 #include "alarms/alarmrecord.h"
 #include "note/tnotiz.h"
@@ -35,9 +35,11 @@ void applyNoteAlarm(NoteStore &store, TNotiz &note, const NoteAlarmSetting &sett
         writeAlarmItem(image, section, setting.item);
         const QString label = alarmLabelText(dateTimeFromDayCount(setting.item.Time));
         writeAlarmLabelCaption(image, section, label);
-        note.setAlarm(true, setting.noOldAlarms, setting.item.Wochentage.bits(), label);
+        note.setAlarmOptions(setting.noOldAlarms, setting.item.Wochentage.bits(), true);
+        note.setAlarmState(true, label);
     } else {
-        note.setAlarm(false, note.noOldAlarms(), TWochentage::all().bits(), QString());
+        note.setAlarmOptions(note.noOldAlarms(), TWochentage::all().bits(), false);
+        note.setAlarmState(false);
     }
     note.saveRecord();
     store.flush();
