@@ -108,6 +108,8 @@ TQuickErinnerungEinstellenForm::TQuickErinnerungEinstellenForm(AlarmClock &clock
     connect(buttons, &QDialogButtonBox::rejected, this, &TQuickErinnerungEinstellenForm::reject);
 
     setPickers(m_clock.wallNow());
+    // The title is what the user types first.
+    Edit1->setFocus();
     // Once the user types a time, it starts at the full minute.
     connect(m_time, &QTimeEdit::userTimeChanged, this, [this] { m_subMinuteMs = 0; });
 
