@@ -180,7 +180,7 @@ void NoteAlarms::retire(int number)
     m_notes.erase(it);
     retired->alarms->setActive(false);
     retired->persist.stop();
-    QTimer::singleShot(0, this, [retired] { });
+    QTimer::singleShot(0, this, [retired] {});
 }
 
 void NoteAlarms::whenIdle(int number, void (NoteAlarms::*action)(int))
@@ -205,8 +205,7 @@ void NoteAlarms::reload(int number)
         forget(number);
         return;
     }
-    // A saved alarm replaces the note's items: a pending snooze goes with them.
-    removeSnoozeItem(store.image(), section);
+    // The saver has written the new alarm and dropped a pending snooze.
     if (m_windows.find(number)) {
         loadScheduler(number);
     } else {
@@ -215,7 +214,6 @@ void NoteAlarms::reload(int number)
         if (!store.isVisible(number))
             m_hidden.addNote(store.image(), section);
     }
-    store.flush();
 }
 
 void NoteAlarms::windowCreated(int number)

@@ -55,6 +55,8 @@ public:
     void applySettings();
     // Closes every window before the main form goes; each saves its record on the way.
     void destroyAll();
+    // "Erinnerung..." of a note: the alarm dialog, and what it saved goes into the note's record.
+    void AlarmEinstellen(TNotiz *note);
 
 Q_SIGNALS:
     void newNoteWanted();
@@ -65,6 +67,8 @@ Q_SIGNALS:
     void sendWanted(TNotiz *note);
     void deleteWanted(TNotiz *note);
     void overviewWanted();
+    // The alarm dialog's "Abspielen": the sound file should be played.
+    void soundPreviewRequested(const QString &path);
     // A hidden note got a window again: its pending hidden alarms are the window's now.
     void hiddenNoteShown(int number);
     // A window was made for note number (not loaded yet).

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void hiddenRescheduleIsWritten();
     void twoAlarmWindowsKeepTheirOwnChoices();
     void exitWhileTheAlarmWindowIsOpen();
+    void savedAlarmIsTakenUp();
 
 private:
     // Writes merki.ini, loads it, opens the shown notes and the alarms.
@@ -407,6 +408,30 @@ void NoteAlarmsTest::exitWhileTheAlarmWindowIsOpen()
     // Nothing is taken from a window that was never answered; the note stays shown.
     QVERIFY(!onDisk().contains("Item1_"));
     QVERIFY(m_store->isVisible(1));
+}
+
+void NoteAlarmsTest::savedAlarmIsTakenUp()
+{
+    const QByteArray snooze
+        = "Item1_Kind=tkOneShot\nItem1_Time=" + dayText(QStringLiteral("2026-03-13 08:10")) + "\n";
+    start(noteRecord(1, true, "tkEachDay", QStringLiteral("2026-03-14 08:00"), snooze));
+    QCOMPARE(m_alarms->scheduler(1)->count(), 2);
+
+    // The alarm dialog saved an hourly alarm, which drops the snooze, and says so.
+    IniImage &image = m_store->image();
+    image.setValue(alarmItemsSection(QStringLiteral("Notiz1")), QStringLiteral("Item0_Kind"),
+        QStringLiteral("tkEachHour"));
+    removeSnoozeItem(image, QStringLiteral("Notiz1"));
+    Q_EMIT m_windows->alarmChanged(1);
+    TJvAlarms *alarms = m_alarms->scheduler(1);
+    QCOMPARE(alarms->count(), 1);
+    QCOMPARE(alarms->item(0).Kind, TAlarmTriggerKind::tkEachHour);
+    QVERIFY(alarms->isRunning());
+
+    // Switched off: nothing runs any more.
+    image.setValue(QStringLiteral("Notiz1"), QStringLiteral("JvAlarms1_Active"), QStringLiteral("FALSE"));
+    Q_EMIT m_windows->alarmChanged(1);
+    QVERIFY(!m_alarms->scheduler(1)->isRunning());
 }
 
 QTEST_MAIN(NoteAlarmsTest)
