@@ -1,5 +1,7 @@
 #include "core/tdoppelterstartinfofenster.h"
 
+#include "platform/programfiles.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -101,8 +103,8 @@ void TdoppelterStartInfoFenster::keyPressEvent(QKeyEvent *event)
 
 void TdoppelterStartInfoFenster::showGuide()
 {
-    const QString path = m_programFolder + GuideFile;
-    if (QFileInfo::exists(path)) {
+    const QString path = ProgramFiles::locate(GuideFile, m_programFolder, ProgramFiles::installedDataFolder());
+    if (!path.isEmpty()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         return;
     }

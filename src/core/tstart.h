@@ -21,6 +21,7 @@
 
 #include <memory>
 
+class AboutBox;
 class GlobalHotkey;
 class MainMenu;
 class QLabel;
@@ -33,6 +34,7 @@ class TNotiz;
 class TrashAndOverview;
 class TrayIcon;
 class TRueckfrageDialog;
+class UpdateCheck;
 
 // Where a run keeps its files; tests point this at a scratch folder.
 struct StartOptions
@@ -89,6 +91,14 @@ public:
     void saveNotesInEditMode();
     void ZeigeGrundeinstellungen();
     void showHelp(int context);
+    // The about box ("Info über das Programm..."), one at a time; the open one, if any.
+    void ZeigeProgrammInfo();
+    AboutBox *aboutBox() const;
+    // Asks the update server for a newer version; silent: at start-up, reporting only an offer.
+    void CheckForUpdate(bool silent);
+    UpdateCheck *updateCheck() const { return m_updateCheck; }
+    // Opens the quick guide "Kurzanleitung.pdf" in the desktop's viewer.
+    void showGuide();
 
     // Tray, hotkey and the commands on all notes.
     void KlickAufTrayIcon();
@@ -167,6 +177,9 @@ private:
     // icon: a QSystemTrayIcon::MessageIcon.
     void trayMessage(const QString &title, const QString &text, int icon, int milliseconds = 10000);
     void saveSettings(const Settings &edited, bool usbMode, bool restart);
+    // Keeps the fields a crash report would carry current.
+    void updateCrashFields();
+    void buildUpdateCheck();
     void savePrintSettings(const Settings &edited);
 
     StartOptions m_options;
@@ -209,6 +222,9 @@ private:
     };
     std::vector<TrayMessage> m_trayMessages;
     QPointer<Tgrundeinstellungen> m_settingsDialog;
+    QPointer<AboutBox> m_aboutBox;
+    UpdateCheck *m_updateCheck = nullptr;
+    QTimer m_crashFieldsTimer;
     bool m_restartWanted = false;
     // The hotkey of the settings is held by another program.
     bool m_hotkeyTaken = false;
