@@ -44,7 +44,8 @@ void crashOnPurpose(const QByteArray &kind)
         throw std::runtime_error("Absturztest");
     } else if (kind == "fpe") {
         volatile int zero = 0;
-        volatile int quotient = 1 / zero;
+        volatile int seven = 7; // not 1: the compiler turns 1 / x into a comparison
+        volatile int quotient = seven / zero;
         Q_UNUSED(quotient);
     } else if (kind == "bus") {
         std::raise(SIGBUS);

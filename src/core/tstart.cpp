@@ -975,7 +975,9 @@ void TStart::updateCrashFields()
     fields.dataFolder = m_folder.dataFolder;
     fields.usbMode = m_folder.usbMode;
     fields.autoUpdate = m_settings.autoUpdate;
-    int timers = findChildren<QTimer *>().size();
+    // The form's own timers are members, the others its children and the note windows'.
+    const QTimer *const ownTimers[] = { &NetzNotizTimer, &m_crashFieldsTimer };
+    int timers = int(findChildren<QTimer *>().size() + std::size(ownTimers));
     const QList<TNotiz *> notes = m_windows.windows();
     for (const TNotiz *note : notes)
         timers += note->findChildren<QTimer *>().size();
