@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -103,12 +102,17 @@ void TdoppelterStartInfoFenster::keyPressEvent(QKeyEvent *event)
 
 void TdoppelterStartInfoFenster::showGuide()
 {
-    const QString path = ProgramFiles::locate(GuideFile, m_programFolder, ProgramFiles::installedDataFolder());
+    openGuide(m_programFolder, this);
+}
+
+void TdoppelterStartInfoFenster::openGuide(const QString &programFolder, QWidget *parent)
+{
+    const QString path = ProgramFiles::locate(GuideFile, programFolder, ProgramFiles::installedDataFolder());
     if (!path.isEmpty()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         return;
     }
-    QMessageBox::critical(this, QStringLiteral("Merkflitzer NG"),
+    QMessageBox::critical(parent, QStringLiteral("Merkflitzer NG"),
         QStringLiteral("Fehler: Datei \"Kurzanleitung.pdf\" nicht  vorhanden."));
 }
 

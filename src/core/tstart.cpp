@@ -894,15 +894,9 @@ void TStart::showHelp(int context)
 
 void TStart::showGuide()
 {
-    const QString guide = ProgramFiles::locate(
-        QStringLiteral("Kurzanleitung.pdf"), m_folder.programFolder, ProgramFiles::installedDataFolder());
-    if (!guide.isEmpty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
-        return;
-    }
     const NoteContext::DialogScope open(m_noteContext);
-    plainMessage(this, QMessageBox::Critical, kProgramTitle,
-        QStringLiteral("Fehler: Datei \"Kurzanleitung.pdf\" nicht  vorhanden."));
+    TdoppelterStartInfoFenster::openGuide(
+        m_folder.programFolder, m_aboutBox ? static_cast<QWidget *>(m_aboutBox) : this);
 }
 
 AboutBox *TStart::aboutBox() const

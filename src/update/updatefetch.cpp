@@ -52,8 +52,10 @@ void UpdateFetch::start(const QUrl &url)
         return;
     }
     QNetworkRequest request(url);
-    request.setRawHeader("Accept", "text/plain, */*");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("merkos UpdateCheck"));
+    // The headers the update server has always been asked with.
+    request.setRawHeader("Accept", "text/html, */*");
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+        QByteArrayLiteral("Mozilla/3.0 (compatible; Merkflitzer " MERKOS_VERSION " UpdateCheck)"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // Never from https to http on the way.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);

@@ -1,8 +1,11 @@
+#include "core/trayicon.h"
+#include "core/tstart.h"
 #include "platform/crashreport.h"
 #include "merkosprocess.h"
 #include "testsupport.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -17,8 +20,31 @@ class CrashReportTest final : public QObject
 private Q_SLOTS:
     void reportOfACrash_data();
     void reportOfACrash();
+    void nextStartNamesTheReportOnce();
     void markerNamesOnlyAReportOfItsFolder();
+
+private:
+    // Runs the real program until it crashes the way kind says; the test fails otherwise.
+    static void crash(const QByteArray &kind);
 };
+
+void CrashReportTest::crash(const QByteArray &kind)
+{
+    QProcess merkos;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("MERKOS_TEST_CRASH_ON_PURPOSE"), QString::fromLatin1(kind));
+    merkos.setProcessEnvironment(env);
+    // No core file: the test only wants the report.
+    merkos.setChildProcessModifier([] {
+        const rlimit none = { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &none);
+    });
+    merkos.start(QStringLiteral(MERKOS_BIN_DIR "/merkos"), {});
+    QVERIFY(merkos.waitForStarted());
+    QVERIFY(merkos.waitForFinished(30000));
+    QCOMPARE(merkos.exitStatus(), QProcess::CrashExit);
+}
 
 void CrashReportTest::reportOfACrash_data()
 {
@@ -39,24 +65,12 @@ void CrashReportTest::reportOfACrash()
     QDir(data).removeRecursively();
     const QByteArray ini = "[Grundeinstellungen]\r\nAutoUpdate=0\r\n[Notiz1]\r\nTitel=Einkauf\r\n[Notiz3]\r\nTitel=Zweite\r\n";
     QVERIFY(TestSupport::writeFile(data + QStringLiteral("merki.ini"), ini));
-
-    QProcess merkos;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("MERKOS_TEST_CRASH_ON_PURPOSE"), QString::fromLatin1(kind));
-    merkos.setProcessEnvironment(env);
-    // No core file: the test only wants the report.
-    merkos.setChildProcessModifier([] {
-        const rlimit none = { 0, 0 };
-        ::setrlimit(RLIMIT_CORE, &none);
-    });
-    merkos.start(QStringLiteral(MERKOS_BIN_DIR "/merkos"), {});
-    QVERIFY(merkos.waitForStarted());
-    QVERIFY(merkos.waitForFinished(30000));
-    QCOMPARE(merkos.exitStatus(), QProcess::CrashExit);
+    crash(kind);
+    if (QTest::currentTestFailed())
+        return;
 
     const QString report = CrashReport::takeUnreportedCrash(data);
-    QVERIFY2(!report.isEmpty(), merkos.readAllStandardError().constData());
+    QVERIFY(!report.isEmpty());
     QVERIFY(report.startsWith(data + QStringLiteral("Absturzberichte/")));
     // Named once only.
     QVERIFY(CrashReport::takeUnreportedCrash(data).isEmpty());
@@ -79,6 +93,31 @@ void CrashReportTest::reportOfACrash()
     QVERIFY(text.mid(attachment).contains(QStringLiteral("Titel=Einkauf")));
 }
 
+void CrashReportTest::nextStartNamesTheReportOnce()
+{
+    const QString data = MerkosProcess::dataFolder();
+    crash("abort");
+    if (QTest::currentTestFailed())
+        return;
+    for (const bool first : { true, false }) {
+        TStart main;
+        main.startUp();
+        QSignalSpy told(main.trayIcon(), &TrayIcon::messageShown);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 3000);
+        QTest::qWait(100);
+        QStringList texts;
+        for (const QList<QVariant> &message : told)
+            texts << message.at(1).toString();
+        const QStringList aboutCrash = texts.filter(QStringLiteral("unerwartet beendet"));
+        QCOMPARE(aboutCrash.size(), first ? 1 : 0);
+        if (first) {
+            QVERIFY2(aboutCrash.constFirst().contains(data + QStringLiteral("Absturzberichte/Absturzbericht_")),
+                qPrintable(aboutCrash.constFirst()));
+        }
+        main.endSession();
+    }
+}
+
 void CrashReportTest::markerNamesOnlyAReportOfItsFolder()
 {
     const QString data = QDir::tempPath() + QStringLiteral("/marker/");
@@ -91,5 +130,5 @@ void CrashReportTest::markerNamesOnlyAReportOfItsFolder()
     QVERIFY(!QFile::exists(folder + QStringLiteral("ungemeldet")));
 }
 
-QTEST_GUILESS_MAIN(CrashReportTest)
+QTEST_MAIN(CrashReportTest)
 #include "crashreporttest.moc"
