@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const UpdateInfo info = UpdateInfo::parse(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const UpdateInfo info
+        = UpdateInfo::parse(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (info.build < 0 || info.build > UpdateInfo::Limits().maxBuild || info.newsId < 0)
         __builtin_trap();
     return 0;

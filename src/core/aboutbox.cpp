@@ -15,14 +15,13 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSequentialAnimationGroup>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QtMath>
 
 namespace {
 
-template<typename W>
-W *named(W *widget, const char *name)
+template<typename W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -77,15 +76,17 @@ private:
 
 QString AboutBox::licenceText()
 {
-    return QStringLiteral("Freie Software: Sie dürfen Merkflitzer unter den Bedingungen der GNU General Public "
-                          "License, Version 3 oder später, weitergeben und verändern. Merkflitzer wird ohne "
-                          "jede Gewährleistung bereitgestellt.");
+    return QStringLiteral(
+        "Freie Software: Sie dürfen Merkflitzer unter den Bedingungen der GNU General Public "
+        "License, Version 3 oder später, weitergeben und verändern. Merkflitzer wird ohne "
+        "jede Gewährleistung bereitgestellt.");
 }
 
 QString AboutBox::systemInformation()
 {
     QStringList lines;
-    lines << QStringLiteral("Qt: %1 (übersetzt mit %2)").arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR));
+    lines << QStringLiteral("Qt: %1 (übersetzt mit %2)")
+                 .arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR));
     lines << QStringLiteral("Anzeige: %1").arg(QGuiApplication::platformName());
     QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     if (desktop.isEmpty())
@@ -95,7 +96,8 @@ QString AboutBox::systemInformation()
     QStringList sizes;
     for (const QScreen *screen : screens)
         sizes << QStringLiteral("%1 × %2").arg(screen->size().width()).arg(screen->size().height());
-    lines << QStringLiteral("Bildschirme: %1").arg(sizes.isEmpty() ? QStringLiteral("keiner") : sizes.join(QStringLiteral(", ")));
+    lines << QStringLiteral("Bildschirme: %1")
+                 .arg(sizes.isEmpty() ? QStringLiteral("keiner") : sizes.join(QStringLiteral(", ")));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -116,12 +118,13 @@ AboutBox::AboutBox(const Facts &facts, QWidget *parent)
     big.setPointSizeF(big.pointSizeF() * 1.8);
     big.setBold(true);
     name->setFont(big);
-    auto *version = named(plainLabel(QStringLiteral("Version %1 (Build %2)%3")
-                                         .arg(facts.version)
-                                         .arg(facts.build)
-                                         .arg(facts.usbMode ? QStringLiteral(" - USB Stick-Mode") : QString()),
-                              this),
-        "LbVersion");
+    auto *version
+        = named(plainLabel(QStringLiteral("Version %1 (Build %2)%3")
+                               .arg(facts.version)
+                               .arg(facts.build)
+                               .arg(facts.usbMode ? QStringLiteral(" - USB Stick-Mode") : QString()),
+                    this),
+            "LbVersion");
     auto *licence = named(plainLabel(licenceText(), this), "LbLizenz");
     auto *system = named(plainLabel(systemInformation(), this), "LbSystem");
     system->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -129,7 +132,8 @@ AboutBox::AboutBox(const Facts &facts, QWidget *parent)
     EdDatenordner = named(new QLineEdit(QDir::toNativeSeparators(facts.dataFolder), this), "EdDatenordner");
     EdDatenordner->setReadOnly(true);
     EdDatenordner->setCursorPosition(0);
-    BtDatenordnerOeffnen = named(new QPushButton(QStringLiteral("Ordner öffnen"), this), "BtDatenordnerOeffnen");
+    BtDatenordnerOeffnen
+        = named(new QPushButton(QStringLiteral("Ordner öffnen"), this), "BtDatenordnerOeffnen");
 
     BtUpdate = named(new QPushButton(QStringLiteral("Auf Updates überprüfen"), this), "BtUpdate");
     BtHilfe = named(new QPushButton(QStringLiteral("Hilfe..."), this), "BtHilfe");
@@ -196,8 +200,8 @@ void AboutBox::startFlutter()
 {
     if (m_flutter)
         return;
-    static const QColor colors[] = { QColor(0xff, 0xf1, 0x76), QColor(0xff, 0xb3, 0xc6), QColor(0xb9, 0xf6, 0xca),
-        QColor(0xa7, 0xd8, 0xff), QColor(0xff, 0xd1, 0x80) };
+    static const QColor colors[] = { QColor(0xff, 0xf1, 0x76), QColor(0xff, 0xb3, 0xc6),
+        QColor(0xb9, 0xf6, 0xca), QColor(0xa7, 0xd8, 0xff), QColor(0xff, 0xd1, 0x80) };
     auto *group = new QParallelAnimationGroup(this);
     QRandomGenerator *random = QRandomGenerator::global();
     const int count = 14;

@@ -20,7 +20,7 @@ namespace {
 // Everything the handler writes is prepared here beforehand: it may neither allocate nor lock.
 constexpr int PathBytes = 4096;
 constexpr int FieldBytes = 8192;
-char g_folder[PathBytes];   // ".../Absturzberichte/"
+char g_folder[PathBytes]; // ".../Absturzberichte/"
 char g_merkiIni[PathBytes]; // ".../merki.ini"
 char g_program[256];
 // Two copies of the fields: the running program fills the one not in use and then switches, so
@@ -81,12 +81,18 @@ void append(char *target, size_t size, const char *source)
 const char *signalName(int sig)
 {
     switch (sig) {
-    case SIGSEGV: return "SIGSEGV (Speicherzugriffsfehler)";
-    case SIGABRT: return "SIGABRT (Programmabbruch)";
-    case SIGBUS: return "SIGBUS (Busfehler)";
-    case SIGFPE: return "SIGFPE (Rechenfehler)";
-    case SIGILL: return "SIGILL (ungültiger Befehl)";
-    default: return "Signal";
+    case SIGSEGV:
+        return "SIGSEGV (Speicherzugriffsfehler)";
+    case SIGABRT:
+        return "SIGABRT (Programmabbruch)";
+    case SIGBUS:
+        return "SIGBUS (Busfehler)";
+    case SIGFPE:
+        return "SIGFPE (Rechenfehler)";
+    case SIGILL:
+        return "SIGILL (ungültiger Befehl)";
+    default:
+        return "Signal";
     }
 }
 

@@ -9,8 +9,7 @@
 
 namespace {
 
-template<typename W>
-W *named(W *widget, const char *name)
+template<typename W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -20,8 +19,9 @@ W *named(W *widget, const char *name)
 
 QString TUpdateFrage::questionText()
 {
-    return QStringLiteral("Eine neue Version von Merkflitzer ist verfügbar. Soll die Download-Seite der neuen "
-                          "Version im Browser geöffnet werden?");
+    return QStringLiteral(
+        "Eine neue Version von Merkflitzer ist verfügbar. Soll die Download-Seite der neuen "
+        "Version im Browser geöffnet werden?");
 }
 
 QString TUpdateFrage::packagedText()
@@ -47,13 +47,15 @@ TUpdateFrage::TUpdateFrage(bool packaged, bool autoUpdate, QWidget *parent)
     LbInfotext->setTextFormat(Qt::PlainText);
     LbInfotext->setWordWrap(true);
     LbInfotext->setMinimumWidth(320);
-    CbAutomatischesUpdate = named(
-        new QCheckBox(QStringLiteral("Beim Starten automatisch auf Updates prüfen"), this), "CbAutomatischesUpdate");
+    CbAutomatischesUpdate
+        = named(new QCheckBox(QStringLiteral("Beim Starten automatisch auf Updates prüfen"), this),
+            "CbAutomatischesUpdate");
     CbAutomatischesUpdate->setChecked(autoUpdate);
 
     btJa = named(new QPushButton(QStringLiteral("Ja"), this), "btJa");
     btWasIstNeu = named(new QPushButton(QStringLiteral("Was ist neu?"), this), "btWasIstNeu");
-    btNein = named(new QPushButton(packaged ? QStringLiteral("schließen") : QStringLiteral("nein"), this), "btNein");
+    btNein = named(
+        new QPushButton(packaged ? QStringLiteral("schließen") : QStringLiteral("nein"), this), "btNein");
     btJa->setDefault(!packaged);
     btJa->setVisible(!packaged);
     btNein->setDefault(packaged);

@@ -79,8 +79,8 @@ void UpdateCheck::fetched(FetchResult result, const QByteArray &answer)
 
 void UpdateCheck::showMessage(bool error, const QString &text)
 {
-    auto *box = new QMessageBox(error ? QMessageBox::Critical : QMessageBox::Information, QStringLiteral("Update"),
-        text, QMessageBox::Ok, m_dialogParent);
+    auto *box = new QMessageBox(error ? QMessageBox::Critical : QMessageBox::Information,
+        QStringLiteral("Update"), text, QMessageBox::Ok, m_dialogParent);
     box->setObjectName(QStringLiteral("UpdateMeldung"));
     box->setTextFormat(Qt::PlainText);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);

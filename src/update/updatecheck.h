@@ -17,9 +17,9 @@ struct UpdateCheckState
 {
     bool usbMode = false;
     bool autoUpdate = true;
-    int onlineInfo = 0;    // the number of the news item shown last
+    int onlineInfo = 0; // the number of the news item shown last
     bool packaged = false; // installed from a package: updates come through package management
-    QString errorText;     // the language text UpdateFehler
+    QString errorText; // the language text UpdateFehler
 };
 
 // The update check: asks the update server without blocking, opens the news page once per news

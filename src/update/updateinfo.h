@@ -19,7 +19,7 @@ struct UpdateInfo
         int maxBuild = 65535; // a build number is the low 16 bits of the version
     };
 
-    int build = 0;  // 0: no build offered
+    int build = 0; // 0: no build offered
     int newsId = 0; // ID2.3; 0 when absent or garbled
 
     static UpdateInfo parse(const QByteArray &answer);
@@ -42,10 +42,10 @@ bool newsIsNew(const UpdateInfo &info, int lastShownNews);
 // says where updates come from.
 struct UpdateEndpoints
 {
-    QUrl answer;    // liveupdate/updateinfo.dat
-    QUrl news;      // div/aktuelleinfo.htm
+    QUrl answer; // liveupdate/updateinfo.dat
+    QUrl news; // div/aktuelleinfo.htm
     QUrl changelog; // div/changelog.htm
-    QUrl download;  // div/download.htm: where a new version is offered for download
+    QUrl download; // div/download.htm: where a new version is offered for download
 
     bool configured() const { return answer.isValid() && !answer.isEmpty(); }
     // https://host/... for a non-empty host; nothing otherwise.

@@ -1,6 +1,6 @@
+#include "platform/crashreport.h"
 #include "core/trayicon.h"
 #include "core/tstart.h"
-#include "platform/crashreport.h"
 #include "merkosprocess.h"
 #include "testsupport.h"
 
@@ -52,7 +52,8 @@ void CrashReportTest::reportOfACrash_data()
     QTest::addColumn<QString>("cause");
     QTest::newRow("segmentation fault") << QByteArray("segv") << "Ursache: SIGSEGV";
     QTest::newRow("abort") << QByteArray("abort") << "Ursache: SIGABRT";
-    QTest::newRow("uncaught exception") << QByteArray("exception") << "Ursache: nicht abgefangene Ausnahme: Absturztest";
+    QTest::newRow("uncaught exception")
+        << QByteArray("exception") << "Ursache: nicht abgefangene Ausnahme: Absturztest";
     QTest::newRow("division by zero") << QByteArray("fpe") << "Ursache: SIGFPE";
     QTest::newRow("bus error") << QByteArray("bus") << "Ursache: SIGBUS";
 }
@@ -63,7 +64,8 @@ void CrashReportTest::reportOfACrash()
     QFETCH(QString, cause);
     const QString data = MerkosProcess::dataFolder();
     QDir(data).removeRecursively();
-    const QByteArray ini = "[Grundeinstellungen]\r\nAutoUpdate=0\r\n[Notiz1]\r\nTitel=Einkauf\r\n[Notiz3]\r\nTitel=Zweite\r\n";
+    const QByteArray ini
+        = "[Grundeinstellungen]\r\nAutoUpdate=0\r\n[Notiz1]\r\nTitel=Einkauf\r\n[Notiz3]\r\nTitel=Zweite\r\n";
     QVERIFY(TestSupport::writeFile(data + QStringLiteral("merki.ini"), ini));
     crash(kind);
     if (QTest::currentTestFailed())
@@ -77,8 +79,9 @@ void CrashReportTest::reportOfACrash()
 
     const QString text = QString::fromUtf8(TestSupport::readFile(report));
     QVERIFY2(text.contains(cause), qPrintable(text.left(400)));
-    const QStringList fields = { QStringLiteral("\nAnzahl Notizen: 2\n"), QStringLiteral("Datenpfad: ") + data + QLatin1Char('\n'),
-        QStringLiteral("USB-Mode: False\n"), QStringLiteral("Auto-Update: False\n"), QStringLiteral("Anzahl Timer: ") };
+    const QStringList fields = { QStringLiteral("\nAnzahl Notizen: 2\n"),
+        QStringLiteral("Datenpfad: ") + data + QLatin1Char('\n'), QStringLiteral("USB-Mode: False\n"),
+        QStringLiteral("Auto-Update: False\n"), QStringLiteral("Anzahl Timer: ") };
     qsizetype at = 0;
     for (const QString &field : fields) {
         const qsizetype found = text.indexOf(field, at);
@@ -111,7 +114,8 @@ void CrashReportTest::nextStartNamesTheReportOnce()
         const QStringList aboutCrash = texts.filter(QStringLiteral("unerwartet beendet"));
         QCOMPARE(aboutCrash.size(), first ? 1 : 0);
         if (first) {
-            QVERIFY2(aboutCrash.constFirst().contains(data + QStringLiteral("Absturzberichte/Absturzbericht_")),
+            QVERIFY2(
+                aboutCrash.constFirst().contains(data + QStringLiteral("Absturzberichte/Absturzbericht_")),
                 qPrintable(aboutCrash.constFirst()));
         }
         main.endSession();

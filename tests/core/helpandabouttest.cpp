@@ -16,8 +16,8 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -49,8 +49,8 @@ QSet<int> topicsInSources()
     static const QRegularExpression use(QStringLiteral(
         R"((?:Help(?:Context|Topic)\s*=\s*|help(?:Wanted|Requested)\(\s*|showHelp\(\s*)(1\d\d\d)\b)"));
     QSet<int> topics;
-    QDirIterator files(QStringLiteral(MERKOS_TEST_DATA "/../../src"), { QStringLiteral("*.cpp"), QStringLiteral("*.h") },
-        QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(QStringLiteral(MERKOS_TEST_DATA "/../../src"),
+        { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString text = QString::fromUtf8(TestSupport::readFile(files.next()));
         for (const QRegularExpressionMatch &m : use.globalMatch(text))
@@ -136,7 +136,9 @@ void HelpAndAboutTest::aboutBoxOnceAtATime()
     main.ZeigeProgrammInfo();
     QCOMPARE(main.aboutBox(), box);
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QCOMPARE(std::count_if(windows.begin(), windows.end(), [](QWidget *w) { return qobject_cast<AboutBox *>(w); }), 1);
+    QCOMPARE(
+        std::count_if(windows.begin(), windows.end(), [](QWidget *w) { return qobject_cast<AboutBox *>(w); }),
+        1);
 
     // The data folder in use, selectable, and opened in the file manager.
     QCOMPARE(QDir::fromNativeSeparators(box->EdDatenordner->text()), main.dataFolder().dataFolder);

@@ -1,5 +1,5 @@
-#include "update/tupdatefrage.h"
 #include "update/updatecheck.h"
+#include "update/tupdatefrage.h"
 #include "update/updatefetch.h"
 #include "update/updateinfo.h"
 
@@ -36,7 +36,10 @@ public:
         connect(&m_server, &QTcpServer::newConnection, this, &AnswerServer::serve);
     }
 
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/liveupdate/updateinfo.dat").arg(m_port)); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/liveupdate/updateinfo.dat").arg(m_port));
+    }
     int requests() const { return m_requests; }
 
 private:
@@ -162,7 +165,8 @@ void UpdateCheckTest::allowedUrls()
     QFETCH(QString, url);
     QTEST(UpdateFetch::allowedUrl(QUrl(url)), "allowed");
     // A build's own endpoints are always HTTPS.
-    QCOMPARE(UpdateEndpoints::forHost(QStringLiteral("updates.example")).answer.scheme(), QStringLiteral("https"));
+    QCOMPARE(
+        UpdateEndpoints::forHost(QStringLiteral("updates.example")).answer.scheme(), QStringLiteral("https"));
 }
 
 void UpdateCheckTest::decisions_data()
@@ -183,10 +187,12 @@ void UpdateCheckTest::decisions_data()
         { "same", AnswerServer::Mode::Answer, "[Update]\r\nBuild=1137\r\n", UpdateDecision::ReportNoNewer },
         { "older", AnswerServer::Mode::Answer, "[Update]\r\nBuild=1000\r\n", UpdateDecision::ReportNoNewer },
         { "missing", AnswerServer::Mode::Answer, "[Info]\r\nID2.3=0\r\n", UpdateDecision::ReportNoNewer },
-        { "garbled", AnswerServer::Mode::Answer, "[Update]\r\nBuild=zwölfhundert\r\n", UpdateDecision::ReportNoNewer },
+        { "garbled", AnswerServer::Mode::Answer, "[Update]\r\nBuild=zwölfhundert\r\n",
+            UpdateDecision::ReportNoNewer },
         { "too long", AnswerServer::Mode::Answer, "[Update]\r\nBuild=1200\r\n" + QByteArray(70000, ' '),
             UpdateDecision::ReportError },
-        { "http error", AnswerServer::Mode::Status404, "[Update]\r\nBuild=1200\r\n", UpdateDecision::ReportError },
+        { "http error", AnswerServer::Mode::Status404, "[Update]\r\nBuild=1200\r\n",
+            UpdateDecision::ReportError },
         { "offline", AnswerServer::Mode::Offline, {}, UpdateDecision::ReportError },
         { "no answer in time", AnswerServer::Mode::Silent, {}, UpdateDecision::ReportError },
     };
@@ -223,12 +229,14 @@ void UpdateCheckTest::decisions()
     const QList<QWidget *> questions = visibleWindows(QStringLiteral("TUpdateFrage"));
     const QList<QWidget *> messages = visibleWindows(QStringLiteral("UpdateMeldung"));
     QCOMPARE(questions.size(), decision == UpdateDecision::AskToUpdate ? 1 : 0);
-    QCOMPARE(messages.size(), decision == UpdateDecision::ReportError || decision == UpdateDecision::ReportNoNewer ? 1 : 0);
+    QCOMPARE(messages.size(),
+        decision == UpdateDecision::ReportError || decision == UpdateDecision::ReportNoNewer ? 1 : 0);
     if (!messages.isEmpty()) {
         auto *box = qobject_cast<QMessageBox *>(messages.constFirst());
         QCOMPARE(box->windowTitle(), QStringLiteral("Update"));
         QCOMPARE(box->text(),
-            decision == UpdateDecision::ReportError ? state.errorText : QStringLiteral("Keine neuere Version vorhanden."));
+            decision == UpdateDecision::ReportError ? state.errorText
+                                                    : QStringLiteral("Keine neuere Version vorhanden."));
     }
     QVERIFY(opened.isEmpty());
 }
@@ -242,9 +250,11 @@ void UpdateCheckTest::questionAnswers_data()
     QTest::addColumn<QVariantList>("autoUpdateChosen");
     const QString download = QStringLiteral("https://updates.example/div/download.htm");
     const QString changelog = QStringLiteral("https://updates.example/div/changelog.htm");
-    QTest::newRow("nein, box unticked") << false << "btNein" << false << QStringList() << QVariantList { false };
+    QTest::newRow("nein, box unticked")
+        << false << "btNein" << false << QStringList() << QVariantList { false };
     QTest::newRow("nein, box kept") << false << "btNein" << true << QStringList() << QVariantList();
-    QTest::newRow("Ja opens the download page") << false << "btJa" << true << QStringList { download } << QVariantList();
+    QTest::newRow("Ja opens the download page")
+        << false << "btJa" << true << QStringList { download } << QVariantList();
     QTest::newRow("Was ist neu? keeps the dialog")
         << false << "btWasIstNeu" << true << QStringList { changelog } << QVariantList();
     QTest::newRow("package: close") << true << "btNein" << true << QStringList() << QVariantList();
@@ -270,9 +280,11 @@ void UpdateCheckTest::questionAnswers()
     state.packaged = packaged;
     check.CheckForUpdate(false, state);
     QTRY_COMPARE(visibleWindows(QStringLiteral("TUpdateFrage")).size(), 1);
-    auto *question = qobject_cast<TUpdateFrage *>(visibleWindows(QStringLiteral("TUpdateFrage")).constFirst());
+    auto *question
+        = qobject_cast<TUpdateFrage *>(visibleWindows(QStringLiteral("TUpdateFrage")).constFirst());
     QCOMPARE(question->windowTitle(), QStringLiteral("Merkflitzer - Update"));
-    QCOMPARE(question->LbInfotext->text(), packaged ? TUpdateFrage::packagedText() : TUpdateFrage::questionText());
+    QCOMPARE(
+        question->LbInfotext->text(), packaged ? TUpdateFrage::packagedText() : TUpdateFrage::questionText());
     QCOMPARE(question->btJa->isVisibleTo(question), !packaged);
     QVERIFY(question->CbAutomatischesUpdate->isChecked());
     question->CbAutomatischesUpdate->setChecked(tickAutoUpdate);
