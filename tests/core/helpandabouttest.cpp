@@ -1,7 +1,12 @@
+#include "alarms/talarmdialog.h"
 #include "core/aboutbox.h"
 #include "core/mainmenu.h"
 #include "core/tstart.h"
+#include "net/tnotizsenden.h"
+#include "store/notestore.h"
 #include "testsupport.h"
+#include "trash/tpapierkorb.h"
+#include "trash/trashstore.h"
 #include "update/updatecheck.h"
 
 #include <QApplication>
@@ -14,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 #include <QtTest>
@@ -71,6 +77,8 @@ private Q_SLOTS:
     void everyTopicHasAPage();
     void quickGuideIsBuilt();
     void trayHelpOpensItsTopic();
+    void f1OpensTheTopicOfTheWindow_data();
+    void f1OpensTheTopicOfTheWindow();
     void aboutBoxOnceAtATime();
 };
 
@@ -120,6 +128,48 @@ void HelpAndAboutTest::trayHelpOpensItsTopic()
     QVERIFY(catcher.urls.at(1).toLocalFile().endsWith(QLatin1String("/help/1004.html")));
     QVERIFY(catcher.urls.at(2).toLocalFile().endsWith(QLatin1String("/help/index.html")));
     QVERIFY(QFile::exists(catcher.urls.at(0).toLocalFile()));
+}
+
+void HelpAndAboutTest::f1OpensTheTopicOfTheWindow_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("topic");
+    QTest::newRow("about box") << 0 << 1009;
+    QTest::newRow("send dialog") << 1 << 1005;
+    QTest::newRow("alarm dialog") << 2 << 1008;
+    QTest::newRow("trash window") << 3 << 1006;
+}
+
+void HelpAndAboutTest::f1OpensTheTopicOfTheWindow()
+{
+    QFETCH(int, window);
+    NoteStore notes;
+    TrashStore trash(notes, QDir::tempPath() + QStringLiteral("/Papierkorb/"));
+    std::unique_ptr<QDialog> dialog;
+    int asked = 0;
+    const auto count = [&asked](int topic) { asked = topic; };
+    if (window == 0) {
+        auto *box = new AboutBox({});
+        QObject::connect(box, &AboutBox::helpRequested, count);
+        dialog.reset(box);
+    } else if (window == 1) {
+        auto *send = new TNotizSenden({}, true);
+        QObject::connect(send, &TNotizSenden::helpWanted, count);
+        dialog.reset(send);
+    } else if (window == 2) {
+        auto *alarm = new TAlarmdialog(NoteAlarmSetting {});
+        QObject::connect(alarm, &TAlarmdialog::helpRequested, count);
+        dialog.reset(alarm);
+    } else {
+        auto *bin = new TPapierkorb(trash, RestoreDefaults {}, 0);
+        QObject::connect(bin, &TPapierkorb::helpRequested, count);
+        dialog.reset(bin);
+    }
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : dialog.get();
+    QTest::keyClick(focus, Qt::Key_F1);
+    QTEST(asked, "topic");
 }
 
 void HelpAndAboutTest::aboutBoxOnceAtATime()
