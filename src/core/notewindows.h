@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class NoteContext;
+class QScreen;
 class TNotiz;
 struct NetworkNote;
 
@@ -55,6 +56,8 @@ public:
     void applySettings();
     // Closes every window before the main form goes; each saves its record on the way.
     void destroyAll();
+    // Screens were added, removed or resized: every note keeps its title bar on them.
+    void keepOnScreens();
 
 Q_SIGNALS:
     void newNoteWanted();
@@ -69,6 +72,8 @@ Q_SIGNALS:
     void hiddenNoteShown(int number);
 
 private:
+    void watchScreen(QScreen *screen);
+
     // The smallest window a received note is given.
     static constexpr int MinimumWidth = 70;
     static constexpr int MinimumHeight = 50;
