@@ -68,8 +68,11 @@ int main(int argc, char *argv[])
         // A second start hands its command to the running program and ends before it touches
         // any file.
         SingleInstance instance;
-        if (instance.start(commandLine.command) == SingleInstance::Role::Second)
-            return 0;
+        if (instance.start(commandLine.command) == SingleInstance::Role::Second) {
+            // A plain second start ends with 0 as it always did; a command that the running
+            // program did not take (it was ending, or it is an older version) ends with 1.
+            return commandLine.command == InstanceCommand::Start || instance.handedOver() ? 0 : 1;
+        }
 
         TStart mainForm;
         QObject::connect(&instance, &SingleInstance::commandReceived, &mainForm, &TStart::runCommand);

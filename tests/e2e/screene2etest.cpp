@@ -36,7 +36,9 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT((frame = geometry(note), screen.contains(QRect(frame.topLeft(),
                                                              QSize(frame.width(), 18)))),
                 5000);
-            QVERIFY2(frame.width() == 200, qPrintable(QStringLiteral("%1").arg(frame.width())));
+            // The nearest such place: in the bottom right corner, the title bar just above the edge.
+            QCOMPARE(frame.topLeft(), QPoint(1024 - 200, 768 - 18));
+            QCOMPARE(frame.width(), 200);
         }
 
         QCOMPARE(merkos.terminate(), 0);
