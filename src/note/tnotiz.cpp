@@ -942,8 +942,9 @@ QRect TNotiz::placeOnScreens(const QRect &wanted, const QList<QRect> &areas, boo
         QRect nearest;
         qint64 nearestDistance = -1;
         for (const QRect &area : areas) {
-            const QPoint moved(qBound(area.left(), rect.left(), qMax(area.left(), area.right() + 1 - size.width())),
-                qBound(area.top(), rect.top(), qMax(area.top(), area.bottom() + 1 - int(MinimisedHeight))));
+            const int right = qMax(area.left(), area.right() + 1 - size.width());
+            const int bottom = qMax(area.top(), area.bottom() + 1 - int(MinimisedHeight));
+            const QPoint moved(qBound(area.left(), rect.left(), right), qBound(area.top(), rect.top(), bottom));
             const qint64 dx = moved.x() - rect.left();
             const qint64 dy = moved.y() - rect.top();
             const qint64 distance = dx * dx + dy * dy;

@@ -66,7 +66,8 @@ CommandLine CommandLine::parse(const QStringList &arguments, bool qtOptionsLeft)
             answer.action = argument == QLatin1String("--version") ? Action::Version : Action::Help;
             return answer;
         }
-        if (qtOptionsLeft && argument.startsWith(QLatin1Char('-')) && !argument.startsWith(QLatin1String("--")))
+        if (qtOptionsLeft && argument.startsWith(QLatin1Char('-'))
+            && !argument.startsWith(QLatin1String("--")))
             continue;
         const std::optional<InstanceCommand> command = argument.startsWith(QLatin1String("--"))
             ? InstanceCommands::fromWireName(argument.toUtf8())
@@ -93,9 +94,12 @@ QString CommandLine::helpText()
                                   "das laufende Programm die Aktion aus; sonst startet es und führt sie\n"
                                   "dann aus.\n\n");
     for (const CommandName &name : Commands)
-        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(name.option).leftJustified(14), QString::fromUtf8(name.help));
-    text += QStringLiteral("  %1  %2\n").arg(QStringLiteral("--help").leftJustified(14), QStringLiteral("diese Hilfe zeigen"));
-    text += QStringLiteral("  %1  %2\n").arg(QStringLiteral("--version").leftJustified(14), QStringLiteral("die Version zeigen"));
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromLatin1(name.option).leftJustified(14), QString::fromUtf8(name.help));
+    text += QStringLiteral("  %1  %2\n")
+                .arg(QStringLiteral("--help").leftJustified(14), QStringLiteral("diese Hilfe zeigen"));
+    text += QStringLiteral("  %1  %2\n")
+                .arg(QStringLiteral("--version").leftJustified(14), QStringLiteral("die Version zeigen"));
     return text;
 }
 

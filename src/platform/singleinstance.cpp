@@ -47,7 +47,7 @@ QByteArray encode(InstanceCommand command)
 // The socket folder is private already; the peer's credentials make sure of it.
 bool peerIsThisUser(const QLocalSocket *socket)
 {
-    struct ucred peer {};
+    ucred peer = {};
     socklen_t length = sizeof peer;
     return ::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0
         && peer.uid == ::getuid();

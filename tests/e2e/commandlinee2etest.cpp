@@ -60,9 +60,12 @@ private Q_SLOTS:
         QTest::newRow("hide is no toggle") << QStringList { "--hide-notes", "--hide-notes" } << note << 0;
         QTest::newRow("show notes again") << QStringList { "--hide-notes", "--show-notes" } << note << 1;
         QTest::newRow("show is no toggle") << QStringList { "--show-notes" } << note << 1;
-        QTest::newRow("overview") << QStringList { "--overview" } << QStringLiteral("^Notizenübersicht$") << 1;
-        QTest::newRow("trash") << QStringList { "--trash" } << QStringLiteral("^Merkflitzer-Papierkorb$") << 1;
-        QTest::newRow("settings") << QStringList { "--settings" } << QStringLiteral("^Merkflitzer NG Grundeinstellungen$") << 1;
+        QTest::newRow("overview") << QStringList { "--overview" } << QStringLiteral("^Notizenübersicht$")
+                                  << 1;
+        QTest::newRow("trash") << QStringList { "--trash" } << QStringLiteral("^Merkflitzer-Papierkorb$")
+                               << 1;
+        QTest::newRow("settings") << QStringList { "--settings" }
+                                  << QStringLiteral("^Merkflitzer NG Grundeinstellungen$") << 1;
         QTest::newRow("second start as before")
             << QStringList { QString() } << QStringLiteral("^Merkflitzer NG - Information$") << 1;
     }
@@ -112,8 +115,8 @@ private Q_SLOTS:
                                  << QByteArray();
         QTest::newRow("unknown option") << QStringList { "--neue-notiz" } << 2 << QByteArray()
                                         << QByteArray("Unbekannte Option: --neue-notiz\nAufruf: merkos");
-        QTest::newRow("two commands") << QStringList { "--trash", "--overview" } << 2 << QByteArray()
-                                      << QByteArray("Aufruf: merkos");
+        QTest::newRow("two commands")
+            << QStringList { "--trash", "--overview" } << 2 << QByteArray() << QByteArray("Aufruf: merkos");
     }
 
     void answersWithoutStarting()

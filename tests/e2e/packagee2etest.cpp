@@ -28,11 +28,12 @@ private Q_SLOTS:
     void holdsWhatAnInstallationNeeds_data()
     {
         QTest::addColumn<QString>("path");
-        for (const char *path : { "bin/merkos", "bin/MerkiRestore", "share/applications/de.tandrosoft.merkos.desktop",
-                 "share/applications/merkirestore.desktop", "share/metainfo/de.tandrosoft.merkos.metainfo.xml",
-                 "share/man/man1/merkos.1.gz", "share/man/man1/MerkiRestore.1.gz",
-                 "share/icons/hicolor/scalable/apps/merkos.svg", "share/icons/hicolor/48x48/apps/merkos.png",
-                 "share/doc/merkos/copyright", "share/doc/merkos/changelog.gz", "share/merkos/language.ini" })
+        for (const char *path :
+            { "bin/merkos", "bin/MerkiRestore", "share/applications/de.tandrosoft.merkos.desktop",
+                "share/applications/merkirestore.desktop", "share/metainfo/de.tandrosoft.merkos.metainfo.xml",
+                "share/man/man1/merkos.1.gz", "share/man/man1/MerkiRestore.1.gz",
+                "share/icons/hicolor/scalable/apps/merkos.svg", "share/icons/hicolor/48x48/apps/merkos.png",
+                "share/doc/merkos/copyright", "share/doc/merkos/changelog.gz", "share/merkos/language.ini" })
             QTest::newRow(path) << QString::fromLatin1(path);
     }
 
@@ -75,7 +76,8 @@ private Q_SLOTS:
 
         // The data folder of the unpacked installation, not the one it was built for.
         QTRY_VERIFY2_WITH_TIMEOUT(logged(QStringLiteral("data folder: ") + data), qPrintable(log), 10000);
-        QVERIFY2(logged(QStringLiteral("language.ini: ") + data + QStringLiteral("language.ini")), qPrintable(log));
+        QVERIFY2(logged(QStringLiteral("language.ini: ") + data + QStringLiteral("language.ini")),
+            qPrintable(log));
         // Qt's German texts from the system's Qt.
         QVERIFY2(QRegularExpression(QStringLiteral("qtbase_de: /\\S+/qtbase_de\\.qm")).match(log).hasMatch(),
             qPrintable(log));

@@ -26,7 +26,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(topLeft(notes[0]), QPoint(1000, 900), 5000);
 
         // This server's screen becomes 1024 x 768.
-        QCOMPARE(xrandr({ "--newmode", "small", "60", "1024", "1030", "1040", "1050", "768", "770", "772", "775" }), 0);
+        QCOMPARE(xrandr({ "--newmode", "small", "60", "1024", "1030", "1040", "1050", "768", "770", "772",
+                     "775" }),
+            0);
         QCOMPARE(xrandr({ "--addmode", "screen", "small" }), 0);
         QCOMPARE(xrandr({ "--output", "screen", "--mode", "small" }), 0);
         QTRY_COMPARE_WITH_TIMEOUT(topLeft(notes[0]), QPoint(1024 - 200, 768 - 18), 5000);
@@ -49,9 +51,11 @@ private:
 
     static QPoint topLeft(const QString &window)
     {
-        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)"))
-                                                  .match(MerkosProcess::xdotool({ QStringLiteral("getwindowgeometry"), window }));
-        return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint(-1, -1);
+        const QRegularExpressionMatch match
+            = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)"))
+                  .match(MerkosProcess::xdotool({ QStringLiteral("getwindowgeometry"), window }));
+        return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt())
+                                : QPoint(-1, -1);
     }
 };
 

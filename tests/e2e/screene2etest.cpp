@@ -16,7 +16,8 @@ private Q_SLOTS:
         const QString data = MerkosProcess::dataFolder();
         QByteArray ini = "[Grundeinstellungen]\nAutostart=0\n\n";
         for (int n = 1; n <= 2; ++n) {
-            ini += "[Notiz" + QByteArray::number(n) + "]\nlbNotizTitel_Caption=Weit unten " + QByteArray::number(n)
+            ini += "[Notiz" + QByteArray::number(n) + "]\nlbNotizTitel_Caption=Weit unten "
+                + QByteArray::number(n)
                 + "\nwidth=200\nheight=150\n"
                   "NormPos(1920x1080)=1700,1000,1900,1150\nNormPos=1700,1000,1900,1150\n";
             if (n == 2)
@@ -33,8 +34,8 @@ private Q_SLOTS:
         for (const QString &note : notes) {
             // Once the program has placed it, the whole title bar lies on the screen.
             QRect frame;
-            QTRY_VERIFY_WITH_TIMEOUT((frame = geometry(note), screen.contains(QRect(frame.topLeft(),
-                                                             QSize(frame.width(), 18)))),
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (frame = geometry(note), screen.contains(QRect(frame.topLeft(), QSize(frame.width(), 18)))),
                 5000);
             // The nearest such place: in the bottom right corner, the title bar just above the edge.
             QCOMPARE(frame.topLeft(), QPoint(1024 - 200, 768 - 18));
@@ -54,7 +55,8 @@ private:
         const QString text = MerkosProcess::xdotool({ QStringLiteral("getwindowgeometry"), window });
         const QRegularExpressionMatch position
             = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(text);
-        const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(text);
+        const QRegularExpressionMatch size
+            = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(text);
         if (!position.hasMatch() || !size.hasMatch())
             return {};
         return QRect(position.captured(1).toInt(), position.captured(2).toInt(), size.captured(1).toInt(),

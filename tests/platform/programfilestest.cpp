@@ -20,11 +20,13 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(program) && QDir().mkpath(data));
         QCOMPARE(ProgramFiles::installedDataFolder(program), data);
         QVERIFY(TestSupport::writeFile(data + QStringLiteral("alarm.wav"), "RIFF"));
-        QCOMPARE(ProgramFiles::locate(QStringLiteral("alarm.wav"), program, ProgramFiles::installedDataFolder(program)),
+        QCOMPARE(ProgramFiles::locate(
+                     QStringLiteral("alarm.wav"), program, ProgramFiles::installedDataFolder(program)),
             data + QStringLiteral("alarm.wav"));
         // A file beside the executable still wins.
         QVERIFY(TestSupport::writeFile(program + QStringLiteral("alarm.wav"), "RIFF"));
-        QCOMPARE(ProgramFiles::locate(QStringLiteral("alarm.wav"), program, ProgramFiles::installedDataFolder(program)),
+        QCOMPARE(ProgramFiles::locate(
+                     QStringLiteral("alarm.wav"), program, ProgramFiles::installedDataFolder(program)),
             program + QStringLiteral("alarm.wav"));
 
         // Without share/merkos/ beside it (a build tree): the configured installation folder.
