@@ -592,6 +592,8 @@ void TStart::LoadNotes()
         m_creationPending = false;
         QTimer::singleShot(0, this, &TStart::NeueNotizErstellen);
     }
+    for (const InstanceCommand command : std::exchange(m_pendingCommands, {}))
+        QTimer::singleShot(0, this, [this, command] { runCommand(command); });
 }
 
 void TStart::loadVisibleNote(int number)
@@ -1077,6 +1079,45 @@ void TStart::ZweiteInstanzEntdeckt()
     image.setValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"),
         window->nichtMehrZeigen() ? QStringLiteral("1") : QStringLiteral("0"));
     delete window;
+}
+
+void TStart::runCommand(InstanceCommand command)
+{
+    if (m_exiting)
+        return;
+    if (!m_notesLoaded) {
+        m_pendingCommands.push_back(command);
+        return;
+    }
+    switch (command) {
+    case InstanceCommand::Start:
+        ZweiteInstanzEntdeckt();
+        break;
+    case InstanceCommand::NewNote:
+        HotKeyAufgerufen();
+        break;
+    case InstanceCommand::ShowNotes:
+        if (m_windows.hiddenByCommand())
+            AlleNotizenAusblenden();
+        ForceForeground();
+        bringWindowsToFront();
+        break;
+    case InstanceCommand::HideNotes:
+        if (!m_windows.hiddenByCommand())
+            AlleNotizenAusblenden();
+        break;
+    case InstanceCommand::Overview:
+        if (m_trashAndOverview)
+            m_trashAndOverview->MnNotizSuchenClick();
+        break;
+    case InstanceCommand::Trash:
+        if (m_trashAndOverview)
+            m_trashAndOverview->MnPapierkorbAnzeigenClick();
+        break;
+    case InstanceCommand::Settings:
+        ZeigeGrundeinstellungen();
+        break;
+    }
 }
 
 void TStart::ErzeugeTestNotizen()

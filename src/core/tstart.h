@@ -4,6 +4,7 @@
 #include "lang/languagefile.h"
 #include "net/notelistener.h"
 #include "note/notecontext.h"
+#include "platform/instancecommand.h"
 #include "store/datafolder.h"
 #include "store/inimage.h"
 #include "store/notestore.h"
@@ -111,6 +112,9 @@ public:
     void HideTaskbarButton();
     void RegisterAutostart();
     void ZweiteInstanzEntdeckt();
+    // A command of the command line, from this start or handed over by a later one; until
+    // every note is loaded it waits.
+    void runCommand(InstanceCommand command);
     void ErzeugeTestNotizen();
     // Registers the hotkey of the settings at once; false when it could not be registered.
     // A combination that another program holds is reported once in the tray.
@@ -237,6 +241,7 @@ private:
     bool m_notesLoaded = false;
     bool m_creating = false;
     bool m_creationPending = false;
+    std::vector<InstanceCommand> m_pendingCommands;
     bool m_exiting = false;
     bool m_userExit = false; // the exit command, not a logout or a signal
     bool m_closeQueryDone = false;
