@@ -19,6 +19,7 @@
 #include "platform/usersettingsstore.h"
 #include "settings/tgrundeinstellungen.h"
 #include "settings/tladegrundeinstellungen.h"
+#include "store/datafolderlock.h"
 #include "store/titlepattern.h"
 #include "store/valueforms.h"
 
@@ -196,6 +197,8 @@ void TStart::startUp()
 
     // 2. Nothing runs yet that could be exiting; no singleton window is open.
     m_exiting = false;
+    if (!claimDataFolder())
+        return;
 
     // Notes are private: nobody else may list or read the data folder.
     QFile::setPermissions(m_folder.dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -299,6 +302,25 @@ void TStart::LadeSprachDatei()
     m_mainMenu->setHideAllCaptions(
         file.startText(m_mainMenu->NbAlleNotizenAusblenden->objectName(), MainMenu::AlleAusblendenCaption),
         MainMenu::AusgeblendeteZeigenCaption);
+}
+
+bool TStart::claimDataFolder()
+{
+    // Another program on this folder (another login, another computer sharing it) would
+    // write over its notes, and it over ours: the second one ends before it writes anything.
+    m_folderLock = std::make_unique<DataFolderLock>(m_folder.dataFolder);
+    if (m_folderLock->lock() != DataFolderLock::Result::HeldElsewhere)
+        return true;
+    {
+        const NoteContext::DialogScope open(m_noteContext);
+        plainMessage(this, QMessageBox::Warning, kProgramTitle,
+            m_folderLock->heldMessage()
+                + QStringLiteral("\n\nDamit keine Notizen überschrieben werden, wird Merkflitzer jetzt "
+                                 "beendet, ohne etwas zu verändern."));
+    }
+    m_exiting = true;
+    m_closeQueryDone = true;
+    return false;
 }
 
 bool TStart::migrateOldData()

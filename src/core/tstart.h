@@ -21,6 +21,7 @@
 
 #include <memory>
 
+class DataFolderLock;
 class GlobalHotkey;
 class MainMenu;
 class QLabel;
@@ -160,6 +161,7 @@ private:
     // A write of a data file failed: the user is told once, with the reason, in the tray.
     void reportWriteFailure(const QString &path, const QString &reason);
     void reportKeptLeftovers(const QStringList &kept);
+    bool claimDataFolder();
     void NetzNotizTimerTimer();
     void announceReceived(TNotiz *note, const QString &sender, const QString &title);
     void showNextAnnouncement();
@@ -185,6 +187,8 @@ private:
     MainMenu *m_mainMenu = nullptr;
     TrayIcon *m_tray = nullptr;
     std::unique_ptr<GlobalHotkey> m_hotkey;
+    // Held from the start to the last write: no other program works on this data folder.
+    std::unique_ptr<DataFolderLock> m_folderLock;
     std::unique_ptr<TrashAndOverview> m_trashAndOverview;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
 

@@ -855,6 +855,9 @@ void TNotiz::RTFDateiImportieren()
 
 void TNotiz::AllesfettFormatierenActionExecute()
 {
+    // The headline format would change a body that must stay as its file holds it.
+    if (refusePartialBody(QStringLiteral("Notiz formatieren")))
+        return;
     QTextCursor cursor(Memo->document());
     cursor.select(QTextCursor::Document);
     QTextCharFormat headline;
