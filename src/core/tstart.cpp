@@ -218,6 +218,9 @@ void TStart::startUp()
                            "Merkflitzer startet ohne Notizen und verändert die Datei nicht, "
                            "damit nichts verloren geht.")
                 .arg(QDir::toNativeSeparators(m_store.image().path())));
+        // A logout or a termination signal while the warning waited ends the start here.
+        if (m_exiting)
+            return;
     }
     buildTrashAndOverview();
 

@@ -1,5 +1,6 @@
 #include "store/datafolderlock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -77,15 +78,17 @@ void DataFolderLock::refresh()
 
 QString DataFolderLock::heldMessage() const
 {
-    const QString program = m_holder.program.isEmpty() ? QStringLiteral("Merkflitzer") : m_holder.program;
+    const QString program = m_holder.program.isEmpty() || m_holder.program == QLatin1String("merkos")
+        ? QStringLiteral("Merkflitzer")
+        : m_holder.program;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(m_path).path());
     if (m_holder.thisComputer) {
-        return QStringLiteral("Der Datenordner wird bereits von %1 (Prozess %2) auf diesem Computer verwendet.")
-            .arg(program)
+        return QStringLiteral("Der Datenordner %1 wird bereits von %2 (Prozess %3) auf diesem Computer verwendet.")
+            .arg(folder, program)
             .arg(m_holder.pid);
     }
-    const QString host = m_holder.host.isEmpty() ? QStringLiteral("einem anderen Computer") : m_holder.host;
-    QString text = QStringLiteral("Der Datenordner wird bereits von %1 auf dem Computer \"%2\" verwendet.")
-                       .arg(program, host);
+    QString text = QStringLiteral("Der Datenordner %1 wird bereits von %2 auf dem Computer \"%3\" verwendet.")
+                       .arg(folder, program, m_holder.host.isEmpty() ? QStringLiteral("?") : m_holder.host);
     if (m_holder.stamp.isValid()) {
         text += QStringLiteral(" Falls das Programm dort nicht mehr läuft, gibt Merkflitzer den Ordner %1 Minuten "
                                "nach dem letzten Lebenszeichen (%2) frei.")

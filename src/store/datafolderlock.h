@@ -55,8 +55,8 @@ public:
     // A German sentence for the user naming the holder and when the lock will count as stale.
     QString heldMessage() const;
 
-    // Whether the lock file at path counts as stale at now by the rules above (for tests and
-    // for lock()).
+    // Whether a lock of another computer (or of unreadable content) stamped at stamp counts as
+    // stale at now.
     static bool isStaleForeignLock(const QDateTime &stamp, const QDateTime &now);
 
 private:

@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -45,6 +49,12 @@ private Q_SLOTS:
         MerkosProcess first;
         QVERIFY(first.start());
         QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Erste$|^Notiz$"), 1).size(), 1);
+        // Once its start window has gone, the first program is held still, so that every change
+        // of the folder from here on would be the second one's.
+        QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("Merkflitzer NG")).isEmpty(), 10000);
+        QThread::msleep(500);
+        QCOMPARE(::kill(pid_t(first.process().processId()), SIGSTOP), 0);
+        const auto resume = qScopeGuard([&first] { ::kill(pid_t(first.process().processId()), SIGCONT); });
         const QMap<QString, QByteArray> before = snapshot(data);
 
         // Another desktop login of the same user: its own runtime folder, the same data folder.
@@ -60,7 +70,9 @@ private Q_SLOTS:
         MerkosProcess::focus(box[0]);
         MerkosProcess::key(QStringLiteral("Return"));
         QVERIFY(second.process().waitForFinished(10000));
+        QCOMPARE(second.process().exitCode(), 0);
         QCOMPARE(snapshot(data), before);
+        ::kill(pid_t(first.process().processId()), SIGCONT);
         QCOMPARE(first.process().state(), QProcess::Running);
         QCOMPARE(first.terminate(), 0);
     }
