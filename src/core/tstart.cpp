@@ -758,7 +758,10 @@ void TStart::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    QCoreApplication::quit();
+    // exit(), not quit(): quit() does nothing before the message loop runs, and the end may come
+    // while the start still waits in a dialog (a termination signal at the start-up warning).
+    // exit() also ends the loops of open dialogs.
+    QCoreApplication::exit(0);
 }
 
 bool TStart::noteTextsWritten()

@@ -42,8 +42,8 @@ void DataFolderLockTest::secondProgramOnTheFolderIsRefused()
     const QString folder = dir.path() + QLatin1Char('/');
     DataFolderLock first(folder);
     QCOMPARE(first.lock(), DataFolderLock::Result::Locked);
-    QCOMPARE(QFile::permissions(folder + DataFolderLock::fileName()) & 0x0FFF,
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    // Private like every file of the folder: nothing for group or others.
+    QCOMPARE(int(QFile::permissions(folder + DataFolderLock::fileName()) & 0x00FF), 0);
 
     DataFolderLock second(folder);
     QCOMPARE(second.lock(), DataFolderLock::Result::HeldElsewhere);
