@@ -209,7 +209,9 @@ Result useExisting(RegistryKey &key, const QString &target)
     // The data of another running program: the next start would find it taken.
     DataFolderLock targetLock(registeredText(target));
     if (targetLock.lock() == DataFolderLock::Result::HeldElsewhere)
-        return { false, targetLock.heldMessage() + QStringLiteral(" Merkflitzer arbeitet weiter mit den bisherigen Daten.") };
+        return { false,
+            targetLock.heldMessage()
+                + QStringLiteral(" Merkflitzer arbeitet weiter mit den bisherigen Daten.") };
     targetLock.unlock();
     if (!key.create() || !key.setValue(FolderValue, registeredText(target)))
         return { false,

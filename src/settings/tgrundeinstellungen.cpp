@@ -467,22 +467,26 @@ void Tgrundeinstellungen::BtAendernClick()
         if (problem == TargetProblem::None)
             break;
         if (problem == TargetProblem::ProgramFolder) {
-            if (showMessage(QMessageBox::Critical, QStringLiteral("Fehler! Daten können nicht im Programmverzeichnis abgelegt werden. Bitte "
+            if (showMessage(QMessageBox::Critical,
+                    QStringLiteral("Fehler! Daten können nicht im Programmverzeichnis abgelegt werden. Bitte "
                                    "wählen Sie einen anderen Ordner!"),
                     QMessageBox::Retry | QMessageBox::Cancel)
                 == QMessageBox::Retry)
                 continue;
             return;
         }
-        showMessage(QMessageBox::Critical, problem == TargetProblem::InsideCarriedFolder
+        showMessage(QMessageBox::Critical,
+            problem == TargetProblem::InsideCarriedFolder
                 ? QStringLiteral("Der neue Speicherpfad darf nicht in den Ordnern \"Papierkorb\", \"Backup\" "
                                  "oder \"LiveUpdate\" des bisherigen Speicherpfads liegen.")
-                : QStringLiteral("Der bisherige Speicherpfad und der neue Speicherpfad dürfen nicht identisch sein."));
+                : QStringLiteral(
+                    "Der bisherige Speicherpfad und der neue Speicherpfad dürfen nicht identisch sein."));
         return;
     }
     const QString shown = QDir::toNativeSeparators(registeredText(target));
     const auto ask = [this](const QString &question) {
-        return showMessage(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return showMessage(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
     };
 
     if (holdsData(target)) {
@@ -507,8 +511,10 @@ void Tgrundeinstellungen::BtAendernClick()
             + QStringLiteral("\nverschoben. Wollen Sie fortfahren?")))
         return;
     if (m_context.saveEverything && !m_context.saveEverything()) {
-        showMessage(QMessageBox::Critical, QStringLiteral("Die Notizen konnten vor dem Verschieben nicht gespeichert werden. Es wurde nichts "
-                           "verschoben."));
+        showMessage(QMessageBox::Critical,
+            QStringLiteral(
+                "Die Notizen konnten vor dem Verschieben nicht gespeichert werden. Es wurde nichts "
+                "verschoben."));
         return;
     }
     const Result result = DataFolderRelocation::move(m_context.dataFolder, target, *m_context.folderKey);

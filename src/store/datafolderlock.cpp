@@ -83,17 +83,20 @@ QString DataFolderLock::heldMessage() const
         : m_holder.program;
     const QString folder = QDir::toNativeSeparators(QFileInfo(m_path).path());
     if (m_holder.thisComputer) {
-        return QStringLiteral("Der Datenordner %1 wird bereits von %2 (Prozess %3) auf diesem Computer verwendet.")
+        return QStringLiteral(
+            "Der Datenordner %1 wird bereits von %2 (Prozess %3) auf diesem Computer verwendet.")
             .arg(folder, program)
             .arg(m_holder.pid);
     }
     QString text = QStringLiteral("Der Datenordner %1 wird bereits von %2 auf dem Computer \"%3\" verwendet.")
                        .arg(folder, program, m_holder.host.isEmpty() ? QStringLiteral("?") : m_holder.host);
     if (m_holder.stamp.isValid()) {
-        text += QStringLiteral(" Falls das Programm dort nicht mehr läuft, gibt Merkflitzer den Ordner %1 Minuten "
-                               "nach dem letzten Lebenszeichen (%2) frei.")
+        text += QStringLiteral(
+            " Falls das Programm dort nicht mehr läuft, gibt Merkflitzer den Ordner %1 Minuten "
+            "nach dem letzten Lebenszeichen (%2) frei.")
                     .arg(StaleAfterMs / 60000)
-                    .arg(QLocale(QLocale::German).toString(m_holder.stamp.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm")));
+                    .arg(QLocale(QLocale::German)
+                             .toString(m_holder.stamp.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm")));
     }
     return text;
 }

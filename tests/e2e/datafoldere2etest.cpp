@@ -3,8 +3,8 @@
 
 #include <QDir>
 #include <QMap>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -39,7 +39,8 @@ private Q_SLOTS:
         const QString data = MerkosProcess::dataFolder();
         QDir(data).removeRecursively();
         QVERIFY(TestSupport::writeFile(data + QStringLiteral("merki.ini"),
-            TestSupport::crlf("[Grundeinstellungen]\nAutostart=0\n\n[Notiz1]\nlbNotizTitel_Caption=Erste\n\n")));
+            TestSupport::crlf(
+                "[Grundeinstellungen]\nAutostart=0\n\n[Notiz1]\nlbNotizTitel_Caption=Erste\n\n")));
         QVERIFY(TestSupport::writeFile(data + QStringLiteral("Notiz1.rtf"), "{\\rtf1 Eins\\par}"));
     }
 
@@ -66,7 +67,8 @@ private Q_SLOTS:
         QVERIFY(second.start());
         const QStringList box = MerkosProcess::waitForWindows(QStringLiteral("Merkflitzer NG"), 1);
         QCOMPARE(box.size(), 1);
-        QVERIFY(MerkosProcess::xdotool({ QStringLiteral("getwindowname"), box[0] }).contains(QStringLiteral("Merkflitzer")));
+        QVERIFY(MerkosProcess::xdotool({ QStringLiteral("getwindowname"), box[0] })
+                    .contains(QStringLiteral("Merkflitzer")));
         MerkosProcess::focus(box[0]);
         MerkosProcess::key(QStringLiteral("Return"));
         QVERIFY(second.process().waitForFinished(10000));
@@ -87,7 +89,8 @@ private Q_SLOTS:
         QVERIFY(merkos.start());
         QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("Merkflitzer NG"), 1).size(), 1);
         QCOMPARE(merkos.terminate(), 0);
-        QCOMPARE(TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")), QByteArray("{\\rtf1 Eins\\par}"));
+        QCOMPARE(
+            TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")), QByteArray("{\\rtf1 Eins\\par}"));
     }
 };
 

@@ -1,6 +1,6 @@
 #include "settings/datafolderrelocation.h"
-#include "store/datafolderlock.h"
 #include "settings/portablemode.h"
+#include "store/datafolderlock.h"
 #include "store/registrykey.h"
 #include "testsupport.h"
 
@@ -246,7 +246,8 @@ void DataFolderRelocationTest::moveLeavesSpecialFiles()
 
 void DataFolderRelocationTest::failedMoveDeletesNothing_data()
 {
-    QTest::addColumn<int>("obstacle"); // -1: none, -2: another program holds the target, else an Obstacle::Kind
+    QTest::addColumn<int>(
+        "obstacle"); // -1: none, -2: another program holds the target, else an Obstacle::Kind
     QTest::addColumn<bool>("registryRefuses");
     QTest::newRow("read-only target") << int(Obstacle::Kind::ReadOnly) << false;
     QTest::newRow("full target") << int(Obstacle::Kind::Full) << false;

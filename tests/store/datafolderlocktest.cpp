@@ -91,7 +91,8 @@ void DataFolderLockTest::leftLocks()
     QVERIFY(TestSupport::writeFile(path, content));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    QVERIFY(file.setFileTime(
+        QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
     file.close();
 
     DataFolderLock lock(folder);
