@@ -246,8 +246,8 @@ void DataFolderRelocationTest::moveLeavesSpecialFiles()
 
 void DataFolderRelocationTest::failedMoveDeletesNothing_data()
 {
-    QTest::addColumn<int>(
-        "obstacle"); // -1: none, -2: another program holds the target, else an Obstacle::Kind
+    // -1: none, -2: another program holds the target, else an Obstacle::Kind
+    QTest::addColumn<int>("obstacle");
     QTest::addColumn<bool>("registryRefuses");
     QTest::newRow("read-only target") << int(Obstacle::Kind::ReadOnly) << false;
     QTest::newRow("full target") << int(Obstacle::Kind::Full) << false;
