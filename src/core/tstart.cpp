@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -763,10 +764,23 @@ void TStart::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    // exit(), not quit(): quit() does nothing before the message loop runs, and the end may come
-    // while the start still waits in a dialog (a termination signal at the start-up warning).
-    // exit() also ends the loops of open dialogs.
-    QCoreApplication::exit(0);
+    QCoreApplication::quit();
+    // quit() does nothing before the message loop runs, and the end may come while the start
+    // still waits in a dialog (a termination signal at the start-up warning): open dialogs end
+    // here, and the start stops when their loops return.
+    endOpenDialogs();
+}
+
+void TStart::endOpenDialogs()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    while (auto *dialog = qobject_cast<QDialog *>(modal)) {
+        dialog->reject();
+        QWidget *next = QApplication::activeModalWidget();
+        if (next == modal)
+            break;
+        modal = next;
+    }
 }
 
 bool TStart::noteTextsWritten()

@@ -165,6 +165,7 @@ private:
     void reportWriteFailure(const QString &path, const QString &reason);
     void reportKeptLeftovers(const QStringList &kept);
     bool claimDataFolder();
+    void endOpenDialogs();
     void NetzNotizTimerTimer();
     void announceReceived(TNotiz *note, const QString &sender, const QString &title);
     void showNextAnnouncement();
