@@ -256,12 +256,13 @@ private Q_SLOTS:
         QVERIFY(b.startDisplay());
         QVERIFY(a.startMerkos());
         QVERIFY(b.startMerkos());
+        // Each has started once its notes are shown and its start window has gone.
         a.use();
         const QStringList aNotes = MerkosProcess::waitForWindows(kNoteWindows, 1, 20000);
         QCOMPARE(aNotes.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG$")).isEmpty(), 15000);
         b.use();
         QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2, 20000).size(), 2);
-        // Started once the start window has gone and the tray icon is on.
         QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG$")).isEmpty(), 15000);
         QThread::msleep(500);
 
