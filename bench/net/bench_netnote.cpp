@@ -46,7 +46,8 @@ NetworkNote pictureNote()
     NetworkNote note;
     note.sender = QStringLiteral("bench");
     note.title = QStringLiteral("Bild");
-    note.rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n\\f0\\fs20 {\\pict\\pngblip\\picw418\\pich418\r\n";
+    note.rtf
+        = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n\\f0\\fs20 {\\pict\\pngblip\\picw418\\pich418\r\n";
     for (qsizetype at = 0; at < hex.size(); at += 128)
         note.rtf.append(hex.mid(at, 128)).append("\r\n");
     note.rtf.append("}\\par\r\n}\r\n");
@@ -61,7 +62,8 @@ double median(std::vector<double> values)
 
 qint64 steadyNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -33,8 +33,8 @@ quint16 freePort()
 QByteArray properNote(const QByteArray &title)
 {
     const QList<QByteArray> lines { "merkflitzer netzwerk notiz V2.2", "anna", title, "8454143", "9",
-        "transparent", "33023", "65535", "100", "120", "300", "250", "0", "0", "0", "Minuten", "1", "0", "1", "",
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}", "\\f0\\fs20 Hallo\\par", "}",
+        "transparent", "33023", "65535", "100", "120", "300", "250", "0", "0", "0", "Minuten", "1", "0", "1",
+        "", "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}", "\\f0\\fs20 Hallo\\par", "}",
         "end of merkflitzer netzwerk notiz" };
     QByteArray stream;
     for (const QByteArray &line : lines)
@@ -167,8 +167,8 @@ private:
     {
         static const QByteArray chunk(1 << 20, 'x');
         const qsizetype limit = (qsizetype(64) << 20) + chunk.size();
-        while (m_socket.state() == QAbstractSocket::ConnectedState && m_socket.bytesToWrite() < 4 * chunk.size()
-            && m_sent < limit) {
+        while (m_socket.state() == QAbstractSocket::ConnectedState
+            && m_socket.bytesToWrite() < 4 * chunk.size() && m_sent < limit) {
             m_socket.write(chunk);
             m_sent += chunk.size();
         }

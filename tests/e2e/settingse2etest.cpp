@@ -20,8 +20,9 @@ QString pixel(const QString &window, int x, int y)
 {
     QProcess import;
     import.start(QStringLiteral("import"),
-        { QStringLiteral("-window"), window, QStringLiteral("-crop"), QStringLiteral("1x1+%1+%2").arg(x).arg(y),
-            QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("txt:-") });
+        { QStringLiteral("-window"), window, QStringLiteral("-crop"),
+            QStringLiteral("1x1+%1+%2").arg(x).arg(y), QStringLiteral("-depth"), QStringLiteral("8"),
+            QStringLiteral("txt:-") });
     import.waitForFinished(10000);
     // A header line, then "0,0: (0,255,0)  #00FF00  lime".
     const QString text = QString::fromLatin1(import.readAllStandardOutput()).section(QLatin1Char('\n'), 1);

@@ -42,8 +42,7 @@ public:
     Host(const QString &name, const QString &address)
         : m_namespace(QStringLiteral("merkos-%1-%2").arg(getpid()).arg(name))
         , m_address(address)
-    {
-    }
+    { }
 
     ~Host()
     {
@@ -69,11 +68,17 @@ public:
     {
         const QStringList in { QStringLiteral("-n"), m_namespace };
         return ip(in
-                   + QStringList { QStringLiteral("addr"), QStringLiteral("add"), m_address + QStringLiteral("/24"),
-                       QStringLiteral("dev"), QStringLiteral("veth0") })
+                   + QStringList { QStringLiteral("addr"), QStringLiteral("add"),
+                       m_address + QStringLiteral("/24"), QStringLiteral("dev"), QStringLiteral("veth0") })
             == 0
-            && ip(in + QStringList { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("veth0"), QStringLiteral("up") }) == 0
-            && ip(in + QStringList { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up") }) == 0;
+            && ip(in
+                   + QStringList { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("veth0"),
+                       QStringLiteral("up") })
+            == 0
+            && ip(in
+                   + QStringList { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+                       QStringLiteral("up") })
+            == 0;
     }
 
     // Makes this host's display the one xdotool and the harness talk to.
@@ -84,7 +89,8 @@ public:
         const QString displayFile = m_home.path() + QStringLiteral("/display");
         m_xvfb.start(QStringLiteral("sh"),
             { QStringLiteral("-c"),
-                QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>'%1' 2>/dev/null")
+                QStringLiteral(
+                    "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>'%1' 2>/dev/null")
                     .arg(displayFile) });
         QElapsedTimer clock;
         clock.start();
@@ -99,10 +105,11 @@ public:
             QThread::msleep(50);
         m_trayer.setProcessEnvironment(environment());
         m_trayer.start(QStringLiteral("trayer"),
-            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-                QStringLiteral("24") });
-        while (MerkosProcess::xdotool({ QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^trayer$") })
+            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                QStringLiteral("--height"), QStringLiteral("24") });
+        while (MerkosProcess::xdotool(
+                   { QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^trayer$") })
                    .isEmpty()
             && clock.elapsed() < 10000)
             QThread::msleep(50);
@@ -115,7 +122,8 @@ public:
         m_merkos.setProcessEnvironment(environment());
         m_merkos.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_merkos.start(QStringLiteral("ip"),
-            { QStringLiteral("netns"), QStringLiteral("exec"), m_namespace, QStringLiteral(MERKOS_BIN_DIR "/merkos") });
+            { QStringLiteral("netns"), QStringLiteral("exec"), m_namespace,
+                QStringLiteral(MERKOS_BIN_DIR "/merkos") });
         return m_merkos.waitForStarted(10000);
     }
 
@@ -133,7 +141,8 @@ private:
         env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
         QDir().mkpath(home + QStringLiteral("/run"));
-        QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(home + QStringLiteral("/run"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(QStringLiteral("DISPLAY"), m_display);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         return env;
@@ -217,7 +226,9 @@ private Q_SLOTS:
         if (geteuid() != 0)
             QSKIP("two network namespaces need root");
         if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()
-            && QStandardPaths::findExecutable(QStringLiteral("ip"), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") }).isEmpty())
+            && QStandardPaths::findExecutable(
+                QStringLiteral("ip"), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") })
+                   .isEmpty())
             QSKIP("iproute2 is not installed");
 
         // Only the test's own namespaces are addressed, with documentation addresses.
@@ -226,8 +237,9 @@ private Q_SLOTS:
         if (!a.makeNamespace() || !b.makeNamespace())
             QSKIP("network namespaces are not allowed here");
         QCOMPARE(ip({ QStringLiteral("-n"), a.netns(), QStringLiteral("link"), QStringLiteral("add"),
-                     QStringLiteral("veth0"), QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"),
-                     QStringLiteral("name"), QStringLiteral("veth0"), QStringLiteral("netns"), b.netns() }),
+                     QStringLiteral("veth0"), QStringLiteral("type"), QStringLiteral("veth"),
+                     QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("veth0"),
+                     QStringLiteral("netns"), b.netns() }),
             0);
         QVERIFY(a.configureNetwork());
         QVERIFY(b.configureNetwork());
@@ -296,13 +308,15 @@ private Q_SLOTS:
             }
             // Success is told once every byte is written and the connection closed.
             const QString told = focusWindow(QStringLiteral("^Information$"));
-            QVERIFY2(!told.isEmpty(), qPrintable(send.recipient + QStringLiteral(": ") + visibleWindowNames()));
+            QVERIFY2(
+                !told.isEmpty(), qPrintable(send.recipient + QStringLiteral(": ") + visibleWindowNames()));
             MerkosProcess::key(QStringLiteral("Return"));
 
             b.use();
             const QByteArray section = "[Notiz" + QByteArray::number(send.expectedNumber) + "]\r\n";
             QTRY_VERIFY_WITH_TIMEOUT(b.ini().contains(section), 15000);
-            QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, send.expectedNumber == 2 ? 3 : 4, 15000).size(),
+            QCOMPARE(
+                MerkosProcess::waitForWindows(kNoteWindows, send.expectedNumber == 2 ? 3 : 4, 15000).size(),
                 send.expectedNumber == 2 ? 3 : 4);
             const QByteArray ini = b.ini();
             const QByteArray record = ini.mid(ini.indexOf(section));
@@ -310,7 +324,8 @@ private Q_SLOTS:
             QVERIFY2(own.contains("lbNotizTitel_Caption=" + kTitle + "\r\n"), own.constData());
             QVERIFY2(own.contains("JvAlarms1_Active=TRUE\r\n"), own.constData());
             QVERIFY2(own.contains("LbAlarmZeitAnzeige_Visible=TRUE\r\n"), own.constData());
-            const QByteArray alarms = "[Notiz" + QByteArray::number(send.expectedNumber) + ".JvAlarms1_Alarms]\r\n";
+            const QByteArray alarms
+                = "[Notiz" + QByteArray::number(send.expectedNumber) + ".JvAlarms1_Alarms]\r\n";
             QVERIFY(ini.contains(alarms));
             const QByteArray alarmItem = ini.mid(ini.indexOf(alarms), 300);
             QVERIFY2(alarmItem.contains("Item0_Kind=tkEachDay\r\n"), alarmItem.constData());
