@@ -170,3 +170,22 @@ void writeRescheduledAlarm(IniImage &image, const QString &noteSection, double t
             alarmLabelText(dateTimeFromWallMs(*ms), locale));
     }
 }
+
+OwnAlarmSound readOwnAlarmSound(const IniImage &image, const QString &noteSection)
+{
+    OwnAlarmSound sound;
+    sound.on = image.intValue(noteSection, QStringLiteral("EigenerAlarmSound"), 0) != 0;
+    sound.path = image.value(noteSection, QStringLiteral("EigenerAlarmSoundPfad"));
+    return sound;
+}
+
+void writeOwnAlarmSound(IniImage &image, const QString &noteSection, const OwnAlarmSound &sound)
+{
+    image.setInt(noteSection, QStringLiteral("EigenerAlarmSound"), sound.on ? 1 : 0);
+    image.setValue(noteSection, QStringLiteral("EigenerAlarmSoundPfad"), sound.path);
+}
+
+void writeAlarmLabelCaption(IniImage &image, const QString &noteSection, const QString &caption)
+{
+    image.setValue(noteSection, QStringLiteral("LbAlarmZeitAnzeige_Caption"), caption);
+}

@@ -64,3 +64,15 @@ void writeAlarmEnded(IniImage &image, const QString &noteSection);
 // A hidden note's alarm moved on: Item0_Time and the alarm label text LbAlarmZeitAnzeige_Caption.
 void writeRescheduledAlarm(
     IniImage &image, const QString &noteSection, double time, const QLocale &locale = QLocale());
+
+// The note's own alarm sound: EigenerAlarmSound ("1"/"0", a number read as on unless 0) and
+// EigenerAlarmSoundPfad in the note's section.
+struct OwnAlarmSound
+{
+    bool on = false;
+    QString path;
+};
+OwnAlarmSound readOwnAlarmSound(const IniImage &image, const QString &noteSection);
+void writeOwnAlarmSound(IniImage &image, const QString &noteSection, const OwnAlarmSound &sound);
+// The alarm label's text (LbAlarmZeitAnzeige_Caption), which the restore from the trash reads.
+void writeAlarmLabelCaption(IniImage &image, const QString &noteSection, const QString &caption);

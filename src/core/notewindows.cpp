@@ -1,5 +1,6 @@
 #include "core/notewindows.h"
 
+#include "core/alarmsetting.h"
 #include "net/receivednote.h"
 #include "note/notecontext.h"
 #include "note/tnotiz.h"
@@ -37,6 +38,7 @@ TNotiz *NoteWindows::create(int number)
     connect(note, &TNotiz::sendWanted, this, [this, note] { Q_EMIT sendWanted(note); });
     connect(note, &TNotiz::deleteWanted, this, [this, note] { Q_EMIT deleteWanted(note); });
     connect(note, &TNotiz::overviewWanted, this, &NoteWindows::overviewWanted);
+    connect(note, &TNotiz::alarmWanted, this, [this, note] { AlarmEinstellen(note); });
     return note;
 }
 
@@ -199,4 +201,25 @@ void NoteWindows::destroyAll()
         delete note;
     m_windows.clear();
     m_hiddenByCommand.clear();
+}
+
+void NoteWindows::AlarmEinstellen(TNotiz *note)
+{
+    NoteStore &store = m_context.store();
+    // The dialog has no parent: the note may go while it is open (an exit, a delete from the
+    // overview), and then nothing is saved.
+    QPointer<TNotiz> guard(note);
+    TAlarmdialog dialog(readNoteAlarm(store, *note));
+    connect(&dialog, &TAlarmdialog::helpRequested, this, &NoteWindows::helpWanted);
+    connect(&dialog, &TAlarmdialog::soundPreviewRequested, this, &NoteWindows::soundPreviewRequested);
+    int result = QDialog::Rejected;
+    {
+        const NoteContext::DialogScope open(m_context);
+        result = dialog.exec();
+    }
+    if (!guard || guard->isDeleted() || result != QDialog::Accepted || !dialog.saved())
+        return;
+    applyNoteAlarm(store, *note, dialog.setting());
+    Q_EMIT noteStateChanged(note);
+    Q_EMIT alarmChanged(note->number());
 }

@@ -55,6 +55,8 @@ public:
     void applySettings();
     // Closes every window before the main form goes; each saves its record on the way.
     void destroyAll();
+    // "Erinnerung..." of a note: the alarm dialog, and what it saved goes into the note's record.
+    void AlarmEinstellen(TNotiz *note);
 
 Q_SIGNALS:
     void newNoteWanted();
@@ -65,8 +67,13 @@ Q_SIGNALS:
     void sendWanted(TNotiz *note);
     void deleteWanted(TNotiz *note);
     void overviewWanted();
+    // The alarm dialog's "Abspielen": the sound file should be played.
+    void soundPreviewRequested(const QString &path);
     // A hidden note got a window again: its pending hidden alarms are the window's now.
     void hiddenNoteShown(int number);
+    // The alarm of a note was set, changed or switched off and saved into its record: the
+    // alarms of the program take it up from there.
+    void alarmChanged(int number);
 
 private:
     // The smallest window a received note is given.

@@ -1,5 +1,7 @@
 #include "core/tstart.h"
 
+#include "alarms/quickreminders.h"
+#include "alarms/tjvalarms.h"
 #include "backup/startupbackup.h"
 #include "core/mainmenu.h"
 #include "core/migration.h"
@@ -95,6 +97,8 @@ TStart::TStart(const StartOptions &options, QWidget *parent)
     connect(&m_windows, &NoteWindows::helpWanted, this, &TStart::showHelp);
     connect(&m_windows, &NoteWindows::sendWanted, this, &TStart::NotizImNetzwerkVersenden);
     connect(&m_windows, &NoteWindows::settingsWanted, this, &TStart::ZeigeGrundeinstellungen);
+    // The alarm dialog's "Abspielen" (NoteWindows::soundPreviewRequested) is played by the sound
+    // player of the alarms, which is connected where the alarm runtime is made.
     connect(m_hotkey.get(), &GlobalHotkey::activated, this, &TStart::HotKeyAufgerufen);
     // Told after the command that wrote has finished, never in the middle of it.
     connect(&m_store, &NoteStore::writeFailed, this, &TStart::reportWriteFailure, Qt::QueuedConnection);
@@ -220,7 +224,8 @@ void TStart::startUp()
 
     // 4. PinOnDesktop re-parents the program under the Windows desktop window; an X11
     //    desktop has no such window, so the setting is read by nobody here.
-    // 5. Quick reminders ("spezialfunktionen.dat") come with their own feature.
+    // 5. Quick reminders, when "spezialfunktionen.dat" lies in the program folder.
+    startQuickReminders();
 
     // 6. No note number is in use before the notes are loaded.
     m_store.clearUsedNumbers();
@@ -1036,4 +1041,18 @@ void TStart::reportKeptLeftovers(const QStringList &kept)
             .arg(QDir::toNativeSeparators(m_folder.dataFolder + QStringLiteral("Backup")),
                 QFileInfo(kept.constFirst()).fileName()),
         QSystemTrayIcon::Information);
+}
+
+void TStart::startQuickReminders()
+{
+    if (m_quickReminders || !QFileInfo::exists(m_folder.programFolder + QStringLiteral("spezialfunktionen.dat")))
+        return;
+    m_quickReminders = std::make_unique<QuickReminders>(
+        m_folder.dataFolder + QuickAlarms::FileName, AlarmClock::system());
+    connect(m_quickReminders.get(), &QuickReminders::dialogOpened, this, [this] { m_noteContext.dialogOpened(); });
+    connect(m_quickReminders.get(), &QuickReminders::dialogClosed, this, [this] { m_noteContext.dialogClosed(); });
+    connect(m_mainMenu->MnQuickErinnerungErstellen, &QAction::triggered, m_quickReminders.get(),
+        &QuickReminders::MnQuickErinnerungErstellenClick);
+    m_mainMenu->MnQuickErinnerungErstellen->setEnabled(true);
+    m_quickReminders->LoadQuickAlarms();
 }

@@ -27,6 +27,7 @@ class QLabel;
 class QMessageBox;
 class QProgressBar;
 class QTimer;
+class QuickReminders;
 class TdoppelterStartInfoFenster;
 class Tgrundeinstellungen;
 class TNotiz;
@@ -113,6 +114,8 @@ public:
     void NotizImNetzwerkVersenden(TNotiz *note);
     TRueckfrageDialog &RueckfrageDialog() { return *m_rueckfrage; }
     MainMenu *mainMenu() const { return m_mainMenu; }
+    // The quick reminders; nullptr unless "spezialfunktionen.dat" switches them on.
+    QuickReminders *quickReminders() const { return m_quickReminders.get(); }
     TrayIcon *trayIcon() const { return m_tray; }
     // Waits while window messages go on being processed.
     static void VrmSleep(int milliseconds);
@@ -168,6 +171,7 @@ private:
     void trayMessage(const QString &title, const QString &text, int icon, int milliseconds = 10000);
     void saveSettings(const Settings &edited, bool usbMode, bool restart);
     void savePrintSettings(const Settings &edited);
+    void startQuickReminders();
 
     StartOptions m_options;
     DataFolder m_folder;
@@ -187,6 +191,7 @@ private:
     std::unique_ptr<GlobalHotkey> m_hotkey;
     std::unique_ptr<TrashAndOverview> m_trashAndOverview;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
+    std::unique_ptr<QuickReminders> m_quickReminders;
 
     // Network notes: the listener, the build step 200 ms after a note has arrived, and the
     // announcement boxes, one open at a time.

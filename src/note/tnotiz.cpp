@@ -771,12 +771,52 @@ NoteRecordState TNotiz::currentRecordState() const
 
 QString TNotiz::alarmDisplayText() const
 {
-    return LbAlarmZeitAnzeige->text();
+    return LbAlarmZeitAnzeige ? LbAlarmZeitAnzeige->text() : QString();
+}
+
+void TNotiz::setAlarmState(bool active, const QString &label)
+{
+    StoredProperties &p = m_record.properties;
+    p.jvAlarms1Active = active;
+    p.mnErinnerungChecked = active;
+    p.mnErinnerung2Checked = active;
+    p.alarmLabelVisible = active;
+    setChecked(Action::MnErinnerung, active);
+    setChecked(Action::MnErinnerung2, active);
+    if (active) {
+        setAlarmLabel(label);
+        alarmLabel()->show();
+    } else if (LbAlarmZeitAnzeige) {
+        LbAlarmZeitAnzeige->hide();
+    }
+    layoutComponents();
+}
+
+void TNotiz::setAlarmLabel(const QString &label)
+{
+    alarmLabel()->setText(label);
 }
 
 void TNotiz::saveRecord()
 {
     saveNoteRecord(m_context.store().image(), sectionName(), currentRecordState(), screenInfo());
+}
+
+void TNotiz::setAlarmOptions(bool noOldAlarms, quint8 weekdays, bool writeWeekdays)
+{
+    m_record.properties.noOldAlarms = noOldAlarms;
+    m_record.weekdays = weekdays;
+    m_record.writeWeekdays = writeWeekdays;
+}
+
+void TNotiz::refreshAlarmLabel()
+{
+    const NoteStore &store = m_context.store();
+    if (!m_record.properties.jvAlarms1Active || !store.hasAlarmItem(m_number, 0))
+        return;
+    const QDateTime time = dateTimeFromDayCount(store.alarmItem(m_number, 0).time);
+    if (time.isValid())
+        alarmLabel()->setText(alarmLabelText(time));
 }
 
 void TNotiz::flushIni()
@@ -883,10 +923,13 @@ void TNotiz::firstShow()
     applyDisplayState();
     memoSelectionChange();
     m_creating = false;
-    // Once the window has settled on the screen, its record holds where it really is.
+    // Once the window has settled on the screen, its record holds where it really is, and its
+    // alarm label the time an alarm at the start may have moved on.
     QTimer::singleShot(2000, this, [this] {
-        if (!m_hiding)
-            saveRecord();
+        if (m_hiding)
+            return;
+        refreshAlarmLabel();
+        saveRecord();
     });
 }
 

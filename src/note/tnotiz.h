@@ -144,6 +144,11 @@ public:
     QString title() const;
     // The caption of the alarm time label, as the note shows it.
     QString alarmDisplayText() const;
+    // What the note shows of its alarm, as the alarms of the program change it: on, the alarm
+    // label shows label and the alarm menu items are checked; off, both go. The stored
+    // properties (JvAlarms1_Active and the rest) follow at the next saveRecord().
+    void setAlarmState(bool active, const QString &label = {});
+    void setAlarmLabel(const QString &label);
     NoteEditor *body() const { return Memo; }
     // An action of the window; its menu or tool bar is built first if it does not exist yet.
     QAction *action(Action id);
@@ -166,6 +171,15 @@ public:
     void applyAlwaysOnTop();
     // Takes up the settings an open note shows: transparency and the title bar's buttons.
     void applySettings();
+
+    // The note has an alarm: its "Erinnerung..." items are checked.
+    bool hasAlarm() const { return m_record.properties.mnErinnerungChecked; }
+    bool noOldAlarms() const { return m_record.properties.noOldAlarms; }
+    // What the record stores with the alarm besides its state: NoOldAlarms and the weekday keys
+    // (written only with writeWeekdays, while the alarm is on). Saved at the next saveRecord().
+    void setAlarmOptions(bool noOldAlarms, quint8 weekdays, bool writeWeekdays);
+    // The label shows the time of the alarm item in the note's record (a firing may have moved it).
+    void refreshAlarmLabel();
 
     // What the title dialog changes.
     void setTitle(const QString &title);
@@ -221,6 +235,8 @@ Q_SIGNALS:
     void stateChanged();
     // "Notiz im Netzwerk versenden": the note, as last saved, should go to another computer.
     void sendWanted();
+    // "Erinnerung...": the program opens the alarm dialog for this note.
+    void alarmWanted();
     // "Notiz löschen": the program asks and moves the note to the trash.
     void deleteWanted();
     // "Notiz-Übersicht...".

@@ -259,8 +259,7 @@ void TNotiz::buildViewBar()
         &TNotiz::NeueNotizErstellen);
     addButton(bar, Action::SbTitelAendern, "insert-text", QStringLiteral("Notiz-Titel ändern"),
         &TNotiz::NotizTitelTextAendern);
-    markForLater(addButton(
-        bar, Action::SbAlarm, "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen));
+    addButton(bar, Action::SbAlarm, "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen);
     addButton(bar, Action::SbKopieren, "edit-copy",
         QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
     addButton(
@@ -283,8 +282,7 @@ void TNotiz::buildEditBar()
         &TNotiz::SchriftartAendern);
     addButton(bar, Action::SbTitelAendern2, "insert-text", QStringLiteral("Notiz-Titel ändern"),
         &TNotiz::NotizTitelTextAendern);
-    markForLater(addButton(
-        bar, Action::SbAlarm2, "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen));
+    addButton(bar, Action::SbAlarm2, "alarm", QStringLiteral("Erinnerung einstellen"), &TNotiz::AlarmEinstellen);
     addButton(bar, Action::SbKopieren2, "edit-copy",
         QStringLiteral("markierten Text in die Zwischenablage kopieren"), &TNotiz::TextKopieren);
     addButton(bar, Action::SbAusschneiden, "edit-cut",
@@ -349,6 +347,8 @@ void TNotiz::ensureMenus()
     setChecked(Action::MnButtonsSichtbar, m_record.properties.mnButtonsSichtbarChecked);
     setChecked(Action::MnButtonsSichtbar2, m_record.properties.mnButtonsSichtbar2Checked);
     setChecked(Action::MnImmerSichtbar, m_onTop);
+    setChecked(Action::MnErinnerung, m_record.properties.mnErinnerungChecked);
+    setChecked(Action::MnErinnerung2, m_record.properties.mnErinnerung2Checked);
     updateFormatChecks(Memo->isBulleted());
     enableActionsForMode();
 }
@@ -374,8 +374,9 @@ void TNotiz::buildViewMenu()
         m, Action::MnDrucken, QStringLiteral("Drucken"), Qt::CTRL | Qt::Key_P, v, &TNotiz::NotizDrucken);
     addItem(m, Action::MnNotizSenden, QStringLiteral("Notiz im Netzwerk versenden"), Qt::CTRL | Qt::ALT | Qt::Key_N,
         v, &TNotiz::NotizImNetzwerkVersenden);
-    markForLater(addItem(m, Action::MnErinnerung2, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, v,
-        &TNotiz::AlarmEinstellen));
+    addItem(m, Action::MnErinnerung2, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, v,
+        &TNotiz::AlarmEinstellen)
+        ->setCheckable(true);
     m->addSeparator();
     addItem(m, Action::MnImmerSichtbar, QStringLiteral("Immer sichtbar"), {}, v, &TNotiz::NotizImmerSichtbar)
         ->setCheckable(true);
@@ -427,8 +428,9 @@ void TNotiz::buildEditMenu()
     addItem(m, Action::MnTitelAendern, QStringLiteral("Titel ändern..."), Qt::CTRL | Qt::Key_T,
         e, &TNotiz::NotizTitelTextAendern);
     m->addSeparator();
-    markForLater(addItem(m, Action::MnErinnerung, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, e,
-        &TNotiz::AlarmEinstellen));
+    addItem(m, Action::MnErinnerung, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, e,
+        &TNotiz::AlarmEinstellen)
+        ->setCheckable(true);
     // Ctrl+L belongs to "Liste" above; this item only shows the key.
     addItem(m, Action::MnLoeschen2,
         QStringLiteral("Notiz löschen\t") + QKeySequence(Qt::CTRL | Qt::Key_L).toString(QKeySequence::NativeText), {},
@@ -556,12 +558,18 @@ void TNotiz::MnUnsichtbareNotizenClick()
     Q_EMIT overviewWanted();
 }
 
-// The alarm dialog is a window of its own that comes with a later part; its item stays disabled.
 void TNotiz::NotizImNetzwerkVersenden()
 {
     Q_EMIT sendWanted();
 }
-void TNotiz::AlarmEinstellen() { }
+
+void TNotiz::AlarmEinstellen()
+{
+    // A click toggles the checked items; they say whether the note has an alarm, nothing else.
+    setChecked(Action::MnErinnerung, m_record.properties.mnErinnerungChecked);
+    setChecked(Action::MnErinnerung2, m_record.properties.mnErinnerung2Checked);
+    Q_EMIT alarmWanted();
+}
 
 // ---- Dialogs --------------------------------------------------------------------------------
 

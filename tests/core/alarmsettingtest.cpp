@@ -1,0 +1,176 @@
+#include "alarms/talarmdialog.h"
+#include "core/notewindows.h"
+#include "note/notecontext.h"
+#include "note/tnotiz.h"
+#include "store/notestore.h"
+#include "store/settings.h"
+#include "store/valueforms.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include <functional>
+
+// "Erinnerung..." of a note: the dialog opens with the note's record and what it saves reaches
+// the record on disk, the note's label and checked items, and whoever runs the alarms.
+class AlarmSettingTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void setChangeAndSwitchOff();
+    void cancelChangesNothing();
+
+private:
+    // Runs "Erinnerung..." of the note; act works the dialog and closes it.
+    void runDialog(TNotiz *note, const std::function<void(TAlarmdialog *)> &act);
+    QByteArray ini() const { return TestSupport::readFile(m_dir->filePath(QStringLiteral("merki.ini"))); }
+
+    QTemporaryDir *m_dir = nullptr;
+    Settings m_settings;
+    NoteStore *m_store = nullptr;
+    QVector<int> m_fontSizes;
+    NoteContext *m_context = nullptr;
+    NoteWindows *m_windows = nullptr;
+};
+
+namespace {
+
+template<typename W> W *child(QObject *parent, const char *name)
+{
+    W *found = parent->findChild<W *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+} // namespace
+
+void AlarmSettingTest::init()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    m_settings = Settings();
+    m_settings.animation = 0;
+    m_store = new NoteStore(m_dir->path() + QLatin1Char('/'));
+    m_context = new NoteContext(m_settings, *m_store, m_fontSizes);
+    m_windows = new NoteWindows(*m_context);
+}
+
+void AlarmSettingTest::cleanup()
+{
+    delete m_windows;
+    delete m_context;
+    delete m_store;
+    delete m_dir;
+}
+
+void AlarmSettingTest::runDialog(TNotiz *note, const std::function<void(TAlarmdialog *)> &act)
+{
+    bool ran = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<TAlarmdialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QVERIFY(m_context->dialogOpen());
+        ran = true;
+        act(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    // The item of the mode the note is in (a new note is in edit mode).
+    note->action(note->isEditMode() ? TNotiz::Action::MnErinnerung : TNotiz::Action::MnErinnerung2)
+        ->trigger();
+    QVERIFY(ran);
+    QVERIFY(!m_context->dialogOpen());
+}
+
+void AlarmSettingTest::setChangeAndSwitchOff()
+{
+    TNotiz *note = m_windows->createNew(3, QStringLiteral("Zahnarzt"), QPoint(40, 50));
+    // A snooze of an earlier alarm is still pending.
+    m_store->image().setValue(
+        QStringLiteral("Notiz3.JvAlarms1_Alarms"), QStringLiteral("Item1_Time"), QStringLiteral("46000.5"));
+    QSignalSpy changed(m_windows, &NoteWindows::alarmChanged);
+    const QDate date = QDate::currentDate().addDays(3);
+
+    runDialog(note, [&](TAlarmdialog *dialog) {
+        QVERIFY(!child<QCheckBox>(dialog, "CbAlarmAktiv")->isChecked());
+        child<QComboBox>(dialog, "ComboBox1")->setCurrentText(QStringLiteral("täglich"));
+        child<QPushButton>(dialog, "btWerktage")->click();
+        child<QDateEdit>(dialog, "DateTimePicker1")->setDate(date);
+        child<QTimeEdit>(dialog, "DateTimePicker2")->setTime(QTime(7, 30));
+        child<QLabel>(dialog, "LbNotizTitel")->setText(QStringLiteral("Zahnarzt Dr. B"));
+        child<QPushButton>(dialog, "BtSpeichern")->click();
+    });
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.value(0).value(0).toInt(), 3);
+    const QString label = alarmLabelText(QDateTime(date, QTime(7, 30)));
+    QCOMPARE(note->alarmDisplayText(), label);
+    QVERIFY(note->findChild<QLabel *>(QStringLiteral("LbAlarmZeitAnzeige"))->isVisibleTo(note));
+    QCOMPARE(note->title(), QStringLiteral("Zahnarzt Dr. B"));
+    QVERIFY(note->action(TNotiz::Action::MnErinnerung)->isChecked());
+    QVERIFY(note->action(TNotiz::Action::MnErinnerung2)->isChecked());
+    // On disk at once.
+    QByteArray file = ini();
+    for (const QByteArray &line :
+        { QByteArray("Item0_Kind=tkEachDay\r\n"), QByteArray("Item0_CustomValue=0\r\n"),
+            QByteArray("Montag=1\r\n"), QByteArray("Freitag=1\r\n"), QByteArray("Samstag=0\r\n"),
+            QByteArray("Sonntag=0\r\n"), QByteArray("JvAlarms1_Active=TRUE\r\n"),
+            QByteArray("MnErinnerung_Checked=TRUE\r\n"), QByteArray("MnErinnerung2_Checked=TRUE\r\n"),
+            QByteArray("LbAlarmZeitAnzeige_Visible=TRUE\r\n"), QByteArray("EigenerAlarmSound=0\r\n"),
+            QByteArray("LbAlarmZeitAnzeige_Caption=") + label.toLatin1() + "\r\n",
+            QByteArray("lbNotizTitel_Caption=Zahnarzt Dr. B\r\n") })
+        QVERIFY2(file.contains(line), line.constData());
+    QVERIFY(file.contains(
+        "Item0_Time=" + decimalText(dayCountFromDateTime(QDateTime(date, QTime(7, 30)))).toLatin1()));
+    QVERIFY(!file.contains("Item1_Time"));
+
+    // Opened again, the dialog shows the alarm; switched off, the alarm goes but its keys stay.
+    runDialog(note, [&](TAlarmdialog *dialog) {
+        QCOMPARE(child<QComboBox>(dialog, "ComboBox1")->currentText(), QStringLiteral("täglich"));
+        QVERIFY(!child<QCheckBox>(dialog, "cbSamstag")->isChecked());
+        QCOMPARE(child<QTimeEdit>(dialog, "DateTimePicker2")->time(), QTime(7, 30));
+        child<QCheckBox>(dialog, "CbAlarmAktiv")->setChecked(false);
+        child<QPushButton>(dialog, "BtSpeichern")->click();
+    });
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(note->findChild<QLabel *>(QStringLiteral("LbAlarmZeitAnzeige"))->isHidden());
+    QVERIFY(!note->action(TNotiz::Action::MnErinnerung)->isChecked());
+    file = ini();
+    QVERIFY(file.contains("JvAlarms1_Active=FALSE\r\n"));
+    QVERIFY(file.contains("MnErinnerung_Checked=FALSE\r\n"));
+    QVERIFY(file.contains("LbAlarmZeitAnzeige_Visible=FALSE\r\n"));
+    QVERIFY(file.contains("Item0_Kind=tkEachDay\r\n"));
+}
+
+void AlarmSettingTest::cancelChangesNothing()
+{
+    TNotiz *note = m_windows->createNew(4, QStringLiteral("Einkauf"), QPoint(40, 50));
+    const QByteArray before = ini();
+    QSignalSpy changed(m_windows, &NoteWindows::alarmChanged);
+    runDialog(note, [](TAlarmdialog *dialog) {
+        child<QComboBox>(dialog, "ComboBox1")->setCurrentText(QStringLiteral("monatlich"));
+        child<QLabel>(dialog, "LbNotizTitel")->setText(QStringLiteral("anders"));
+        child<QPushButton>(dialog, "BtAbbrechen")->click();
+    });
+    QVERIFY(changed.isEmpty());
+    QCOMPARE(note->title(), QStringLiteral("Einkauf"));
+    QVERIFY(!note->action(TNotiz::Action::MnErinnerung2)->isChecked());
+    QCOMPARE(ini(), before);
+}
+
+QTEST_MAIN(AlarmSettingTest)
+#include "alarmsettingtest.moc"
