@@ -276,6 +276,8 @@ private Q_SLOTS:
         b.use();
         QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2, 20000).size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG$")).isEmpty(), 15000);
+        // B announces in its tray.
+        QVERIFY(!MerkosProcess::trayIcon().isEmpty());
         QThread::msleep(500);
 
         struct Send
@@ -335,7 +337,7 @@ private Q_SLOTS:
                          b.dataFolder() + QStringLiteral("Notiz%1.rtf").arg(send.expectedNumber)),
                 body);
             // Announced in the tray: a balloon of the program appears.
-            QTRY_VERIFY_WITH_TIMEOUT(otherWindows().size() > quiet, 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(otherWindows().size() > quiet, qPrintable(send.recipient), 10000);
         }
 
         // The address is in A's book on disk, and nothing arrived at A itself.
