@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpression>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -298,6 +299,8 @@ void TAlarmdialog::connectControls()
     connect(BtSpeichern, &QPushButton::clicked, this, &TAlarmdialog::BtSpeichernClick);
     connect(BtAbbrechen, &QPushButton::clicked, this, &TAlarmdialog::BtAbbrechenClick);
     connect(BtHilfe, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(HelpTopic); });
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+        [this] { Q_EMIT helpRequested(HelpTopic); });
 }
 
 void TAlarmdialog::updateVisibility()

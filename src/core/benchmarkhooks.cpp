@@ -7,10 +7,14 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QWindow>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -35,10 +39,39 @@ void waitUntilExposed(TNotiz *note)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+#ifdef MERKOS_CRASH_TEST_HOOK
+// A crash on purpose, for the test that reads the crash report. Only test builds know it.
+void crashOnPurpose(const QByteArray &kind)
+{
+    if (kind == "segv") {
+        volatile int *volatile nowhere = nullptr;
+        *nowhere = 1;
+    } else if (kind == "abort") {
+        std::abort();
+    } else if (kind == "exception") {
+        throw std::runtime_error("Absturztest");
+    } else if (kind == "fpe") {
+        volatile int zero = 0;
+        volatile int seven = 7; // not 1: the compiler turns 1 / x into a comparison
+        volatile int quotient = seven / zero;
+        Q_UNUSED(quotient);
+    } else if (kind == "bus") {
+        std::raise(SIGBUS);
+    }
+}
+#endif
+
 } // namespace
 
 void installBenchmarkHooks(TStart &mainForm)
 {
+#ifdef MERKOS_CRASH_TEST_HOOK
+    const QByteArray crash = qgetenv("MERKOS_TEST_CRASH_ON_PURPOSE");
+    if (!crash.isEmpty()) {
+        QObject::connect(&mainForm, &TStart::notesLoaded, &mainForm,
+            [crash] { QTimer::singleShot(100, [crash] { crashOnPurpose(crash); }); });
+    }
+#endif
     if (qEnvironmentVariableIsSet("MERKOS_STARTUP_REPORT")) {
         QObject::connect(&mainForm, &TStart::notesLoaded, &mainForm, [&mainForm] {
             // The moment the last note window has been shown.

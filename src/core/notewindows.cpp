@@ -11,12 +11,39 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 NoteWindows::NoteWindows(NoteContext &context, QObject *parent)
     : QObject(parent)
     , m_context(context)
-{ }
+{
+    // A monitor unplugged or a resolution changed must not leave a note out of reach.
+    for (QScreen *screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+        watchScreen(screen);
+        keepOnScreens();
+    });
+    // Qt moves the windows of a removed screen first; they are placed once that has happened.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this,
+        [this] { QTimer::singleShot(0, this, &NoteWindows::keepOnScreens); });
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &NoteWindows::keepOnScreens);
+}
+
+void NoteWindows::watchScreen(QScreen *screen)
+{
+    connect(screen, &QScreen::availableGeometryChanged, this, &NoteWindows::keepOnScreens);
+}
+
+void NoteWindows::keepOnScreens()
+{
+    for (const QPointer<TNotiz> &note : guardedCopy()) {
+        // Hidden ones too: they come back where they can be reached.
+        if (note)
+            note->keepOnScreens();
+    }
+}
 
 NoteWindows::~NoteWindows()
 {

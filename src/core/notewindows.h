@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class NoteContext;
+class QScreen;
 class TNotiz;
 struct NetworkNote;
 
@@ -55,6 +56,8 @@ public:
     void applySettings();
     // Closes every window before the main form goes; each saves its record on the way.
     void destroyAll();
+    // Screens were added, removed or resized: every note keeps its title bar on them.
+    void keepOnScreens();
     // "Erinnerung..." of a note: the alarm dialog, and what it saved goes into the note's record.
     void AlarmEinstellen(TNotiz *note);
 
@@ -76,6 +79,8 @@ Q_SIGNALS:
     void alarmChanged(int number);
 
 private:
+    void watchScreen(QScreen *screen);
+
     // The smallest window a received note is given.
     static constexpr int MinimumWidth = 70;
     static constexpr int MinimumHeight = 50;

@@ -1,9 +1,10 @@
 #include "core/tdoppelterstartinfofenster.h"
 
+#include "platform/programfiles.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -101,12 +102,17 @@ void TdoppelterStartInfoFenster::keyPressEvent(QKeyEvent *event)
 
 void TdoppelterStartInfoFenster::showGuide()
 {
-    const QString path = m_programFolder + GuideFile;
-    if (QFileInfo::exists(path)) {
+    openGuide(m_programFolder, this);
+}
+
+void TdoppelterStartInfoFenster::openGuide(const QString &programFolder, QWidget *parent)
+{
+    const QString path = ProgramFiles::locate(GuideFile, programFolder, ProgramFiles::installedDataFolder());
+    if (!path.isEmpty()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         return;
     }
-    QMessageBox::critical(this, QStringLiteral("Merkflitzer NG"),
+    QMessageBox::critical(parent, QStringLiteral("Merkflitzer NG"),
         QStringLiteral("Fehler: Datei \"Kurzanleitung.pdf\" nicht  vorhanden."));
 }
 

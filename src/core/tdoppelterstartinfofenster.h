@@ -21,6 +21,10 @@ public:
     TdoppelterStartInfoFenster(
         QString programFolder, std::function<void()> neueNotizErstellen, QWidget *parent = nullptr);
 
+    // Opens the quick guide "Kurzanleitung.pdf" that comes with the program, or says that it
+    // is missing.
+    static void openGuide(const QString &programFolder, QWidget *parent);
+
     // The user's choice, for the caller to keep: do not show this window again.
     bool nichtMehrZeigen() const;
 

@@ -3,6 +3,7 @@
 #include "alarms/quickreminders.h"
 #include "alarms/tjvalarms.h"
 #include "backup/startupbackup.h"
+#include "core/aboutbox.h"
 #include "core/mainmenu.h"
 #include "core/migration.h"
 #include "core/tdoppelterstartinfofenster.h"
@@ -16,13 +17,16 @@
 #include "note/plainmessage.h"
 #include "note/tnotiz.h"
 #include "platform/autostart.h"
+#include "platform/crashreport.h"
 #include "platform/foreground.h"
 #include "platform/globalhotkey.h"
+#include "platform/programfiles.h"
 #include "platform/usersettingsstore.h"
 #include "settings/tgrundeinstellungen.h"
 #include "settings/tladegrundeinstellungen.h"
 #include "store/titlepattern.h"
 #include "store/valueforms.h"
+#include "update/updatecheck.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,6 +106,7 @@ TStart::TStart(const StartOptions &options, QWidget *parent)
     connect(m_hotkey.get(), &GlobalHotkey::activated, this, &TStart::HotKeyAufgerufen);
     // Told after the command that wrote has finished, never in the middle of it.
     connect(&m_store, &NoteStore::writeFailed, this, &TStart::reportWriteFailure, Qt::QueuedConnection);
+    connect(&m_crashFieldsTimer, &QTimer::timeout, this, &TStart::updateCrashFields);
     NetzNotizTimer.setSingleShot(true);
     NetzNotizTimer.setInterval(200);
     connect(&NetzNotizTimer, &QTimer::timeout, this, &TStart::NetzNotizTimerTimer);
@@ -197,6 +202,17 @@ void TStart::startUp()
     m_folder = ResolveDataFolder(env);
     if (m_folder.usbMode)
         setWindowTitle(kUsbTitle);
+    // From here on a crash leaves a report in the data folder; one the last run left is named
+    // in the tray once the start has finished.
+    CrashReport::install(m_folder.dataFolder);
+    const QString crashReport = CrashReport::takeUnreportedCrash(m_folder.dataFolder);
+    if (!crashReport.isEmpty()) {
+        trayMessage(kProgramTitle,
+            QStringLiteral("Merkflitzer wurde beim letzten Mal unerwartet beendet. Ein Absturzbericht liegt in "
+                           "\"%1\".")
+                .arg(QDir::toNativeSeparators(crashReport)),
+            QSystemTrayIcon::Warning);
+    }
 
     // 2. Nothing runs yet that could be exiting; no singleton window is open.
     m_exiting = false;
@@ -275,6 +291,8 @@ void TStart::startUp()
     if (m_exiting)
         return;
     m_listener.setHeld(false);
+    updateCrashFields();
+    m_crashFieldsTimer.start(2000);
     Q_EMIT notesLoaded();
 
     // 15. Finish the start one second from now.
@@ -337,6 +355,10 @@ void TStart::buildTray()
     connect(m_mainMenu->MnNeueNotiz, &QAction::triggered, this, &TStart::NeueNotizErstellen);
     connect(m_mainMenu->NbAlleNotizenAusblenden, &QAction::triggered, this, &TStart::AlleNotizenAusblenden);
     connect(m_mainMenu->MnHilfe, &QAction::triggered, this, [this] { showHelp(1001); });
+    connect(m_mainMenu->MnInfo, &QAction::triggered, this, &TStart::ZeigeProgrammInfo);
+    m_mainMenu->MnHilfe->setEnabled(true);
+    m_mainMenu->MnInfo->setEnabled(true);
+    buildUpdateCheck();
     connect(m_mainMenu->MnBeenden, &QAction::triggered, this, &TStart::MerkflitzerBeenden);
     m_mainMenu->MnGrundeinstellungen->setEnabled(true);
     connect(m_mainMenu->MnGrundeinstellungen, &QAction::triggered, this, &TStart::ZeigeGrundeinstellungen);
@@ -570,6 +592,8 @@ void TStart::LoadNotes()
         m_creationPending = false;
         QTimer::singleShot(0, this, &TStart::NeueNotizErstellen);
     }
+    for (const InstanceCommand command : std::exchange(m_pendingCommands, {}))
+        QTimer::singleShot(0, this, [this, command] { runCommand(command); });
 }
 
 void TStart::loadVisibleNote(int number)
@@ -581,7 +605,9 @@ void TStart::loadVisibleNote(int number)
 void TStart::startTimerFired()
 {
     hide();
-    // The silent update check comes here.
+    // Without blocking: the answer comes whenever the server gives it.
+    if (m_settings.autoUpdate)
+        CheckForUpdate(true);
     m_tray->show();
     for (const TrayMessage &message : std::exchange(m_trayMessages, {}))
         trayMessage(message.title, message.text, message.icon, message.milliseconds);
@@ -858,10 +884,106 @@ void TStart::savePrintSettings(const Settings &edited)
 
 void TStart::showHelp(int context)
 {
-    Q_UNUSED(context);
-    const QString helpFile = m_folder.programFolder + QStringLiteral("merkflitzer.chm");
-    if (QFileInfo::exists(helpFile))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+    // One page per topic; the contents page when a topic has none.
+    const QString installed = ProgramFiles::installedDataFolder();
+    QString page = ProgramFiles::locate(QStringLiteral("help/%1.html").arg(context), m_folder.programFolder, installed);
+    if (page.isEmpty())
+        page = ProgramFiles::locate(QStringLiteral("help/index.html"), m_folder.programFolder, installed);
+    if (!page.isEmpty()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        return;
+    }
+    const NoteContext::DialogScope open(m_noteContext);
+    plainMessage(this, QMessageBox::Information, kProgramTitle,
+        QStringLiteral("Die Hilfe ist nicht installiert. Sie gehört in den Ordner \"%1\".")
+            .arg(QDir::toNativeSeparators(installed + QStringLiteral("help"))));
+}
+
+void TStart::showGuide()
+{
+    const NoteContext::DialogScope open(m_noteContext);
+    TdoppelterStartInfoFenster::openGuide(
+        m_folder.programFolder, m_aboutBox ? static_cast<QWidget *>(m_aboutBox) : this);
+}
+
+AboutBox *TStart::aboutBox() const
+{
+    return m_aboutBox;
+}
+
+void TStart::ZeigeProgrammInfo()
+{
+    if (m_aboutBox) {
+        m_aboutBox->raise();
+        m_aboutBox->activateWindow();
+        return;
+    }
+    AboutBox::Facts facts;
+    facts.version = programVersion();
+    facts.build = runningBuild();
+    facts.dataFolder = m_folder.dataFolder;
+    facts.usbMode = m_folder.usbMode;
+    auto *box = new AboutBox(facts, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    m_aboutBox = box;
+    m_noteContext.dialogOpened();
+    connect(box, &QObject::destroyed, this, [this] { m_noteContext.dialogClosed(); });
+    connect(box, &AboutBox::updateCheckWanted, this, [this] { CheckForUpdate(false); });
+    connect(box, &AboutBox::helpRequested, this, &TStart::showHelp);
+    connect(box, &AboutBox::guideWanted, this, &TStart::showGuide);
+    connect(box, &AboutBox::dataFolderWanted, this,
+        [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_folder.dataFolder)); });
+    box->show();
+    Foreground::bringToFront(box->windowHandle());
+}
+
+void TStart::buildUpdateCheck()
+{
+    m_updateCheck = new UpdateCheck(nullptr, this);
+    connect(m_updateCheck, &UpdateCheck::dialogOpened, this, [this] { m_noteContext.dialogOpened(); });
+    connect(m_updateCheck, &UpdateCheck::dialogClosed, this, [this] { m_noteContext.dialogClosed(); });
+    connect(m_updateCheck, &UpdateCheck::newsShown, this, [this](int newsId) {
+        // Once per news item, also when the user checks again in this run.
+        m_settings.onlineInfo = newsId;
+        m_store.image().setValue(kGrundeinstellungen, QStringLiteral("OnlineInfo"), QString::number(newsId));
+        m_store.flush();
+    });
+    connect(m_updateCheck, &UpdateCheck::autoUpdateChosen, this, [this](bool on) {
+        // Like the settings dialog's box, it counts from the next start.
+        m_store.image().setValue(
+            kGrundeinstellungen, QStringLiteral("AutoUpdate"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        m_store.flush();
+    });
+}
+
+void TStart::CheckForUpdate(bool silent)
+{
+    UpdateCheckState state;
+    state.usbMode = m_folder.usbMode;
+    state.autoUpdate = m_settings.autoUpdate;
+    state.onlineInfo = m_settings.onlineInfo;
+    // A package's program is updated by the system's package management.
+    state.packaged = m_folder.programFolder == QLatin1String("/usr/bin/");
+    state.errorText = m_texts.UpdateFehler;
+    m_updateCheck->CheckForUpdate(silent, state);
+}
+
+void TStart::updateCrashFields()
+{
+    CrashReport::Fields fields;
+    fields.notes = m_store.usedNumberCount();
+    fields.dataFolder = m_folder.dataFolder;
+    fields.usbMode = m_folder.usbMode;
+    fields.autoUpdate = m_settings.autoUpdate;
+    // The form's own timers are members, the others its children and the note windows'.
+    const QTimer *const ownTimers[] = { &NetzNotizTimer, &m_crashFieldsTimer };
+    int timers = int(findChildren<QTimer *>().size() + std::size(ownTimers));
+    const QList<TNotiz *> notes = m_windows.windows();
+    for (const TNotiz *note : notes)
+        timers += note->findChildren<QTimer *>().size();
+    fields.timers = timers;
+    CrashReport::setFields(fields);
 }
 
 void TStart::KlickAufTrayIcon()
@@ -957,6 +1079,45 @@ void TStart::ZweiteInstanzEntdeckt()
     image.setValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"),
         window->nichtMehrZeigen() ? QStringLiteral("1") : QStringLiteral("0"));
     delete window;
+}
+
+void TStart::runCommand(InstanceCommand command)
+{
+    if (m_exiting)
+        return;
+    if (!m_notesLoaded) {
+        m_pendingCommands.push_back(command);
+        return;
+    }
+    switch (command) {
+    case InstanceCommand::Start:
+        ZweiteInstanzEntdeckt();
+        break;
+    case InstanceCommand::NewNote:
+        HotKeyAufgerufen();
+        break;
+    case InstanceCommand::ShowNotes:
+        if (m_windows.hiddenByCommand())
+            AlleNotizenAusblenden();
+        ForceForeground();
+        bringWindowsToFront();
+        break;
+    case InstanceCommand::HideNotes:
+        if (!m_windows.hiddenByCommand())
+            AlleNotizenAusblenden();
+        break;
+    case InstanceCommand::Overview:
+        if (m_trashAndOverview)
+            m_trashAndOverview->MnNotizSuchenClick();
+        break;
+    case InstanceCommand::Trash:
+        if (m_trashAndOverview)
+            m_trashAndOverview->MnPapierkorbAnzeigenClick();
+        break;
+    case InstanceCommand::Settings:
+        ZeigeGrundeinstellungen();
+        break;
+    }
 }
 
 void TStart::ErzeugeTestNotizen()

@@ -4,6 +4,7 @@
 #include "lang/languagefile.h"
 #include "net/notelistener.h"
 #include "note/notecontext.h"
+#include "platform/instancecommand.h"
 #include "store/datafolder.h"
 #include "store/inimage.h"
 #include "store/notestore.h"
@@ -21,6 +22,7 @@
 
 #include <memory>
 
+class AboutBox;
 class GlobalHotkey;
 class MainMenu;
 class QLabel;
@@ -34,6 +36,7 @@ class TNotiz;
 class TrashAndOverview;
 class TrayIcon;
 class TRueckfrageDialog;
+class UpdateCheck;
 
 // Where a run keeps its files; tests point this at a scratch folder.
 struct StartOptions
@@ -90,6 +93,14 @@ public:
     void saveNotesInEditMode();
     void ZeigeGrundeinstellungen();
     void showHelp(int context);
+    // The about box ("Info über das Programm..."), one at a time; the open one, if any.
+    void ZeigeProgrammInfo();
+    AboutBox *aboutBox() const;
+    // Asks the update server for a newer version; silent: at start-up, reporting only an offer.
+    void CheckForUpdate(bool silent);
+    UpdateCheck *updateCheck() const { return m_updateCheck; }
+    // Opens the quick guide "Kurzanleitung.pdf" in the desktop's viewer.
+    void showGuide();
 
     // Tray, hotkey and the commands on all notes.
     void KlickAufTrayIcon();
@@ -101,6 +112,9 @@ public:
     void HideTaskbarButton();
     void RegisterAutostart();
     void ZweiteInstanzEntdeckt();
+    // A command of the command line, from this start or handed over by a later one; until
+    // every note is loaded it waits.
+    void runCommand(InstanceCommand command);
     void ErzeugeTestNotizen();
     // Registers the hotkey of the settings at once; false when it could not be registered.
     // A combination that another program holds is reported once in the tray.
@@ -170,6 +184,9 @@ private:
     // icon: a QSystemTrayIcon::MessageIcon.
     void trayMessage(const QString &title, const QString &text, int icon, int milliseconds = 10000);
     void saveSettings(const Settings &edited, bool usbMode, bool restart);
+    // Keeps the fields a crash report would carry current.
+    void updateCrashFields();
+    void buildUpdateCheck();
     void savePrintSettings(const Settings &edited);
     void startQuickReminders();
 
@@ -214,6 +231,9 @@ private:
     };
     std::vector<TrayMessage> m_trayMessages;
     QPointer<Tgrundeinstellungen> m_settingsDialog;
+    QPointer<AboutBox> m_aboutBox;
+    UpdateCheck *m_updateCheck = nullptr;
+    QTimer m_crashFieldsTimer;
     bool m_restartWanted = false;
     // The hotkey of the settings is held by another program.
     bool m_hotkeyTaken = false;
@@ -221,6 +241,7 @@ private:
     bool m_notesLoaded = false;
     bool m_creating = false;
     bool m_creationPending = false;
+    std::vector<InstanceCommand> m_pendingCommands;
     bool m_exiting = false;
     bool m_userExit = false; // the exit command, not a logout or a signal
     bool m_closeQueryDone = false;

@@ -2,7 +2,14 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QTranslator>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcFiles, "merkos.files", QtWarningMsg)
+
+} // namespace
 
 bool installQtGermanTranslation(QCoreApplication &app)
 {
@@ -10,8 +17,10 @@ bool installQtGermanTranslation(QCoreApplication &app)
     // name and not by QLocale::system().
     auto *translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qCDebug(lcFiles, "qtbase_de: not found");
         delete translator;
         return false;
     }
+    qCDebug(lcFiles, "qtbase_de: %s", qPrintable(translator->filePath()));
     return QCoreApplication::installTranslator(translator);
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,6 +52,8 @@ TNotizSenden::TNotizSenden(const QStringList &names, bool bookButtonEnabled, QWi
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(book, &QPushButton::clicked, this, &TNotizSenden::editBookWanted);
     connect(help, &QToolButton::clicked, this, [this] { Q_EMIT helpWanted(HelpTopic); });
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+        [this] { Q_EMIT helpWanted(HelpTopic); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(help);

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QRegion>
 #include <QScreen>
 #include <QStyle>
 #include <QTextBlock>
@@ -904,11 +905,7 @@ void TNotiz::firstShow()
     applyLook();
     // A stored size or position beyond every screen (a damaged record, a screen that is gone)
     // is brought onto the screens; the record then holds what the window really shows.
-    QList<QRect> areas;
-    if (QScreen *primary = QGuiApplication::primaryScreen())
-        areas.append(primary->availableGeometry());
-    for (QScreen *other : QGuiApplication::screens())
-        areas.append(other->availableGeometry());
+    const QList<QRect> areas = screenAreas();
     const bool placed = result.placementApplied || testAttribute(Qt::WA_Moved);
     const QRect wanted(
         result.placementApplied ? result.position : pos(), QSize(m_record.width, m_record.height));
@@ -943,6 +940,29 @@ int TNotiz::largestHeight(const QList<QRect> &areas)
     return largest > 0 ? largest : QWIDGETSIZE_MAX;
 }
 
+QList<QRect> TNotiz::screenAreas()
+{
+    QList<QRect> areas;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        areas.append(primary->availableGeometry());
+    for (QScreen *other : QGuiApplication::screens())
+        areas.append(other->availableGeometry());
+    return areas;
+}
+
+void TNotiz::keepOnScreens()
+{
+    if (m_creating)
+        return;
+    const QRect now(pos(), size());
+    const QRect fitted = placeOnScreens(now, screenAreas(), true);
+    if (fitted == now)
+        return;
+    if (fitted.size() != now.size())
+        resize(fitted.size());
+    move(fitted.topLeft());
+}
+
 QRect TNotiz::placeOnScreens(const QRect &wanted, const QList<QRect> &areas, bool placed)
 {
     if (areas.isEmpty())
@@ -954,13 +974,29 @@ QRect TNotiz::placeOnScreens(const QRect &wanted, const QList<QRect> &areas, boo
         qBound(int(MinimisedHeight), wanted.height(), qMax(int(MinimisedHeight), largestHeight(areas))));
     const QRect rect(wanted.topLeft(), size);
     if (placed) {
-        // Enough of the title bar on some screen to take hold of the note.
+        // The whole title bar on the screens, so that the note can be taken hold of and moved;
+        // else the nearest place where it is.
+        QRegion visible;
+        for (const QRect &area : areas)
+            visible += area;
+        const QRect title(rect.topLeft(), QSize(size.width(), MinimisedHeight));
+        if ((QRegion(title) - visible).isEmpty())
+            return rect;
+        QRect nearest;
+        qint64 nearestDistance = -1;
         for (const QRect &area : areas) {
-            const QRect title = rect.intersected(QRect(rect.left(), rect.top(), rect.width(), 15));
-            const QRect seen = title.intersected(area);
-            if (seen.width() >= qMin(30, size.width()) && seen.height() > 0)
-                return rect;
+            const int right = qMax(area.left(), area.right() + 1 - size.width());
+            const int bottom = qMax(area.top(), area.bottom() + 1 - int(MinimisedHeight));
+            const QPoint moved(qBound(area.left(), rect.left(), right), qBound(area.top(), rect.top(), bottom));
+            const qint64 dx = moved.x() - rect.left();
+            const qint64 dy = moved.y() - rect.top();
+            const qint64 distance = dx * dx + dy * dy;
+            if (nearestDistance < 0 || distance < nearestDistance) {
+                nearestDistance = distance;
+                nearest = QRect(moved, size);
+            }
         }
+        return nearest;
     }
     const QRect &first = areas.first();
     return QRect(first.center() - QPoint(size.width() / 2, size.height() / 2), size);

@@ -213,9 +213,14 @@ public:
     static QRect resizedGeometry(const QRect &start, Qt::Edges edges, const QPoint &delta, const QSize &minimum,
         const QRect &area, int distance = 20);
     // The window rectangle a note gets on the screens' available areas (the primary first):
-    // no larger than the largest of them, and, when placed, with enough of its title bar on one
-    // of them to take hold of it; otherwise centred on the first.
+    // no larger than the largest of them, and, when placed, at the nearest place where its
+    // whole title bar is on them; otherwise centred on the first.
     static QRect placeOnScreens(const QRect &wanted, const QList<QRect> &areas, bool placed);
+    // The available areas of the screens, the primary first.
+    static QList<QRect> screenAreas();
+    // The screens changed: a note whose title bar left them comes back to the nearest place
+    // where all of it is seen. Its record is written at its next save, under the new screen size.
+    void keepOnScreens();
     static int largestHeight(const QList<QRect> &areas);
 
     static constexpr int FrameWidth = 2;

@@ -1,9 +1,13 @@
 #include "platform/programfiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcFiles, "merkos.files", QtWarningMsg)
 
 QString withSlash(QString folder)
 {
@@ -21,9 +25,19 @@ QString programFolder()
     return withSlash(QCoreApplication::applicationDirPath());
 }
 
+QString installedDataFolder(const QString &programFolder)
+{
+    if (!programFolder.isEmpty()) {
+        const QString beside = QDir::cleanPath(withSlash(programFolder) + QStringLiteral("../share/merkos"));
+        if (QFileInfo(beside).isDir())
+            return withSlash(beside);
+    }
+    return withSlash(QStringLiteral(MERKOS_INSTALLED_DATA_DIR));
+}
+
 QString installedDataFolder()
 {
-    return withSlash(QStringLiteral(MERKOS_INSTALLED_DATA_DIR));
+    return installedDataFolder(programFolder());
 }
 
 QString locate(const QString &name, const QString &programFolder, const QString &installedDataFolder)
@@ -34,10 +48,19 @@ QString locate(const QString &name, const QString &programFolder, const QString 
         if (folder.isEmpty())
             continue;
         const QString path = withSlash(folder) + name;
-        if (QFileInfo(path).isFile())
+        if (QFileInfo(path).isFile()) {
+            qCDebug(lcFiles, "%s: %s", qPrintable(name), qPrintable(path));
             return path;
+        }
     }
+    qCDebug(lcFiles, "%s: not found", qPrintable(name));
     return {};
+}
+
+void logFolders()
+{
+    qCDebug(lcFiles, "program folder: %s", qPrintable(programFolder()));
+    qCDebug(lcFiles, "data folder: %s", qPrintable(installedDataFolder()));
 }
 
 QString locate(const QString &name)

@@ -11,13 +11,14 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A message is a 4-byte big-endian length and the arguments in UTF-8, separated by NUL.
-constexpr quint32 MaxMessageBytes = 64 * 1024;
+// A message is a 4-byte big-endian length and the name of one command.
+constexpr quint32 MaxMessageBytes = 32;
 constexpr int ClientTimeoutMs = 3000;
 constexpr int ServerTimeoutMs = 2000;
 constexpr char Ack = '1';
@@ -35,13 +36,21 @@ bool isPrivateFolder(const QString &path)
         && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
-QByteArray encode(const QStringList &arguments)
+QByteArray encode(InstanceCommand command)
 {
-    QByteArray payload = arguments.join(QChar(0)).toUtf8();
-    payload.truncate(MaxMessageBytes);
+    const QByteArray payload = InstanceCommands::wireName(command);
     QByteArray message(4, '\0');
     qToBigEndian(quint32(payload.size()), message.data());
     return message + payload;
+}
+
+// The socket folder is private already; the peer's credentials make sure of it.
+bool peerIsThisUser(const QLocalSocket *socket)
+{
+    ucred peer = {};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0
+        && peer.uid == ::getuid();
 }
 
 } // namespace
@@ -81,7 +90,7 @@ SingleInstance::SingleInstance(const QString &name, const QString &folder, QObje
 
 SingleInstance::~SingleInstance() = default;
 
-SingleInstance::Role SingleInstance::start(const QStringList &arguments)
+SingleInstance::Role SingleInstance::start(InstanceCommand command)
 {
     // The owner of the lock may still be starting and not listening yet: keep trying both
     // for a short while. A lock left by a crashed run is removed by tryLock itself.
@@ -97,7 +106,7 @@ SingleInstance::Role SingleInstance::start(const QStringList &arguments)
             qWarning("Single instance: cannot create %s", qPrintable(m_lock.fileName()));
             return Role::First;
         }
-        if (sendArguments(arguments) || deadline.hasExpired())
+        if (sendCommand(command) || deadline.hasExpired())
             return Role::Second;
         QThread::msleep(50);
     }
@@ -120,13 +129,13 @@ bool SingleInstance::listen()
     return false;
 }
 
-bool SingleInstance::sendArguments(const QStringList &arguments)
+bool SingleInstance::sendCommand(InstanceCommand command)
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(500))
         return false;
-    socket.write(encode(arguments));
+    socket.write(encode(command));
     if (!socket.waitForBytesWritten(ClientTimeoutMs))
         return false;
     m_handedOver = socket.waitForReadyRead(ClientTimeoutMs) && socket.read(1) == QByteArray(1, Ack);
@@ -137,6 +146,11 @@ bool SingleInstance::sendArguments(const QStringList &arguments)
 void SingleInstance::serve(QLocalSocket *socket)
 {
     // The peer is untrusted: a bounded message, read within a time limit.
+    if (!peerIsThisUser(socket)) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     socket->setReadBufferSize(MaxMessageBytes + 4);
     auto *timeout = new QTimer(socket);
     timeout->setSingleShot(true);
@@ -155,14 +169,18 @@ void SingleInstance::serve(QLocalSocket *socket)
         }
         if (quint32(buffer->size()) < length + 4)
             return;
-        const QString text = QString::fromUtf8(buffer->constData() + 4, length);
+        const std::optional<InstanceCommand> command
+            = InstanceCommands::fromWireName(QByteArray(buffer->constData() + 4, int(length)));
         buffer->clear();
+        if (!command) {
+            socket->abort();
+            return;
+        }
         socket->write(QByteArray(1, Ack));
         socket->flush();
         socket->disconnectFromServer();
-        const QStringList arguments = text.isEmpty() ? QStringList() : text.split(QChar(0));
         // Later, so that a receiver may open a modal window without running inside this read.
-        QTimer::singleShot(0, this, [this, arguments] { Q_EMIT secondInstanceStarted(arguments); });
+        QTimer::singleShot(0, this, [this, command] { Q_EMIT commandReceived(*command); });
     });
     timeout->start(ServerTimeoutMs);
 }

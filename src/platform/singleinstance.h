@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/instancecommand.h"
+
 #include <QLockFile>
 #include <QObject>
-#include <QStringList>
 
 #include <memory>
 
@@ -10,7 +11,8 @@ class QLocalServer;
 class QLocalSocket;
 
 // Keeps one running instance per user: the first start holds a lock file and listens on a
-// local socket; a later start hands its command line over that socket and ends.
+// local socket; a later start hands its command over that socket and ends. The socket takes
+// only the known commands, from processes of the same user.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -27,11 +29,11 @@ public:
         QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Decides the role. A second instance sends arguments to the first before it returns;
+    // Decides the role. A second instance sends its command to the first before it returns;
     // it touches no file of the first. Leftovers of a crashed run are cleared.
-    Role start(const QStringList &arguments);
+    Role start(InstanceCommand command = InstanceCommand::Start);
 
-    // Whether the arguments reached the running instance (for a second instance).
+    // Whether the command reached the running instance (for a second instance).
     bool handedOver() const { return m_handedOver; }
     QString socketPath() const { return m_socketPath; }
     QString lockPath() const { return m_lock.fileName(); }
@@ -42,11 +44,12 @@ public:
     static QString privateFolder();
 
 Q_SIGNALS:
-    void secondInstanceStarted(const QStringList &arguments);
+    // Another start handed over its command.
+    void commandReceived(InstanceCommand command);
 
 private:
     bool listen();
-    bool sendArguments(const QStringList &arguments);
+    bool sendCommand(InstanceCommand command);
     void serve(QLocalSocket *socket);
 
     QString m_socketPath;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -124,6 +125,8 @@ void TPapierkorb::buildWindow()
     connect(m_deleteButton, &QToolButton::clicked, this, &TPapierkorb::NotizAusPapierkorbLoeschen);
     connect(m_previewAction, &QAction::triggered, this, &TPapierkorb::MnVorschauClick);
     connect(m_helpButton, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(HelpContext); });
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+        [this] { Q_EMIT helpRequested(HelpContext); });
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { NotizWiederherstellen(); });
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &TPapierkorb::JvListView1ColumnClick);

@@ -8,6 +8,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void changedSettingsReachOpenNotes();
     void dialogsAreCounted();
     void destroyAllSavesEveryRecord();
+    void changedScreensBringNotesBackWithinReach();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -148,6 +150,19 @@ void NoteWindowsTest::destroyAllSavesEveryRecord()
                  .value(QStringLiteral("Notiz1"), QStringLiteral("NormPos"))
                  .section(QLatin1Char(','), 0, 1),
         QStringLiteral("120,130"));
+}
+
+void NoteWindowsTest::changedScreensBringNotesBackWithinReach()
+{
+    // A note left where a screen was (the screens changed under it) and one on the screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TNotiz *gone = m_windows->createNew(1, QStringLiteral("weg"), QPoint(20, 20));
+    TNotiz *seen = m_windows->createNew(2, QStringLiteral("da"), QPoint(30, 40));
+    gone->move(area.right() + 500, area.bottom() + 500);
+    m_windows->keepOnScreens();
+    QCOMPARE(
+        gone->pos(), QPoint(area.right() + 1 - gone->width(), area.bottom() + 1 - TNotiz::MinimisedHeight));
+    QCOMPARE(seen->pos(), QPoint(30, 40));
 }
 
 QTEST_MAIN(NoteWindowsTest)

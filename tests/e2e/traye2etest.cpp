@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2).size(), 2);
 
         // Enabled items: Neue Notiz, Grundeinstellungen, Papierkorb anzeigen, Alle Notizen
-        // ausblenden, Notiz-Übersicht, Beenden.
+        // ausblenden, Notiz-Übersicht, Info über das Programm..., Hilfe..., Beenden.
         MerkosProcess::chooseFromTrayMenu(icon, 4);
         QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 0);
         MerkosProcess::chooseFromTrayMenu(icon, 4);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         MerkosProcess::chooseFromTrayMenu(icon, 4);
         QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 0);
 
-        MerkosProcess::chooseFromTrayMenu(icon, 6);
+        MerkosProcess::chooseFromTrayMenu(icon, 8);
         const QStringList question
             = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG neu starten\\?"), 1);
         QCOMPARE(question.size(), 1);

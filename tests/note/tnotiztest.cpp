@@ -1256,8 +1256,17 @@ void TNotizTest::placeOnScreens_data()
     QTest::newRow("on the screen") << QRect(100, 100, 400, 300) << true << QRect(100, 100, 400, 300);
     QTest::newRow("on the second screen") << QRect(2000, 500, 400, 300) << true << QRect(2000, 500, 400, 300);
     QTest::newRow("huge size") << QRect(0, 0, 100000, 100000) << true << QRect(0, 0, 1920, 1050);
-    QTest::newRow("far away") << QRect(100000, -100000, 400, 300) << true << QRect(759, 374, 400, 300);
-    QTest::newRow("title above the screen") << QRect(100, -20, 400, 300) << true << QRect(759, 374, 400, 300);
+    QTest::newRow("far away") << QRect(100000, -100000, 400, 300) << true << QRect(2800, 0, 400, 300);
+    QTest::newRow("title above the screen") << QRect(100, -20, 400, 300) << true << QRect(100, 0, 400, 300);
+    QTest::newRow("title below the screen")
+        << QRect(100, 1040, 400, 300) << true << QRect(100, 1032, 400, 300);
+    QTest::newRow("screen on the left gone")
+        << QRect(-1500, 200, 400, 300) << true << QRect(0, 200, 400, 300);
+    QTest::newRow("title half off the right")
+        << QRect(3000, 500, 400, 300) << true << QRect(2800, 500, 400, 300);
+    QTest::newRow("across both screens") << QRect(1800, 100, 400, 300) << true << QRect(1800, 100, 400, 300);
+    QTest::newRow("below the smaller screen")
+        << QRect(2000, 1030, 400, 300) << true << QRect(2000, 1006, 400, 300);
     QTest::newRow("not placed") << QRect(5, 5, 400, 300) << false << QRect(759, 374, 400, 300);
     QTest::newRow("too small") << QRect(100, 100, 1, -5) << true << QRect(100, 100, 70, 18);
 }

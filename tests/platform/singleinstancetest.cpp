@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,13 +22,15 @@ namespace {
 
 constexpr char InstanceMode[] = "--instance";
 
-// The child side: "--instance <folder> <arguments...>" plays one start of the program.
+// The child side: "--instance <folder> [<option>]" plays one start of the program.
 int runInstance(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(2);
     SingleInstance instance(QStringLiteral("MerkflitzerNG"), args.value(0));
-    if (instance.start(args.mid(1)) == SingleInstance::Role::Second) {
+    const InstanceCommand command
+        = InstanceCommands::fromWireName(args.value(1).toUtf8()).value_or(InstanceCommand::Start);
+    if (instance.start(command) == SingleInstance::Role::Second) {
         std::printf("second %s\n", instance.handedOver() ? "handed-over" : "not-handed-over");
         return 0;
     }
@@ -44,7 +47,10 @@ class SingleInstanceTest final : public QObject
 
 private Q_SLOTS:
     void init();
-    void secondStartHandsOverItsArguments();
+    void secondStartHandsOverItsCommand_data();
+    void secondStartHandsOverItsCommand();
+    void onlyKnownCommandsAreTaken_data();
+    void onlyKnownCommandsAreTaken();
     void leftoversOfACrashedRunDoNotBlock();
     void oversizedMessageIsRefused();
     void silentPeerIsDropped();
@@ -72,19 +78,59 @@ QProcess *SingleInstanceTest::startInstance(const QStringList &arguments)
     return process;
 }
 
-void SingleInstanceTest::secondStartHandsOverItsArguments()
+void SingleInstanceTest::secondStartHandsOverItsCommand_data()
 {
-    SingleInstance first(QStringLiteral("MerkflitzerNG"), m_dir->path());
-    QCOMPARE(first.start({}), SingleInstance::Role::First);
-    QSignalSpy spy(&first, &SingleInstance::secondInstanceStarted);
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<InstanceCommand>("command");
+    QTest::newRow("plain start") << QString() << InstanceCommand::Start;
+    QTest::newRow("new note") << QStringLiteral("--new-note") << InstanceCommand::NewNote;
+    QTest::newRow("settings") << QStringLiteral("--settings") << InstanceCommand::Settings;
+}
 
-    const QStringList arguments { QStringLiteral("-x"), QStringLiteral("zwei Wörter"), QString() };
-    QProcess *second = startInstance(arguments);
+void SingleInstanceTest::secondStartHandsOverItsCommand()
+{
+    QFETCH(QString, option);
+    QFETCH(InstanceCommand, command);
+    SingleInstance first(QStringLiteral("MerkflitzerNG"), m_dir->path());
+    QCOMPARE(first.start(), SingleInstance::Role::First);
+    QSignalSpy spy(&first, &SingleInstance::commandReceived);
+
+    QProcess *second = startInstance(option.isEmpty() ? QStringList() : QStringList { option });
     QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(0).toStringList(), arguments);
+    QCOMPARE(spy.at(0).at(0).value<InstanceCommand>(), command);
     QTRY_COMPARE(second->state(), QProcess::NotRunning);
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(second->readAllStandardOutput().trimmed(), QByteArray("second handed-over"));
+}
+
+void SingleInstanceTest::onlyKnownCommandsAreTaken_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("command line of old") << QByteArray("/usr/bin/merkos\0--new-note", 26);
+    QTest::newRow("unknown word") << QByteArray("--delete-all");
+    QTest::newRow("prefix of a command") << QByteArray("--new");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << QByteArray("\xff\xfe\0\x01", 4);
+}
+
+void SingleInstanceTest::onlyKnownCommandsAreTaken()
+{
+    QFETCH(QByteArray, message);
+    SingleInstance first(QStringLiteral("MerkflitzerNG"), m_dir->path());
+    QCOMPARE(first.start(), SingleInstance::Role::First);
+    QSignalSpy spy(&first, &SingleInstance::commandReceived);
+
+    QLocalSocket peer;
+    peer.connectToServer(first.socketPath());
+    QTRY_COMPARE(peer.state(), QLocalSocket::ConnectedState);
+    QByteArray length(4, '\0');
+    qToBigEndian(quint32(message.size()), length.data());
+    peer.write(length + message);
+    QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+    // No answer: the sender learns nothing was done.
+    QVERIFY(!peer.bytesAvailable() || peer.readAll() != QByteArray("1"));
+    QTest::qWait(50);
+    QCOMPARE(spy.count(), 0);
 }
 
 void SingleInstanceTest::leftoversOfACrashedRunDoNotBlock()
@@ -98,11 +144,11 @@ void SingleInstanceTest::leftoversOfACrashedRunDoNotBlock()
     SingleInstance next(QStringLiteral("MerkflitzerNG"), m_dir->path());
     QVERIFY(QFile::exists(next.lockPath()));
     QVERIFY(QFile::exists(next.socketPath()));
-    QCOMPARE(next.start({}), SingleInstance::Role::First);
+    QCOMPARE(next.start(), SingleInstance::Role::First);
 
     // Its socket works: a further start reaches it.
-    QSignalSpy spy(&next, &SingleInstance::secondInstanceStarted);
-    QProcess *second = startInstance({ QStringLiteral("a") });
+    QSignalSpy spy(&next, &SingleInstance::commandReceived);
+    QProcess *second = startInstance({ QStringLiteral("--trash") });
     QTRY_COMPARE(spy.count(), 1);
     QTRY_COMPARE(second->state(), QProcess::NotRunning);
     QCOMPARE(second->exitCode(), 0);
@@ -111,8 +157,8 @@ void SingleInstanceTest::leftoversOfACrashedRunDoNotBlock()
 void SingleInstanceTest::oversizedMessageIsRefused()
 {
     SingleInstance first(QStringLiteral("MerkflitzerNG"), m_dir->path());
-    QCOMPARE(first.start({}), SingleInstance::Role::First);
-    QSignalSpy spy(&first, &SingleInstance::secondInstanceStarted);
+    QCOMPARE(first.start(), SingleInstance::Role::First);
+    QSignalSpy spy(&first, &SingleInstance::commandReceived);
 
     QLocalSocket peer;
     peer.connectToServer(first.socketPath());
@@ -125,7 +171,7 @@ void SingleInstanceTest::oversizedMessageIsRefused()
 void SingleInstanceTest::silentPeerIsDropped()
 {
     SingleInstance first(QStringLiteral("MerkflitzerNG"), m_dir->path());
-    QCOMPARE(first.start({}), SingleInstance::Role::First);
+    QCOMPARE(first.start(), SingleInstance::Role::First);
 
     QLocalSocket peer;
     peer.connectToServer(first.socketPath());
@@ -141,7 +187,7 @@ void SingleInstanceTest::unusableFolderDoesNotStopTheStart()
     SingleInstance instance(QStringLiteral("MerkflitzerNG"), m_dir->filePath(QStringLiteral("fehlt")));
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(instance.start({}), SingleInstance::Role::First);
+    QCOMPARE(instance.start(), SingleInstance::Role::First);
     QVERIFY(clock.elapsed() < 2500); // not the wait for a first instance
 }
 
@@ -180,7 +226,7 @@ void SingleInstanceTest::lockLivesOnlyInAPrivateFolder()
     const QFileInfo lockFolder(QFileInfo(instance.lockPath()).absolutePath());
     QVERIFY(lockFolder.absoluteFilePath() != planted);
     QCOMPARE(lockFolder.ownerId(), ::getuid());
-    QCOMPARE(instance.start({}), SingleInstance::Role::First);
+    QCOMPARE(instance.start(), SingleInstance::Role::First);
 
     // A sound runtime folder is used as it is.
     QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0700), 0);
