@@ -7,10 +7,10 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QWindow>
 
-#include <QTimer>
-
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +29,14 @@ qint64 residentKilobytes()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// Until the window is on the screen, for at most a second.
+void waitUntilExposed(TNotiz *note)
+{
+    QDeadlineTimer deadline(1000);
+    while (!note->windowHandle()->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 #ifdef MERKOS_CRASH_TEST_HOOK
@@ -77,11 +85,18 @@ void installBenchmarkHooks(TStart &mainForm)
         QObject::connect(
             &mainForm, &TStart::noteShown, &mainForm, [](TNotiz *note, const QElapsedTimer &sinceHotkey) {
                 // Until the note is on the screen, without the time the benchmark's own tools take.
-                QDeadlineTimer deadline(1000);
-                while (!note->windowHandle()->isExposed() && !deadline.hasExpired())
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                waitUntilExposed(note);
                 std::fprintf(stderr, "hotkey-report ms=%.1f\n", sinceHotkey.nsecsElapsed() / 1e6);
                 std::fflush(stderr);
             });
+        QObject::connect(&mainForm, &TStart::networkNoteShown, &mainForm, [](TNotiz *note) {
+            waitUntilExposed(note);
+            // On the steady clock, which every process of this machine shares: the benchmark
+            // subtracts the moment it began to send.
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            std::fprintf(stderr, "netnote-report shown-ns=%lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            std::fflush(stderr);
+        });
     }
 }

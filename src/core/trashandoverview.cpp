@@ -46,6 +46,7 @@ void TrashAndOverview::report(const TrashResult &result)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Notiz löschen"), result.message, QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

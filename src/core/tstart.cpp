@@ -26,6 +26,7 @@
 #include "platform/usersettingsstore.h"
 #include "settings/tgrundeinstellungen.h"
 #include "settings/tladegrundeinstellungen.h"
+#include "store/datafolderlock.h"
 #include "store/titlepattern.h"
 #include "store/valueforms.h"
 #include "update/updatecheck.h"
@@ -35,6 +36,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -219,6 +221,8 @@ void TStart::startUp()
 
     // 2. Nothing runs yet that could be exiting; no singleton window is open.
     m_exiting = false;
+    if (!claimDataFolder())
+        return;
 
     // Notes are private: nobody else may list or read the data folder.
     QFile::setPermissions(m_folder.dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -238,6 +242,9 @@ void TStart::startUp()
                            "Merkflitzer startet ohne Notizen und verändert die Datei nicht, "
                            "damit nichts verloren geht.")
                 .arg(QDir::toNativeSeparators(m_store.image().path())));
+        // A logout or a termination signal while the warning waited ends the start here.
+        if (m_exiting)
+            return;
     }
     buildTrashAndOverview();
 
@@ -334,6 +341,25 @@ void TStart::LadeSprachDatei()
     m_mainMenu->setHideAllCaptions(
         file.startText(m_mainMenu->NbAlleNotizenAusblenden->objectName(), MainMenu::AlleAusblendenCaption),
         MainMenu::AusgeblendeteZeigenCaption);
+}
+
+bool TStart::claimDataFolder()
+{
+    // Another program on this folder (another login, another computer sharing it) would
+    // write over its notes, and it over ours: the second one ends before it writes anything.
+    m_folderLock = std::make_unique<DataFolderLock>(m_folder.dataFolder);
+    if (m_folderLock->lock() != DataFolderLock::Result::HeldElsewhere)
+        return true;
+    {
+        const NoteContext::DialogScope open(m_noteContext);
+        plainMessage(this, QMessageBox::Warning, kProgramTitle,
+            m_folderLock->heldMessage()
+                + QStringLiteral("\n\nDamit keine Notizen überschrieben werden, wird Merkflitzer jetzt "
+                                 "beendet, ohne etwas zu verändern."));
+    }
+    m_exiting = true;
+    m_closeQueryDone = true;
+    return false;
 }
 
 bool TStart::migrateOldData()
@@ -777,6 +803,22 @@ void TStart::closeEvent(QCloseEvent *event)
     if (m_alarms)
         m_alarms->shutDown();
     QCoreApplication::quit();
+    // quit() does nothing before the message loop runs, and the end may come while the start
+    // still waits in a dialog (a termination signal at the start-up warning): open dialogs end
+    // here, and the start stops when their loops return.
+    endOpenDialogs();
+}
+
+void TStart::endOpenDialogs()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    while (auto *dialog = qobject_cast<QDialog *>(modal)) {
+        dialog->reject();
+        QWidget *next = QApplication::activeModalWidget();
+        if (next == modal)
+            break;
+        modal = next;
+    }
 }
 
 bool TStart::noteTextsWritten()

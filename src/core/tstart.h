@@ -24,6 +24,7 @@
 #include <memory>
 
 class AboutBox;
+class DataFolderLock;
 class GlobalHotkey;
 class MainMenu;
 class QLabel;
@@ -182,6 +183,8 @@ private:
     // A write of a data file failed: the user is told once, with the reason, in the tray.
     void reportWriteFailure(const QString &path, const QString &reason);
     void reportKeptLeftovers(const QStringList &kept);
+    bool claimDataFolder();
+    void endOpenDialogs();
     void NetzNotizTimerTimer();
     void announceReceived(TNotiz *note, const QString &sender, const QString &title);
     void showNextAnnouncement();
@@ -213,6 +216,8 @@ private:
     MainMenu *m_mainMenu = nullptr;
     TrayIcon *m_tray = nullptr;
     std::unique_ptr<GlobalHotkey> m_hotkey;
+    // Held from the start to the last write: no other program works on this data folder.
+    std::unique_ptr<DataFolderLock> m_folderLock;
     std::unique_ptr<TrashAndOverview> m_trashAndOverview;
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
     std::unique_ptr<QuickReminders> m_quickReminders;

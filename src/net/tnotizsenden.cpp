@@ -26,7 +26,9 @@ TNotizSenden::TNotizSenden(const QStringList &names, bool bookButtonEnabled, QWi
     EdEmpfaenger->setEditable(true);
     // Enter sends; the combo box must not take the text as a new item of its own.
     EdEmpfaenger->setInsertPolicy(QComboBox::NoInsert);
-    EdEmpfaenger->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    // Completed in place, so that Enter after a saved name sends at once (a completion popup
+    // would take that Enter for itself); the whole book is in the drop-down list.
+    EdEmpfaenger->completer()->setCompletionMode(QCompleter::InlineCompletion);
     // Case-sensitive, so that leaving the field never replaces the typed text by a name spelt
     // differently: the text as typed is what the messages show.
     EdEmpfaenger->completer()->setCaseSensitivity(Qt::CaseSensitive);

@@ -137,6 +137,31 @@ QLabel *TNotiz::alarmLabel()
     return LbAlarmZeitAnzeige;
 }
 
+QLabel *TNotiz::partialBodyNotice()
+{
+    if (!m_partialNotice) {
+        m_partialNotice = new QLabel(QStringLiteral("Nur lesen: Notiz zu umfangreich"), this);
+        m_partialNotice->setObjectName(QStringLiteral("partialBodyNotice"));
+        m_partialNotice->setAlignment(Qt::AlignCenter);
+        m_partialNotice->setToolTip(QStringLiteral(
+            "Diese Notiz ist zu umfangreich, um sie vollständig anzuzeigen. Damit nichts von ihrem Text "
+            "verloren geht, kann sie nicht bearbeitet werden; die Datei bleibt unverändert."));
+        m_partialNotice->setStyleSheet(QStringLiteral(
+            "QLabel { background: #606060; color: white; font-weight: bold; font-size: 10px; }"));
+    }
+    return m_partialNotice;
+}
+
+bool TNotiz::refusePartialBody(const QString &caption)
+{
+    if (!m_bodyPartial)
+        return false;
+    reportBodyFile(caption,
+        QStringLiteral("Die Notiz ist zu umfangreich, um sie vollständig anzuzeigen:\n%1\n\n"
+                       "Damit nichts von ihrem Text verloren geht, kann sie nicht bearbeitet werden."));
+    return true;
+}
+
 QLabel *TNotiz::editModeLabel()
 {
     if (!LbBearbeitenModus) {
@@ -243,6 +268,7 @@ void TNotiz::layoutComponents()
     place(StandardButtons, ToolBarHeight);
     place(BearbeitenButtons, ToolBarHeight);
     place(LbAlarmZeitAnzeige, LabelHeight);
+    place(m_partialNotice, LabelHeight);
     if (LbBearbeitenModus && !LbBearbeitenModus->isHidden()) {
         const int h = qBound(0, LabelHeight, bottom - y);
         LbBearbeitenModus->setGeometry(b, bottom - h, w, h);
@@ -604,12 +630,8 @@ void TNotiz::NotizBearbeiten()
     // A note on its way out stays in view mode, so that its close finds nothing unwritten.
     if (m_minimised || m_hiding)
         return;
-    if (m_bodyPartial) {
-        reportBodyFile(QStringLiteral("Notiz bearbeiten"),
-            QStringLiteral("Die Notiz ist zu umfangreich, um sie vollständig anzuzeigen:\n%1\n\n"
-                           "Damit nichts von ihrem Text verloren geht, kann sie nicht bearbeitet werden."));
+    if (refusePartialBody(QStringLiteral("Notiz bearbeiten")))
         return;
-    }
     setMode(true);
     flushIni();
 }
@@ -685,6 +707,12 @@ bool TNotiz::loadBody()
     if (Memo->testAttribute(Qt::WA_PendingResizeEvent))
         Memo->document()->setPageSize(QSizeF());
     m_bodyPartial = Rtf::read(body.rtf, Memo->document()).exceededLimits;
+    // The note says so itself: it looks complete, yet it is not, and it refuses every edit.
+    if (m_bodyPartial)
+        partialBodyNotice()->show();
+    else if (m_partialNotice)
+        m_partialNotice->hide();
+    layoutComponents();
     Memo->document()->clearUndoRedoStacks();
     Memo->document()->setModified(false);
     m_bodyUnreadable = false;

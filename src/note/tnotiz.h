@@ -293,6 +293,9 @@ private:
     void updateFormatChecks(bool bulleted);
     QLabel *alarmLabel();
     QLabel *editModeLabel();
+    QLabel *partialBodyNotice();
+    // Tells the user why a body shown only in part cannot change; true when it is one.
+    bool refusePartialBody(const QString &caption);
 
     void setMode(bool edit);
     void updateToolBars();
@@ -374,6 +377,7 @@ private:
     QLabel *LbAlarmZeitAnzeige = nullptr;
     NoteEditor *Memo = nullptr;
     QLabel *LbBearbeitenModus = nullptr;
+    QLabel *m_partialNotice = nullptr;
 
     QMenu *view_menu = nullptr;
     QMenu *bearbeiten_menu = nullptr;

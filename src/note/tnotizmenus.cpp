@@ -265,8 +265,8 @@ void TNotiz::buildViewBar()
     addButton(
         bar, Action::SbDrucken, "document-print", QStringLiteral("Notiz ausdrucken"), &TNotiz::NotizDrucken);
     addButton(bar, Action::SbLoeschen, "edit-delete", QStringLiteral("Notiz löschen"), &TNotiz::NotizLoeschen);
-    markForLater(addButton(bar, Action::SbNotizVersenden, "mail-send",
-        QStringLiteral("Notiz im Netzwerk versenden"), &TNotiz::NotizImNetzwerkVersenden, 26));
+    addButton(bar, Action::SbNotizVersenden, "mail-send", QStringLiteral("Notiz im Netzwerk versenden"),
+        &TNotiz::NotizImNetzwerkVersenden, 26);
     bar->hide();
 }
 
@@ -372,8 +372,8 @@ void TNotiz::buildViewMenu()
         ->setIcon(themeIcon("document-edit"));
     addItem(
         m, Action::MnDrucken, QStringLiteral("Drucken"), Qt::CTRL | Qt::Key_P, v, &TNotiz::NotizDrucken);
-    markForLater(addItem(m, Action::MnNotizSenden, QStringLiteral("Notiz im Netzwerk versenden"),
-        Qt::CTRL | Qt::ALT | Qt::Key_N, v, &TNotiz::NotizImNetzwerkVersenden));
+    addItem(m, Action::MnNotizSenden, QStringLiteral("Notiz im Netzwerk versenden"), Qt::CTRL | Qt::ALT | Qt::Key_N,
+        v, &TNotiz::NotizImNetzwerkVersenden);
     addItem(m, Action::MnErinnerung2, QStringLiteral("Erinnerung..."), Qt::CTRL | Qt::Key_E, v,
         &TNotiz::AlarmEinstellen)
         ->setCheckable(true);
@@ -863,6 +863,9 @@ void TNotiz::RTFDateiImportieren()
 
 void TNotiz::AllesfettFormatierenActionExecute()
 {
+    // The headline format would change a body that must stay as its file holds it.
+    if (refusePartialBody(QStringLiteral("Notiz formatieren")))
+        return;
     QTextCursor cursor(Memo->document());
     cursor.select(QTextCursor::Document);
     QTextCharFormat headline;

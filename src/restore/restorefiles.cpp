@@ -230,6 +230,15 @@ RestoreResult restoreBackup(const QString &dataFolder, const QString &backupPath
         result.outcome = RestoreOutcome::MerkosRunning;
         return result;
     }
+    // merkos also claims the data folder itself, which is the only sign of a run in another
+    // session or on another computer sharing the folder. A claim this tool cannot prove stale
+    // (a dead process of this computer) counts as a run.
+    QLockFile folderLock(dataFolder + QStringLiteral("merkos.lock"));
+    folderLock.setStaleLockTime(0);
+    if (!folderLock.tryLock(0) && folderLock.error() == QLockFile::LockFailedError) {
+        result.outcome = RestoreOutcome::MerkosRunning;
+        return result;
+    }
 
     QByteArray backup;
     if (!readBounded(backupPath, RestoreIni::DefaultMaxBytes, &backup, &result.error)) {

@@ -1093,7 +1093,9 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         }
         Q_FALLTHROUGH();
     case Word::Field:
-        g.outerDest = g.dest;
+        // Nothing inside a kept object reaches the text, not even a field result: the object
+        // is written back whole, and its text would come twice.
+        g.outerDest = g.keep == Keep::Object ? Dest::ObjectResult : g.dest;
         g.dest = Dest::Suppressed;
         g.fieldLink.clear();
         g.fieldEquation.clear();
@@ -1107,6 +1109,10 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
             return;
         if (const Keep kind = m_groups[m_keepDepth - 1].keep; (kind == Keep::Shape && word == Word::ShpTxt)
             || (kind == Keep::DrawingObject && word == Word::DpTxbxText)) {
+            // A text box in hidden text is hidden with the text around it, and dropped like it:
+            // shown as a box, its group would be written back without the hidden mark.
+            if (m_groups[m_keepDepth - 1].chars.hidden)
+                return;
             if (!m_box) {
                 m_box = true;
                 m_sink.textBoxBegin(m_groups[m_keepDepth - 1].para, m_groups[m_keepDepth - 1].chars);

@@ -1,5 +1,6 @@
 #include "settings/datafolderrelocation.h"
 
+#include "store/datafolderlock.h"
 #include "store/registrykey.h"
 
 #include <QDir>
@@ -205,6 +206,13 @@ bool holdsData(const QString &folder)
 
 Result useExisting(RegistryKey &key, const QString &target)
 {
+    // The data of another running program: the next start would find it taken.
+    DataFolderLock targetLock(registeredText(target));
+    if (targetLock.lock() == DataFolderLock::Result::HeldElsewhere)
+        return { false,
+            targetLock.heldMessage()
+                + QStringLiteral(" Merkflitzer arbeitet weiter mit den bisherigen Daten.") };
+    targetLock.unlock();
     if (!key.create() || !key.setValue(FolderValue, registeredText(target)))
         return { false,
             QStringLiteral("Der neue Speicherpfad %1 konnte nicht gespeichert werden. "
@@ -217,6 +225,12 @@ Result move(const QString &dataFolder, const QString &target, RegistryKey &key)
 {
     const QString from = withSlash(dataFolder);
     const QString to = registeredText(target);
+
+    // Another program working on the target (another login, another computer) would write over
+    // what is carried there. The move holds the target; the program started after it takes over.
+    DataFolderLock targetLock(to);
+    if (targetLock.lock() == DataFolderLock::Result::HeldElsewhere)
+        return failure(targetLock.heldMessage(), from);
 
     for (const QString &sub : { TrashFolder, BackupFolder }) {
         if (!QDir().mkpath(to + sub))

@@ -415,7 +415,7 @@ void Tgrundeinstellungen::SpeichernClick()
     for (const auto &[field, error] : checks) {
         if (error.isEmpty())
             continue;
-        QMessageBox::warning(this, Caption, error);
+        showMessage(QMessageBox::Warning, error);
         field->setFocus();
         return;
     }
@@ -448,7 +448,7 @@ void Tgrundeinstellungen::SbSoundWaehlenClick()
 void Tgrundeinstellungen::BbAbspielenClick()
 {
     if (!QFileInfo(EdAlarmDatei->text()).isFile()) {
-        QMessageBox::critical(this, Caption, QStringLiteral("Fehler: AlarmDatei nicht vorhanden!"));
+        showMessage(QMessageBox::Critical, QStringLiteral("Fehler: AlarmDatei nicht vorhanden!"));
         return;
     }
     Q_EMIT playSoundRequested(EdAlarmDatei->text());
@@ -467,7 +467,7 @@ void Tgrundeinstellungen::BtAendernClick()
         if (problem == TargetProblem::None)
             break;
         if (problem == TargetProblem::ProgramFolder) {
-            if (QMessageBox::critical(this, Caption,
+            if (showMessage(QMessageBox::Critical,
                     QStringLiteral("Fehler! Daten können nicht im Programmverzeichnis abgelegt werden. Bitte "
                                    "wählen Sie einen anderen Ordner!"),
                     QMessageBox::Retry | QMessageBox::Cancel)
@@ -475,16 +475,18 @@ void Tgrundeinstellungen::BtAendernClick()
                 continue;
             return;
         }
-        QMessageBox::critical(this, Caption,
+        showMessage(QMessageBox::Critical,
             problem == TargetProblem::InsideCarriedFolder
                 ? QStringLiteral("Der neue Speicherpfad darf nicht in den Ordnern \"Papierkorb\", \"Backup\" "
                                  "oder \"LiveUpdate\" des bisherigen Speicherpfads liegen.")
-                : QStringLiteral("Der bisherige Speicherpfad und der neue Speicherpfad dürfen nicht identisch sein."));
+                : QStringLiteral(
+                    "Der bisherige Speicherpfad und der neue Speicherpfad dürfen nicht identisch sein."));
         return;
     }
     const QString shown = QDir::toNativeSeparators(registeredText(target));
     const auto ask = [this](const QString &question) {
-        return QMessageBox::warning(this, Caption, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return showMessage(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
     };
 
     if (holdsData(target)) {
@@ -492,7 +494,7 @@ void Tgrundeinstellungen::BtAendernClick()
                                "diese Daten von Merkflitzer NG genutzt werden?"))) {
             const Result result = useExisting(*m_context.folderKey, target);
             if (!result.ok) {
-                QMessageBox::critical(this, Caption, result.error);
+                showMessage(QMessageBox::Critical, result.error);
                 return;
             }
             finishFolderChange(FolderChange::UseExisting,
@@ -509,14 +511,15 @@ void Tgrundeinstellungen::BtAendernClick()
             + QStringLiteral("\nverschoben. Wollen Sie fortfahren?")))
         return;
     if (m_context.saveEverything && !m_context.saveEverything()) {
-        QMessageBox::critical(this, Caption,
-            QStringLiteral("Die Notizen konnten vor dem Verschieben nicht gespeichert werden. Es wurde nichts "
-                           "verschoben."));
+        showMessage(QMessageBox::Critical,
+            QStringLiteral(
+                "Die Notizen konnten vor dem Verschieben nicht gespeichert werden. Es wurde nichts "
+                "verschoben."));
         return;
     }
     const Result result = DataFolderRelocation::move(m_context.dataFolder, target, *m_context.folderKey);
     if (!result.ok) {
-        QMessageBox::critical(this, Caption, result.error);
+        showMessage(QMessageBox::Critical, result.error);
         return;
     }
     finishFolderChange(FolderChange::Moved,
@@ -525,10 +528,19 @@ void Tgrundeinstellungen::BtAendernClick()
                        "starten Sie das Programm über das Anwendungsmenü neu."));
 }
 
+// Paths and reasons in the messages come from the file system: shown as plain text.
+QMessageBox::StandardButton Tgrundeinstellungen::showMessage(
+    QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, Caption, text, buttons, this);
+    box.setTextFormat(Qt::PlainText);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 void Tgrundeinstellungen::finishFolderChange(FolderChange change, const QString &message)
 {
     m_folderChange = change;
-    QMessageBox::information(this, Caption, message);
+    showMessage(QMessageBox::Information, message);
     // The settings of this dialog are not saved: the program ends with the folder it ran on.
     reject();
 }
@@ -544,7 +556,7 @@ void Tgrundeinstellungen::cbUSBModusClick()
         m_restart = true;
         return;
     }
-    QMessageBox::critical(this, Caption, error);
+    showMessage(QMessageBox::Critical, error);
     m_switchingUsb = true;
     cbUSBModus->setChecked(!on);
     m_switchingUsb = false;

@@ -3,6 +3,7 @@
 #include "store/settings.h"
 
 #include <QDialog>
+#include <QMessageBox>
 
 #include <functional>
 
@@ -115,6 +116,8 @@ private:
     QWidget *buildNetworkPage();
     void fill();
     void finishFolderChange(FolderChange change, const QString &message);
+    QMessageBox::StandardButton showMessage(
+        QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
     Settings m_settings;
     SettingsDialogContext m_context;

@@ -223,7 +223,10 @@ QList<int> TPapierkorb::selectedRowsLastFirst() const
 
 void TPapierkorb::report(const TrashResult &result)
 {
-    QMessageBox::warning(this, windowTitle(), result.message);
+    // The message may quote a note's title: plain text.
+    QMessageBox box(QMessageBox::Warning, windowTitle(), result.message, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void TPapierkorb::NotizWiederherstellen()

@@ -102,8 +102,11 @@ private Q_SLOTS:
         QVERIFY(rtf.startsWith("{\\rtf1") && rtf.trimmed().endsWith('}'));
         const QByteArray ini = TestSupport::readFile(data + QStringLiteral("merki.ini"));
         QVERIFY(ini.contains("[Notiz1]\r\n") && ini.endsWith("\r\n"));
-        // No temporary file is left beside the data.
-        QCOMPARE(QDir(data).entryList(QDir::Files).size(), 2);
+        // No temporary file is left beside the data; the lock of the killed run stays until the
+        // next start finds it stale.
+        QStringList left = QDir(data).entryList(QDir::Files);
+        left.removeOne(QStringLiteral("merkos.lock"));
+        QCOMPARE(left.size(), 2);
     }
 };
 

@@ -1219,9 +1219,17 @@ void TNotizTest::uneditedBodyIsNeverRewritten()
     });
     closer.start(10);
     note->NotizBearbeiten();
-    closer.stop();
     QCOMPARE(note->isEditMode(), editable);
     QCOMPARE(messages, editable ? 0 : 1);
+    // A body shown in part says so in the note, and refuses the headline format (F2) as well.
+    auto *notice = note->findChild<QLabel *>(QStringLiteral("partialBodyNotice"));
+    QCOMPARE(notice && notice->isVisibleTo(note), !editable);
+    if (!editable) {
+        note->AllesfettFormatierenActionExecute();
+        QCOMPARE(messages, 2);
+        QVERIFY(!note->body()->document()->isModified());
+    }
+    closer.stop();
     // The trash takes the file itself.
     QByteArray forTrash;
     QVERIFY(!note->bodyForTrash(forTrash));

@@ -201,6 +201,9 @@ void RestoreWindowTest::restore_data()
         << QStringList { QStringLiteral("before"), QString::fromLatin1(Current) };
     QTest::newRow("merkos runs") << QStringLiteral("merkos runs") << 0 << int(QMessageBox::Warning) << Current
                                  << QStringList();
+    // A run in another session or on another computer shows only in the data folder.
+    QTest::newRow("merkos holds the data folder") << QStringLiteral("merkos holds the folder") << 0
+                                                  << int(QMessageBox::Warning) << Current << QStringList();
     QTest::newRow("backup vanished") << QStringLiteral("backup vanished") << 0 << int(QMessageBox::Critical)
                                      << Current << QStringList();
     QTest::newRow("merki.ini cannot be kept") << QStringLiteral("merki.ini unreadable") << 0
@@ -222,6 +225,7 @@ void RestoreWindowTest::restore()
     const QString merki = m_data + QStringLiteral("merki.ini");
     const QString lockPath = m_dir->filePath(QStringLiteral("MerkflitzerNG.lock"));
     QLockFile merkos(lockPath);
+    QLockFile folderClaim(m_data + QStringLiteral("merkos.lock"));
     RecordingWindow window(m_data);
     window.setLockPath(lockPath);
     window.show();
@@ -233,6 +237,8 @@ void RestoreWindowTest::restore()
         QVERIFY(writeFile(backup(QStringLiteral("merki_vor_wiederherstellung_%1.ini").arg(QDate::currentDate().toString(Qt::ISODate))), "before"));
     } else if (situation == u"merkos runs") {
         QVERIFY(merkos.tryLock(0));
+    } else if (situation == u"merkos holds the folder") {
+        QVERIFY(folderClaim.tryLock(0));
     } else if (situation == u"backup vanished") {
         QVERIFY(QFile::remove(backup(QStringLiteral("merki_sicherung_nr_001_2026-12-01.ini"))));
     } else if (situation == u"merki.ini unreadable") {

@@ -1,5 +1,6 @@
 #include "settings/datafolderrelocation.h"
 #include "settings/portablemode.h"
+#include "store/datafolderlock.h"
 #include "store/registrykey.h"
 #include "testsupport.h"
 
@@ -245,11 +246,13 @@ void DataFolderRelocationTest::moveLeavesSpecialFiles()
 
 void DataFolderRelocationTest::failedMoveDeletesNothing_data()
 {
-    QTest::addColumn<int>("obstacle"); // -1: none, else an Obstacle::Kind
+    // -1: none, -2: another program holds the target, else an Obstacle::Kind
+    QTest::addColumn<int>("obstacle");
     QTest::addColumn<bool>("registryRefuses");
     QTest::newRow("read-only target") << int(Obstacle::Kind::ReadOnly) << false;
     QTest::newRow("full target") << int(Obstacle::Kind::Full) << false;
     QTest::newRow("folder cannot be registered") << -1 << true;
+    QTest::newRow("another program works on the target") << -2 << false;
 }
 
 void DataFolderRelocationTest::failedMoveDeletesNothing()
@@ -259,6 +262,9 @@ void DataFolderRelocationTest::failedMoveDeletesNothing()
     const QString target = m_root->filePath(QStringLiteral("neu"));
     QDir().mkpath(target);
     std::unique_ptr<Obstacle> blocked;
+    DataFolderLock otherProgram(target + QLatin1Char('/'));
+    if (obstacle == -2)
+        QCOMPARE(otherProgram.lock(), DataFolderLock::Result::Locked);
     if (obstacle >= 0) {
         blocked = std::make_unique<Obstacle>(target, Obstacle::Kind(obstacle));
         if (!blocked->ready())

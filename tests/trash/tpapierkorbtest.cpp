@@ -186,11 +186,15 @@ void TPapierkorbTest::refusedRestoreKeepsTheRow()
     window.show();
     selectIds(window, { "AAA1", "BBB2" });
     QString message;
-    whenModal<QMessageBox>([&message](QMessageBox *box) {
+    Qt::TextFormat format = Qt::AutoText;
+    whenModal<QMessageBox>([&message, &format](QMessageBox *box) {
         message = box->text();
+        format = box->textFormat();
         box->accept();
     });
     window.NotizWiederherstellen();
+    // Messages of the trash may quote a title, which is never taken for markup.
+    QCOMPARE(format, Qt::PlainText);
     // BBB2, the last row, took number 1; AAA1 found no free number and stays.
     QCOMPARE(restored.count(), 1);
     QCOMPARE(restored.at(0).at(0).toInt(), 1);

@@ -1,0 +1,108 @@
+#include "store/datafolderlock.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The id of a process that has ended.
+qint64 deadPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
+
+// Tests the claim of one program on one data folder: who gets it, and that a stale claim of a
+// crash never keeps a start out for good.
+class DataFolderLockTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void secondProgramOnTheFolderIsRefused();
+    void leftLocks_data();
+    void leftLocks();
+};
+
+void DataFolderLockTest::secondProgramOnTheFolderIsRefused()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    DataFolderLock first(folder);
+    QCOMPARE(first.lock(), DataFolderLock::Result::Locked);
+    // Private like every file of the folder: nothing for group or others.
+    QCOMPARE(int(QFile::permissions(folder + DataFolderLock::fileName()) & 0x00FF), 0);
+
+    DataFolderLock second(folder);
+    QCOMPARE(second.lock(), DataFolderLock::Result::HeldElsewhere);
+    QVERIFY(second.holder().thisComputer);
+    QCOMPARE(second.holder().pid, QCoreApplication::applicationPid());
+    QVERIFY(second.heldMessage().contains(QString::number(QCoreApplication::applicationPid())));
+
+    first.unlock();
+    QCOMPARE(second.lock(), DataFolderLock::Result::Locked);
+}
+
+void DataFolderLockTest::leftLocks_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("ageSeconds"); // of the time stamp; negative: in the future
+    QTest::addColumn<bool>("taken");
+
+    const QByteArray here = QSysInfo::machineHostName().toUtf8();
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+        + QCoreApplication::applicationName().toUtf8() + '\n' + here + '\n';
+    const QByteArray dead = QByteArray::number(deadPid()) + "\nmerkos\n" + here + '\n';
+    const QByteArray elsewhere = "4242\nmerkos\nanderer-rechner-im-netz\n";
+    const int stale = int(DataFolderLock::StaleAfterMs / 1000) + 60;
+
+    QTest::newRow("live process here, however old") << self << stale << false;
+    QTest::newRow("dead process here, fresh") << dead << 0 << true;
+    QTest::newRow("other computer, fresh") << elsewhere << 30 << false;
+    QTest::newRow("other computer, silent too long") << elsewhere << stale << true;
+    // A clock ahead of ours makes a lock look young; it is taken once it is old enough.
+    QTest::newRow("other computer, stamped in the future") << elsewhere << -3600 << false;
+    QTest::newRow("unreadable, fresh") << QByteArray("\xff\xfe kaputt") << 30 << false;
+    QTest::newRow("unreadable, silent too long") << QByteArray("\xff\xfe kaputt") << stale << true;
+    QTest::newRow("empty, silent too long") << QByteArray() << stale << true;
+}
+
+void DataFolderLockTest::leftLocks()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, taken);
+
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString path = folder + DataFolderLock::fileName();
+    QVERIFY(TestSupport::writeFile(path, content));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(
+        QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    file.close();
+
+    DataFolderLock lock(folder);
+    QCOMPARE(lock.lock(), taken ? DataFolderLock::Result::Locked : DataFolderLock::Result::HeldElsewhere);
+    if (!taken) {
+        // Left as it was for its holder.
+        QCOMPARE(TestSupport::readFile(path), content);
+        QVERIFY(!lock.heldMessage().isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(DataFolderLockTest)
+#include "datafolderlocktest.moc"
