@@ -77,9 +77,9 @@ private:
 QString AboutBox::licenceText()
 {
     return QStringLiteral(
-        "Freie Software: Sie dürfen Merkflitzer unter den Bedingungen der GNU General Public "
-        "License, Version 3 oder später, weitergeben und verändern. Merkflitzer wird ohne "
-        "jede Gewährleistung bereitgestellt.");
+        "© 2026 Tandro-Soft. Merkflitzer darf installiert und benutzt werden; Weitergabe und "
+        "Änderungen nur mit Erlaubnis des Rechteinhabers. Merkflitzer wird ohne jede "
+        "Gewährleistung bereitgestellt.");
 }
 
 QString AboutBox::systemInformation()

@@ -283,7 +283,6 @@ private:
         void (TNotiz::*handler)());
     QAction *addButton(QToolBar *bar, Action id, const char *icon, const QString &hint,
         void (TNotiz::*handler)(), int width = 23);
-    static void markForLater(QAction *action);
     void setChecked(Action id, bool on);
     void popupMenu(QMenu *TNotiz::*menu, const QPoint &globalPos);
     // Only one note at a time registers its keys: the one that has, or last had, the focus.

@@ -169,13 +169,6 @@ QAction *TNotiz::addButton(
     return action;
 }
 
-// Commands whose windows come with later parts of the program: present, shown, not yet usable.
-void TNotiz::markForLater(QAction *action)
-{
-    action->setProperty("later", true);
-    action->setEnabled(false);
-}
-
 QAction *TNotiz::action(Action id)
 {
     if (!m_actions[size_t(id)]) {
@@ -356,9 +349,9 @@ void TNotiz::ensureMenus()
 void TNotiz::enableActionsForMode()
 {
     for (QAction *action : std::as_const(m_viewActions))
-        action->setEnabled(!m_editMode && !action->property("later").toBool());
+        action->setEnabled(!m_editMode);
     for (QAction *action : std::as_const(m_editActions))
-        action->setEnabled(m_editMode && !action->property("later").toBool());
+        action->setEnabled(m_editMode);
 }
 
 void TNotiz::buildViewMenu()
