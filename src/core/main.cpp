@@ -62,6 +62,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     ProgramFiles::logFolders();
     installQtGermanTranslation(app);
+    useGermanFormats();
 
     bool restart = false;
     {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QTranslator>
 
@@ -23,4 +24,10 @@ bool installQtGermanTranslation(QCoreApplication &app)
     }
     qCDebug(lcFiles, "qtbase_de: %s", qPrintable(translator->filePath()));
     return QCoreApplication::installTranslator(translator);
+}
+
+void useGermanFormats()
+{
+    if (QLocale::system().language() != QLocale::German)
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }

@@ -42,6 +42,18 @@ private Q_SLOTS:
         QVERIFY2(texts.contains(QStringLiteral("Abbrechen")), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY2(!texts.contains(QStringLiteral("Cancel")), qPrintable(texts.join(QLatin1Char('|'))));
     }
+
+    // Day and month names are German in a session of another language (the tests run in the
+    // C locale), as in the alarm label "Mo., 14.03.2011 08:30" and the overview's dates.
+    void datesAreGermanInAnyLocale()
+    {
+        useGermanFormats();
+        const QLocale locale;
+        QCOMPARE(locale.language(), QLocale::German);
+        QCOMPARE(locale.toString(QDate(2011, 3, 14), QStringLiteral("ddd dd. MMMM yyyy")),
+            QStringLiteral("Mo. 14. März 2011"));
+        QLocale::setDefault(QLocale::c());
+    }
 };
 
 QTEST_MAIN(QtTranslationTest)
