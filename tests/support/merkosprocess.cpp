@@ -4,6 +4,44 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+namespace {
+
+// Waits until a tray host owns the tray selection of the display's screen. A tray host maps its
+// window a moment before it takes the selection; a program started in between finds no tray
+// and the tests that look for its icon fail. Without a display or a tray host, returns at once
+// or after the time-out.
+void waitForTrayHost(int timeoutMs = 10000)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    int screen = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (atom) {
+        xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        const bool owned = owner && owner->owner != XCB_NONE;
+        free(owner);
+        if (owned || clock.elapsed() > timeoutMs)
+            break;
+        QThread::msleep(50);
+    }
+    free(atom);
+    xcb_disconnect(connection);
+}
+
+} // namespace
+
 MerkosProcess::MerkosProcess()
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -19,6 +57,7 @@ MerkosProcess::~MerkosProcess()
 
 bool MerkosProcess::start(const QStringList &arguments)
 {
+    waitForTrayHost();
     m_process.start(QStringLiteral(MERKOS_BIN_DIR "/merkos"), arguments);
     return m_process.waitForStarted(10000);
 }
