@@ -113,7 +113,7 @@ public:
                    .isEmpty()
             && clock.elapsed() < 10000)
             QThread::msleep(50);
-        QThread::msleep(500); // the tray host takes the selection just after its window appears
+        MerkosProcess::waitForTrayHost();
         return true;
     }
 

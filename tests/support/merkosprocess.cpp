@@ -6,13 +6,20 @@
 
 #include <xcb/xcb.h>
 
-namespace {
+MerkosProcess::MerkosProcess()
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
 
-// Waits until a tray host owns the tray selection of the display's screen. A tray host maps its
-// window a moment before it takes the selection; a program started in between finds no tray
-// and the tests that look for its icon fail. Without a display or a tray host, returns at once
-// or after the time-out.
-void waitForTrayHost(int timeoutMs = 10000)
+MerkosProcess::~MerkosProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void MerkosProcess::waitForTrayHost(int timeoutMs)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
@@ -38,21 +45,6 @@ void waitForTrayHost(int timeoutMs = 10000)
     }
     free(atom);
     xcb_disconnect(connection);
-}
-
-} // namespace
-
-MerkosProcess::MerkosProcess()
-{
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-}
-
-MerkosProcess::~MerkosProcess()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
 }
 
 bool MerkosProcess::start(const QStringList &arguments)
@@ -106,6 +98,14 @@ QString MerkosProcess::trayIcon()
         }
         QThread::msleep(100);
     } while (clock.elapsed() < 10000);
+    // Say what there was, so that a missing icon can be told from one of another size.
+    const QStringList ids
+        = xdotool({ QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^merkos$") })
+              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        qWarning("no tray icon; merkos window %s: %s", qPrintable(id),
+            qPrintable(xdotool({ QStringLiteral("getwindowgeometry"), id }).simplified()));
+    }
     return {};
 }
 

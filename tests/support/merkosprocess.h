@@ -16,6 +16,10 @@ public:
     QProcess &process() { return m_process; }
 
     // Visible top-level windows whose name matches the regular expression.
+    // Waits until a tray host owns the tray selection of $DISPLAY's screen (at most timeoutMs).
+    // A tray host maps its window a moment before it takes the selection, and a program
+    // started in between may never show its icon.
+    static void waitForTrayHost(int timeoutMs = 10000);
     static QStringList windows(const QString &namePattern);
     static QStringList waitForWindows(const QString &namePattern, int count, int timeoutMs = 10000);
     static QString xdotool(const QStringList &arguments);
