@@ -152,6 +152,11 @@ void NoteListener::serve(QTcpSocket *socket)
         if (Connection *c = find(socket))
             peerClosed(c);
     });
+    // A reset or any other error of the connection ends it at once, not at a time-out.
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+        if (Connection *c = find(socket))
+            peerClosed(c);
+    });
     if (socket->bytesAvailable() > 0)
         readFrom(c);
     else if (socket->state() != QAbstractSocket::ConnectedState)

@@ -258,15 +258,13 @@ private Q_SLOTS:
         qInfo("1000 hostile peers served in %lld ms", clock.elapsed());
         peers.clear();
 
-        // Still listening: a proper note arrives. The aim is within a second (or twice what the
-        // quiet program took, on a busy machine), but in some runs it still waits up to the
-        // listener's ten-second header time-out after the garbage; until that is found, the test
-        // holds the time-out as the bound and says when the aim was missed.
+        // Still listening: a proper note arrives within a second (or, on a machine so busy
+        // that even the quiet program took longer, within twice that time). A place held by a
+        // peer that reset its connection until the header time-out made this take up to 10 s.
         const qint64 afterMs = deliver(port, "Danach");
         qInfo("a proper note: %lld ms on the quiet program, %lld ms after the garbage", quietMs, afterMs);
         QVERIFY(afterMs >= 0);
-        if (afterMs >= qMax<qint64>(1000, 2 * quietMs))
-            qWarning("a proper note after the garbage took %lld ms, more than the aim", afterMs);
+        QVERIFY(afterMs < qMax<qint64>(1000, 2 * quietMs));
 
         // Nothing but that one note was created.
         QStringList expected = before;

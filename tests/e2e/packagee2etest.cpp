@@ -33,6 +33,7 @@ private Q_SLOTS:
                 "share/applications/merkirestore.desktop", "share/metainfo/de.tandrosoft.merkos.metainfo.xml",
                 "share/man/man1/merkos.1.gz", "share/man/man1/MerkiRestore.1.gz",
                 "share/icons/hicolor/scalable/apps/merkos.svg", "share/icons/hicolor/48x48/apps/merkos.png",
+                "share/icons/hicolor/256x256/apps/merkos.png",
                 "share/doc/merkos/copyright", "share/doc/merkos/changelog.gz", "share/merkos/language.ini" })
             QTest::newRow(path) << QString::fromLatin1(path);
     }
