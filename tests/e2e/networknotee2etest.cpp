@@ -12,18 +12,6 @@ namespace {
 
 const QString kNoteWindows = QStringLiteral("^Notiz$");
 
-QString iniPath()
-{
-    return MerkosProcess::dataFolder() + QStringLiteral("merki.ini");
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 // A note exactly as a peer writes it: Windows-1252 text, CR LF after every line. Its title is
 // "Grüße", its alarm an active daily one, its body three lines of RTF with an umlaut.
 QByteArray handMadeStream(const QByteArray &title)
@@ -76,29 +64,13 @@ bool sendBytes(quint16 port, const QByteArray &bytes)
 
 void writeIni(quint16 port, bool announceInTray)
 {
-    QVERIFY(TestSupport::writeFile(iniPath(),
+    QVERIFY(TestSupport::writeFile(MerkosProcess::iniPath(),
         TestSupport::crlf(QStringLiteral("[Grundeinstellungen]\nNetzwerkport=%1\nNetzwerkNotizTray=%2\n\n"
                                          "[Notiz1]\nlbNotizTitel_Caption=Eins\n\n"
                                          "[Notiz3]\nlbNotizTitel_Caption=Drei\n\n")
                               .arg(port)
                               .arg(announceInTray ? 1 : 0)
                               .toLatin1())));
-}
-
-// Visible windows of the program that are not note windows (the tray balloon, say).
-QStringList otherWindows()
-{
-    const QStringList all
-        = MerkosProcess::xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--classname"), QStringLiteral("^merkos$") })
-              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QStringList notes = MerkosProcess::windows(kNoteWindows);
-    QStringList others;
-    for (const QString &id : all) {
-        if (!notes.contains(id))
-            others << id;
-    }
-    return others;
 }
 
 } // namespace
@@ -111,7 +83,7 @@ class NetworkNoteE2ETest final : public QObject
 private Q_SLOTS:
     void handMadeStreamBuildsTheNote()
     {
-        const quint16 port = freePort();
+        const quint16 port = MerkosProcess::freeLocalPort();
         writeIni(port, true);
         MerkosProcess merkos;
         QVERIFY(merkos.start());
@@ -119,7 +91,7 @@ private Q_SLOTS:
         // The tray icon is on once the start has finished and the start window is gone.
         QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG$")).isEmpty(), 15000);
         QThread::msleep(500);
-        const QStringList before = otherWindows();
+        const QStringList before = MerkosProcess::otherWindows(kNoteWindows);
 
         // Garbage first: it builds nothing.
         QVERIFY(sendBytes(port, "merkflitzer netzwerk notiz V2.1\r\nanna\r\n"));
@@ -128,8 +100,8 @@ private Q_SLOTS:
                            "e")));
 
         QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 3, 15000).size(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(iniPath()).contains("[Notiz2]\r\n"), 15000);
-        const QByteArray ini = TestSupport::readFile(iniPath());
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(MerkosProcess::iniPath()).contains("[Notiz2]\r\n"), 15000);
+        const QByteArray ini = TestSupport::readFile(MerkosProcess::iniPath());
         QVERIFY(ini.contains("lbNotizTitel_Caption=Gr\xfc\xdf"
                              "e\r\n"));
         QVERIFY(ini.contains("Color=8454143\r\n"));
@@ -142,13 +114,13 @@ private Q_SLOTS:
         QVERIFY2(rtf.contains("Hallo \\'fc Welt"), rtf.constData());
         QVERIFY(!QFile::exists(MerkosProcess::dataFolder() + QStringLiteral("Notiz4.rtf")));
         // The announcement in the tray: a balloon window of the program appears.
-        QTRY_VERIFY_WITH_TIMEOUT(otherWindows().size() > before.size(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::otherWindows(kNoteWindows).size() > before.size(), 10000);
         QCOMPARE(merkos.terminate(), 0);
     }
 
     void messageBoxesAnnounceOneAtATime()
     {
-        const quint16 port = freePort();
+        const quint16 port = MerkosProcess::freeLocalPort();
         writeIni(port, false);
         MerkosProcess merkos;
         QVERIFY(merkos.start());
@@ -175,7 +147,7 @@ private Q_SLOTS:
         } while ((next.isEmpty() || next == boxes) && clock.elapsed() < 15000);
         QCOMPARE(next.size(), 1);
         QVERIFY(next != boxes);
-        const QByteArray ini = TestSupport::readFile(iniPath());
+        const QByteArray ini = TestSupport::readFile(MerkosProcess::iniPath());
         QVERIFY(ini.contains("lbNotizTitel_Caption=Erste\r\n"));
         QVERIFY(ini.contains("lbNotizTitel_Caption=Zweite\r\n"));
         QCOMPARE(merkos.terminate(), 0);

@@ -18,18 +18,6 @@ namespace {
 
 const QString kNoteWindows = QStringLiteral("^Notiz$");
 
-QString iniPath()
-{
-    return MerkosProcess::dataFolder() + QStringLiteral("merki.ini");
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 QByteArray properNote(const QByteArray &title)
 {
     const QList<QByteArray> lines { "merkflitzer netzwerk notiz V2.2", "anna", title, "8454143", "9",
@@ -57,7 +45,7 @@ qint64 deliver(quint16 port, const QByteArray &title)
         return -1;
     socket.disconnectFromHost();
     const QByteArray record = "lbNotizTitel_Caption=" + title + "\r\n";
-    while (!TestSupport::readFile(iniPath()).contains(record)) {
+    while (!TestSupport::readFile(MerkosProcess::iniPath()).contains(record)) {
         if (clock.elapsed() > 15000)
             return -1;
         QThread::msleep(10);
@@ -82,7 +70,7 @@ QStringList notesOnDisk()
     QStringList found = QDir(MerkosProcess::dataFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot);
     found.removeAll(QStringLiteral("merki.ini"));
     static const QRegularExpression noteSection(QStringLiteral("^\\[Notiz(\\d+)\\b"));
-    for (const QByteArray &line : TestSupport::readFile(iniPath()).split('\n')) {
+    for (const QByteArray &line : TestSupport::readFile(MerkosProcess::iniPath()).split('\n')) {
         const QRegularExpressionMatch match = noteSection.match(QString::fromLatin1(line));
         if (match.hasMatch())
             found << QStringLiteral("note %1").arg(match.captured(1));
@@ -204,8 +192,8 @@ class NetworkRobustnessE2ETest final : public QObject
 private Q_SLOTS:
     void survivesAThousandHostilePeers()
     {
-        const quint16 port = freePort();
-        QVERIFY(TestSupport::writeFile(iniPath(),
+        const quint16 port = MerkosProcess::freeLocalPort();
+        QVERIFY(TestSupport::writeFile(MerkosProcess::iniPath(),
             TestSupport::crlf(QStringLiteral("[Grundeinstellungen]\nNetzwerkport=%1\n\n"
                                              "[Notiz1]\nlbNotizTitel_Caption=Eins\n\n")
                                   .arg(port)

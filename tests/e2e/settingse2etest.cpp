@@ -10,11 +10,6 @@ namespace {
 const QString kNoteWindows = QStringLiteral("^Notiz$");
 const QString kSettings = QStringLiteral("^Merkflitzer NG Grundeinstellungen$");
 
-QString iniPath()
-{
-    return MerkosProcess::dataFolder() + QStringLiteral("merki.ini");
-}
-
 // The colour of one pixel of a window, as "#RRGGBB".
 QString pixel(const QString &window, int x, int y)
 {
@@ -60,7 +55,7 @@ class SettingsE2ETest final : public QObject
 private Q_SLOTS:
     void hotkeyAndNoteColourTakeEffect()
     {
-        QVERIFY(TestSupport::writeFile(iniPath(),
+        QVERIFY(TestSupport::writeFile(MerkosProcess::iniPath(),
             TestSupport::crlf("[Grundeinstellungen]\nTitelabfrage=0\nAutostart=0\n\n"
                               "[Notiz1]\nlbNotizTitel_Caption=Eins\n\n")));
         MerkosProcess merkos;
@@ -93,7 +88,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(kSettings).isEmpty(), 5000);
 
         // The values are in the settings store.
-        const QByteArray ini = TestSupport::readFile(iniPath());
+        const QByteArray ini = TestSupport::readFile(MerkosProcess::iniPath());
         QVERIFY2(ini.contains("Hotkey=Q\r\n"), ini.constData());
         QVERIFY2(ini.contains("Notizfarbe=65280\r\n"), ini.constData());
 
@@ -106,7 +101,7 @@ private Q_SLOTS:
         QThread::msleep(500);
         QCOMPARE(pixel(added[0], 200, 200), QStringLiteral("#00FF00"));
         QCOMPARE(merkos.terminate(), 0);
-        QVERIFY(TestSupport::readFile(iniPath()).contains("Color=65280\r\n"));
+        QVERIFY(TestSupport::readFile(MerkosProcess::iniPath()).contains("Color=65280\r\n"));
     }
 };
 

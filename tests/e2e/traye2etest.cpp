@@ -12,11 +12,6 @@ namespace {
 
 const QString kNoteWindows = QStringLiteral("^Notiz$");
 
-QString iniPath()
-{
-    return MerkosProcess::dataFolder() + QStringLiteral("merki.ini");
-}
-
 QString autostartFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -46,7 +41,7 @@ private Q_SLOTS:
     void init()
     {
         QFile::remove(autostartFile());
-        QVERIFY(TestSupport::writeFile(iniPath(),
+        QVERIFY(TestSupport::writeFile(MerkosProcess::iniPath(),
             TestSupport::crlf("[Notiz1]\nlbNotizTitel_Caption=Eins\n\n"
                               "[Notiz2]\nlbNotizTitel_Caption=Zwei\n\n"
                               "[Notiz3]\nSichtbar=0\n\n")));
@@ -69,8 +64,8 @@ private Q_SLOTS:
         MerkosProcess::key(QStringLiteral("Return"));
         QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 3).size(), 3);
         // Number 3 belongs to the hidden note: the new one is number 4.
-        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(iniPath()).contains("[Notiz4]\r\n"), 5000);
-        QVERIFY(TestSupport::readFile(iniPath()).contains("lbNotizTitel_Caption=Einkauf\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(MerkosProcess::iniPath()).contains("[Notiz4]\r\n"), 5000);
+        QVERIFY(TestSupport::readFile(MerkosProcess::iniPath()).contains("lbNotizTitel_Caption=Einkauf\r\n"));
         QCOMPARE(merkos.terminate(), 0);
     }
 
@@ -103,7 +98,7 @@ private Q_SLOTS:
         MerkosProcess::key(QStringLiteral("Escape"));
         QTRY_COMPARE(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG - Information")).size(), 0);
         QCOMPARE(merkos.terminate(), 0);
-        QVERIFY(TestSupport::readFile(iniPath()).contains("DoppelterStartInfo=0\r\n"));
+        QVERIFY(TestSupport::readFile(MerkosProcess::iniPath()).contains("DoppelterStartInfo=0\r\n"));
     }
 
     void hideAllThenExitWithoutAutostart()
@@ -134,10 +129,10 @@ private Q_SLOTS:
         QVERIFY(merkos.process().waitForFinished(10000));
         QCOMPARE(merkos.process().exitCode(), 0);
         QVERIFY(!QFile::exists(autostartFile()));
-        const QByteArray ini = TestSupport::readFile(iniPath());
+        const QByteArray ini = TestSupport::readFile(MerkosProcess::iniPath());
         QVERIFY2(ini.contains("ConfirmExit=0\r\n"), ini.constData());
         QVERIFY(ini.contains("Notizen=3\r\n"));
-        IniImage record(iniPath());
+        IniImage record(MerkosProcess::iniPath());
         record.load();
         for (const QString &section : { QStringLiteral("Notiz1"), QStringLiteral("Notiz2") })
             QCOMPARE(
@@ -152,12 +147,12 @@ private Q_SLOTS:
         for (int n = 1; n <= 150; ++n)
             ini += "[Notiz" + QByteArray::number(n) + "]\nlbNotizTitel_Caption=N" + QByteArray::number(n)
                 + "\n\n";
-        QVERIFY(TestSupport::writeFile(iniPath(), TestSupport::crlf(ini)));
+        QVERIFY(TestSupport::writeFile(MerkosProcess::iniPath(), TestSupport::crlf(ini)));
         MerkosProcess merkos;
         QVERIFY(merkos.start());
         QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG$"), 1).size(), 1);
         QCOMPARE(merkos.terminate(), 0);
-        QVERIFY(TestSupport::readFile(iniPath()).contains("[Notiz150]\r\nlbNotizTitel_Caption=N150\r\n"));
+        QVERIFY(TestSupport::readFile(MerkosProcess::iniPath()).contains("[Notiz150]\r\nlbNotizTitel_Caption=N150\r\n"));
     }
 };
 

@@ -184,22 +184,6 @@ void type(const QString &text)
     MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text });
 }
 
-// Visible windows of the program that are not note windows: the tray balloon, say.
-QStringList otherWindows()
-{
-    const QStringList all
-        = MerkosProcess::xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--classname"), QStringLiteral("^merkos$") })
-              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QStringList notes = MerkosProcess::windows(kNoteWindows);
-    QStringList others;
-    for (const QString &id : all) {
-        if (!notes.contains(id))
-            others << id;
-    }
-    return others;
-}
-
 // The names of the visible windows, to tell what showed instead of the expected one.
 QString visibleWindowNames()
 {
@@ -288,11 +272,11 @@ private Q_SLOTS:
         };
         const Send sends[] = { { b.address(), true, 2 }, { QStringLiteral("Nachbar"), false, 4 } };
         b.use();
-        const int quiet = otherWindows().size();
+        const int quiet = MerkosProcess::otherWindows(kNoteWindows).size();
         for (const Send &send : sends) {
             // The balloon of the note before has gone.
             b.use();
-            QTRY_COMPARE_WITH_TIMEOUT(otherWindows().size(), quiet, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::otherWindows(kNoteWindows).size(), quiet, 15000);
 
             a.use();
             MerkosProcess::focus(aNotes[0]);
@@ -337,7 +321,7 @@ private Q_SLOTS:
                          b.dataFolder() + QStringLiteral("Notiz%1.rtf").arg(send.expectedNumber)),
                 body);
             // Announced in the tray: a balloon of the program appears.
-            QTRY_VERIFY2_WITH_TIMEOUT(otherWindows().size() > quiet, qPrintable(send.recipient), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(MerkosProcess::otherWindows(kNoteWindows).size() > quiet, qPrintable(send.recipient), 10000);
         }
 
         // The address is in A's book on disk, and nothing arrived at A itself.

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -144,4 +145,30 @@ QString MerkosProcess::dataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/MerkflitzerNG/");
+}
+
+QString MerkosProcess::iniPath()
+{
+    return dataFolder() + QStringLiteral("merki.ini");
+}
+
+quint16 MerkosProcess::freeLocalPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QStringList MerkosProcess::otherWindows(const QString &notePattern)
+{
+    const QStringList all = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--classname"), QStringLiteral("^merkos$") })
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList notes = windows(notePattern);
+    QStringList others;
+    for (const QString &id : all) {
+        if (!notes.contains(id))
+            others << id;
+    }
+    return others;
 }

@@ -15,12 +15,14 @@ public:
     int terminate(int timeoutMs = 10000);
     QProcess &process() { return m_process; }
 
-    // Visible top-level windows whose name matches the regular expression.
     // Waits until a tray host owns the tray selection of $DISPLAY's screen (at most timeoutMs).
     // A tray host maps its window a moment before it takes the selection, and a program
     // started in between may never show its icon.
     static void waitForTrayHost(int timeoutMs = 10000);
+    // Visible top-level windows whose name matches the regular expression.
     static QStringList windows(const QString &namePattern);
+    // Visible windows of the program that are not note windows (the tray balloon, say).
+    static QStringList otherWindows(const QString &notePattern);
     static QStringList waitForWindows(const QString &namePattern, int count, int timeoutMs = 10000);
     static QString xdotool(const QStringList &arguments);
     // Presses the keys named, separated by blanks, one after the other.
@@ -32,6 +34,9 @@ public:
     // Opens the tray menu with a right click and picks the n-th item that can be chosen.
     static void chooseFromTrayMenu(const QString &icon, int enabledItem);
     static QString dataFolder();
+    static QString iniPath();
+    // A loopback port that nothing listens on at the moment.
+    static quint16 freeLocalPort();
 
 private:
     QProcess m_process;
