@@ -103,17 +103,17 @@ public:
         use();
         while (run(QStringLiteral("xdpyinfo"), {}) != 0 && clock.elapsed() < 10000)
             QThread::msleep(50);
-        m_trayer.setProcessEnvironment(environment());
-        m_trayer.start(QStringLiteral("trayer"),
-            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                QStringLiteral("--height"), QStringLiteral("24") });
-        while (MerkosProcess::xdotool(
-                   { QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^trayer$") })
-                   .isEmpty()
-            && clock.elapsed() < 10000)
-            QThread::msleep(50);
-        MerkosProcess::waitForTrayHost();
+        // A tray host that never takes the tray selection (it happens) is started once more.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            stop(m_trayer);
+            m_trayer.setProcessEnvironment(environment());
+            m_trayer.start(QStringLiteral("trayer"),
+                { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                    QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                    QStringLiteral("--height"), QStringLiteral("24") });
+            if (MerkosProcess::waitForTrayHost(5000))
+                break;
+        }
         return true;
     }
 

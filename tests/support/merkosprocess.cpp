@@ -5,7 +5,6 @@
 #include <QTcpServer>
 #include <QThread>
 
-#include <xcb/xcb.h>
 
 MerkosProcess::MerkosProcess()
 {
@@ -20,32 +19,14 @@ MerkosProcess::~MerkosProcess()
     }
 }
 
-void MerkosProcess::waitForTrayHost(int timeoutMs)
+bool MerkosProcess::waitForTrayHost(int timeoutMs)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
-    int screen = 0;
-    xcb_connection_t *connection = xcb_connect(nullptr, &screen);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return;
-    }
-    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    while (atom) {
-        xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
-            connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-        const bool owned = owner && owner->owner != XCB_NONE;
-        free(owner);
-        if (owned || clock.elapsed() > timeoutMs)
-            break;
-        QThread::msleep(50);
-    }
-    free(atom);
-    xcb_disconnect(connection);
+        return false;
+    QProcess wait;
+    wait.start(QStringLiteral(MERKOS_BIN_DIR "/traywait"), { QString::number(timeoutMs / 1000.0) });
+    return wait.waitForFinished(timeoutMs + 5000) && wait.exitStatus() == QProcess::NormalExit
+        && wait.exitCode() == 0;
 }
 
 bool MerkosProcess::start(const QStringList &arguments)

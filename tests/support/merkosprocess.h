@@ -15,10 +15,10 @@ public:
     int terminate(int timeoutMs = 10000);
     QProcess &process() { return m_process; }
 
-    // Waits until a tray host owns the tray selection of $DISPLAY's screen (at most timeoutMs).
-    // A tray host maps its window a moment before it takes the selection, and a program
-    // started in between may never show its icon.
-    static void waitForTrayHost(int timeoutMs = 10000);
+    // Waits until a tray host owns the tray selection of $DISPLAY's screen (at most timeoutMs);
+    // false when none does. A tray host maps its window a moment before it takes the
+    // selection, now and then never, and a program started without one shows no icon.
+    static bool waitForTrayHost(int timeoutMs = 10000);
     // Visible top-level windows whose name matches the regular expression.
     static QStringList windows(const QString &namePattern);
     // Visible windows of the program that are not note windows (the tray balloon, say).
