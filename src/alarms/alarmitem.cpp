@@ -1,14 +1,12 @@
 #include "alarms/alarmitem.h"
 
+#include "store/notestore.h"
+
 #include <QDateTime>
 
 #include <cmath>
 
 namespace {
-
-const char *const KindNames[AlarmTriggerKindCount] = { "tkOneShot", "tkEachSecond", "tkEachMinute",
-    "tkEach30Minutes", "tkEachHour", "tkEachDay", "tkEachWorkDay", "tkEachWeek", "tkEach14Days", "tk4Weeks",
-    "tkEachMonth", "tkEachYear", "tkCustom" };
 
 const char *const WeekdayNames[7]
     = { "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag" };
@@ -24,17 +22,15 @@ bool isAlarmKind(TAlarmTriggerKind kind)
 
 QString alarmKindName(TAlarmTriggerKind kind)
 {
-    return isAlarmKind(kind) ? QString::fromLatin1(KindNames[int(kind)]) : QString();
+    return isAlarmKind(kind) ? NoteStore::alarmKindIdentifier(int(kind)) : QString();
 }
 
 std::optional<TAlarmTriggerKind> alarmKindFromName(const QString &name)
 {
-    const QString trimmed = name.trimmed();
-    for (int i = 0; i < AlarmTriggerKindCount; ++i) {
-        if (trimmed.compare(QLatin1String(KindNames[i]), Qt::CaseInsensitive) == 0)
-            return TAlarmTriggerKind(i);
-    }
-    return std::nullopt;
+    const int ordinal = NoteStore::alarmKindOrdinal(name);
+    if (ordinal < 0 || ordinal >= AlarmTriggerKindCount)
+        return std::nullopt;
+    return TAlarmTriggerKind(ordinal);
 }
 
 QString weekdayKeyName(TWochentagNamen day)

@@ -586,7 +586,7 @@ void TStart::NotizImNetzwerkVersenden(TNotiz *note)
     sent.alarmActive = m_store.isAlarmActive(number);
     if (m_store.hasAlarmItem(number, 0)) {
         const NoteStore::AlarmItem item = m_store.alarmItem(number, 0);
-        sent.alarmKind = ReceivedNote::alarmKindOrdinal(item.kind);
+        sent.alarmKind = qMax(0, NoteStore::alarmKindOrdinal(item.kind));
         sent.alarmCustomUnit = item.customUnit;
         sent.alarmCustomValue = item.customValue;
         sent.alarmTime = item.time;

@@ -8,30 +8,6 @@
 
 namespace ReceivedNote {
 
-namespace {
-
-const char *const kindIdentifiers[] = { "tkOneShot", "tkEachSecond", "tkEachMinute", "tkEach30Minutes",
-    "tkEachHour", "tkEachDay", "tkEachWorkDay", "tkEachWeek", "tkEach14Days", "tk4Weeks", "tkEachMonth",
-    "tkEachYear", "tkCustom" };
-
-} // namespace
-
-QString alarmKindIdentifier(int ordinal)
-{
-    if (ordinal < 0 || ordinal >= int(std::size(kindIdentifiers)))
-        ordinal = 0;
-    return QString::fromLatin1(kindIdentifiers[ordinal]);
-}
-
-int alarmKindOrdinal(const QString &identifier)
-{
-    for (int i = 0; i < int(std::size(kindIdentifiers)); ++i) {
-        if (identifier.compare(QLatin1String(kindIdentifiers[i]), Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return 0;
-}
-
 bool write(NoteStore &store, int number, const NetworkNote &note, const Settings &settings,
     const QRect &geometry, const ScreenInfo &screen)
 {
@@ -72,7 +48,10 @@ bool write(NoteStore &store, int number, const NetworkNote &note, const Settings
     saveNoteRecord(store.image(), noteSection(number), state, screen);
 
     NoteStore::AlarmItem item;
-    item.kind = alarmKindIdentifier(note.alarmKind);
+    // The wire carries the kind's ordinal; one outside the list is a one-shot alarm.
+    item.kind = NoteStore::alarmKindIdentifier(note.alarmKind);
+    if (item.kind.isEmpty())
+        item.kind = NoteStore::alarmKindIdentifier(0);
     item.time = note.alarmTime;
     item.customRepeat = note.alarmCustomRepeat;
     item.customUnit = note.alarmCustomUnit;

@@ -14,11 +14,6 @@ struct Settings;
 // the peer.
 namespace ReceivedNote {
 
-// The identifier the record stores for an alarm kind ordinal ("tkOneShot" … "tkCustom");
-// "tkOneShot" for an ordinal outside the list.
-QString alarmKindIdentifier(int ordinal);
-// The ordinal of an identifier (letter case ignored); 0 for one outside the list.
-int alarmKindOrdinal(const QString &identifier);
 
 // Writes the note as note number into the store: the record with the received look, title,
 // alarm and placement (in view mode, the tool bars as the settings say), the keys Color,

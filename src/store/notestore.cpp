@@ -402,3 +402,28 @@ QList<NoteStore::NoteInfo> NoteStore::notes() const
         all.append(info(number));
     return all;
 }
+
+namespace {
+
+const char *const AlarmKindIdentifiers[] = { "tkOneShot", "tkEachSecond", "tkEachMinute", "tkEach30Minutes",
+    "tkEachHour", "tkEachDay", "tkEachWorkDay", "tkEachWeek", "tkEach14Days", "tk4Weeks", "tkEachMonth",
+    "tkEachYear", "tkCustom" };
+
+} // namespace
+
+QString NoteStore::alarmKindIdentifier(int ordinal)
+{
+    if (ordinal < 0 || ordinal >= int(std::size(AlarmKindIdentifiers)))
+        return {};
+    return QString::fromLatin1(AlarmKindIdentifiers[ordinal]);
+}
+
+int NoteStore::alarmKindOrdinal(const QString &identifier)
+{
+    const QString trimmed = identifier.trimmed();
+    for (int i = 0; i < int(std::size(AlarmKindIdentifiers)); ++i) {
+        if (trimmed.compare(QLatin1String(AlarmKindIdentifiers[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}

@@ -117,6 +117,11 @@ public:
     QString title(int number) const;
 
     // ---- The alarm (the note's alarm component, "JvAlarms1")
+    // The identifiers the records store for the alarm kinds, by ordinal ("tkOneShot" …
+    // "tkCustom", 13 of them; the network note carries the ordinal). Empty outside the list.
+    static QString alarmKindIdentifier(int ordinal);
+    // The ordinal an identifier names, in any letter case, blanks around it ignored; -1 for none.
+    static int alarmKindOrdinal(const QString &identifier);
     struct AlarmItem
     {
         QString kind = QStringLiteral("tkOneShot");
