@@ -23,13 +23,13 @@ private Q_SLOTS:
 
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        const QStringList first = MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1);
+        const QStringList first = MerkosProcess::waitForNoteWindows(1);
         QCOMPARE(first.size(), 1);
 
         // Ctrl+N in a note in view mode creates the next note, in edit mode.
         MerkosProcess::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), first[0]});
         MerkosProcess::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")});
-        const QStringList both = MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 2);
+        const QStringList both = MerkosProcess::waitForNoteWindows(2);
         QCOMPARE(both.size(), 2);
         QString created;
         for (const QString &id : both) {
@@ -42,6 +42,22 @@ private Q_SLOTS:
             MerkosProcess::xdotool({QStringLiteral("getwindowfocus")}).trimmed(), created, 5000);
         MerkosProcess::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                                 QStringLiteral("Hallo Welt")});
+
+        // Window lists name each note by its title, and follow a new title.
+        QCOMPARE(MerkosProcess::xdotool({QStringLiteral("getwindowname"), first[0]}), QStringLiteral("Erste"));
+        MerkosProcess::key(QStringLiteral("ctrl+t"));
+        const QStringList titleDialog
+            = MerkosProcess::waitForWindows(QStringLiteral("^Notiz-Titel ändern$"), 1);
+        QCOMPARE(titleDialog.size(), 1);
+        MerkosProcess::focus(titleDialog[0]);
+        MerkosProcess::key(QStringLiteral("ctrl+a"));
+        MerkosProcess::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                QStringLiteral("Einkauf")});
+        MerkosProcess::key(QStringLiteral("Return"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            MerkosProcess::xdotool({QStringLiteral("getwindowname"), created}), QStringLiteral("Einkauf"), 5000);
+
+        MerkosProcess::focus(created);
         MerkosProcess::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
 
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -65,7 +81,7 @@ private Q_SLOTS:
 
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        const QStringList note = MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1);
+        const QStringList note = MerkosProcess::waitForNoteWindows(1);
         QCOMPARE(note.size(), 1);
         MerkosProcess::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), note[0]});
         MerkosProcess::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+b")}); // "Bearbeiten"

@@ -37,7 +37,7 @@ private Q_SLOTS:
                               "[Notiz1]\nlbNotizTitel_Caption=Erste\nwidth=200\nheight=150\n\n")));
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        const QStringList note = MerkosProcess::waitForWindows(QStringLiteral("^Notiz$|^Erste$"), 1);
+        const QStringList note = MerkosProcess::waitForNoteWindows(1);
         QCOMPARE(note.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(geometryOf(note[0]).width() == 200, 5000);
         const QRect before = geometryOf(note[0]);

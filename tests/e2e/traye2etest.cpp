@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kNoteWindows = QStringLiteral("^Notiz$");
-
 QString autostartFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -62,7 +60,7 @@ private Q_SLOTS:
         MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
             QStringLiteral("Einkauf") });
         MerkosProcess::key(QStringLiteral("Return"));
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 3).size(), 3);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(3).size(), 3);
         // Number 3 belongs to the hidden note: the new one is number 4.
         QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(MerkosProcess::iniPath()).contains("[Notiz4]\r\n"), 5000);
         QVERIFY(TestSupport::readFile(MerkosProcess::iniPath()).contains("lbNotizTitel_Caption=Einkauf\r\n"));
@@ -92,7 +90,7 @@ private Q_SLOTS:
         }
         QThread::msleep(300);
         QCOMPARE(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG - Information")).size(), 1);
-        QCOMPARE(MerkosProcess::windows(kNoteWindows).size(), 2);
+        QCOMPARE(MerkosProcess::noteWindows().size(), 2);
 
         MerkosProcess::focus(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG - Information"))[0]);
         MerkosProcess::key(QStringLiteral("Escape"));
@@ -107,18 +105,18 @@ private Q_SLOTS:
         QVERIFY(merkos.start());
         const QString icon = MerkosProcess::trayIcon();
         QVERIFY(!icon.isEmpty());
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2).size(), 2);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(2).size(), 2);
 
         // Enabled items: Neue Notiz, Grundeinstellungen, Papierkorb anzeigen, Alle Notizen
         // ausblenden, Notiz-Übersicht, Info über das Programm..., Hilfe..., Beenden.
         MerkosProcess::chooseFromTrayMenu(icon, 4);
-        QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 0);
+        QTRY_COMPARE(MerkosProcess::noteWindows().size(), 0);
         MerkosProcess::chooseFromTrayMenu(icon, 4);
-        QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 2);
+        QTRY_COMPARE(MerkosProcess::noteWindows().size(), 2);
         // Hidden once more, the notes stay hidden through the exit: their records still say
         // they are shown, so the next start shows them.
         MerkosProcess::chooseFromTrayMenu(icon, 4);
-        QTRY_COMPARE(MerkosProcess::windows(kNoteWindows).size(), 0);
+        QTRY_COMPARE(MerkosProcess::noteWindows().size(), 0);
 
         MerkosProcess::chooseFromTrayMenu(icon, 8);
         const QStringList question

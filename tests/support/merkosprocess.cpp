@@ -120,25 +120,54 @@ void MerkosProcess::chooseFromTrayMenu(const QString &icon, int enabledItem)
     key(QStringLiteral("Return"));
 }
 
-QStringList MerkosProcess::windows(const QString &namePattern)
+QStringList MerkosProcess::search(const QStringList &criteria)
 {
-    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                    namePattern})
+    return xdotool(QStringList { QStringLiteral("search"), QStringLiteral("--onlyvisible") } + criteria)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QStringList MerkosProcess::waitForWindows(const QString &namePattern, int count, int timeoutMs)
+QStringList MerkosProcess::waitFor(const std::function<QStringList()> &find, int count, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
     QStringList found;
     do {
-        found = windows(namePattern);
+        found = find();
         if (found.size() >= count)
             break;
         QThread::msleep(100);
     } while (clock.elapsed() < timeoutMs);
     return found;
+}
+
+QStringList MerkosProcess::windows(const QString &namePattern)
+{
+    QStringList found = search({ QStringLiteral("--name"), namePattern });
+    // Asked second, so that a note mapped in between is still known as one.
+    const QStringList notes = noteWindows();
+    found.removeIf([&notes](const QString &id) { return notes.contains(id); });
+    return found;
+}
+
+QStringList MerkosProcess::waitForWindows(const QString &namePattern, int count, int timeoutMs)
+{
+    return waitFor([&namePattern] { return windows(namePattern); }, count, timeoutMs);
+}
+
+QStringList MerkosProcess::noteWindows()
+{
+    return search({ QStringLiteral("--classname"), QStringLiteral("^merkos-notiz$") });
+}
+
+QStringList MerkosProcess::waitForNoteWindows(int count, int timeoutMs)
+{
+    return waitFor(&MerkosProcess::noteWindows, count, timeoutMs);
+}
+
+QStringList MerkosProcess::otherWindows()
+{
+    // Every other window of the program keeps the instance name "merkos".
+    return search({ QStringLiteral("--classname"), QStringLiteral("^merkos$") });
 }
 
 QString MerkosProcess::dataFolder()
@@ -157,18 +186,4 @@ quint16 MerkosProcess::freeLocalPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
-}
-
-QStringList MerkosProcess::otherWindows(const QString &notePattern)
-{
-    const QStringList all = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--classname"), QStringLiteral("^merkos$") })
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QStringList notes = windows(notePattern);
-    QStringList others;
-    for (const QString &id : all) {
-        if (!notes.contains(id))
-            others << id;
-    }
-    return others;
 }

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <functional>
+
 // The real merkos program under a test's X server, driven by xdotool like a person would.
 class MerkosProcess final
 {
@@ -19,11 +21,15 @@ public:
     // A tray host maps its window a moment before it takes the selection, and a program
     // started in between may never show its icon.
     static void waitForTrayHost(int timeoutMs = 10000);
-    // Visible top-level windows whose name matches the regular expression.
+    // Visible top-level windows whose name matches the regular expression, note windows left out:
+    // a note is named after its title, so a note titled like a dialog would pass for it.
     static QStringList windows(const QString &namePattern);
-    // Visible windows of the program that are not note windows (the tray balloon, say).
-    static QStringList otherWindows(const QString &notePattern);
     static QStringList waitForWindows(const QString &namePattern, int count, int timeoutMs = 10000);
+    // Visible note windows, whatever their titles: notes carry their own WM_CLASS instance name.
+    static QStringList noteWindows();
+    static QStringList waitForNoteWindows(int count, int timeoutMs = 10000);
+    // Visible windows of the program that are not note windows (the tray balloon, say).
+    static QStringList otherWindows();
     static QString xdotool(const QStringList &arguments);
     // Presses the keys named, separated by blanks, one after the other.
     static void key(const QString &keys);
@@ -39,5 +45,8 @@ public:
     static quint16 freeLocalPort();
 
 private:
+    static QStringList search(const QStringList &criteria);
+    static QStringList waitFor(const std::function<QStringList()> &find, int count, int timeoutMs);
+
     QProcess m_process;
 };
