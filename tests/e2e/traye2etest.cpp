@@ -27,6 +27,20 @@ QString netWmName(const QString &window)
     return quote < 0 ? line : line.mid(quote + 1).chopped(1);
 }
 
+// The functions and decorations a window asks the window manager for (_MOTIF_WM_HINTS);
+// empty when the window sets none.
+QList<quint32> motifHints(const QString &window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), { QStringLiteral("-id"), window, QStringLiteral("_MOTIF_WM_HINTS") });
+    xprop.waitForFinished(5000);
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput());
+    QList<quint32> values;
+    for (const QString &value : line.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        values << value.trimmed().toUInt(nullptr, 16);
+    return values;
+}
+
 } // namespace
 
 // The program in the notification area, used as a person would: tray icon and menu, the
@@ -135,6 +149,67 @@ private Q_SLOTS:
         for (const QString &section : { QStringLiteral("Notiz1"), QStringLiteral("Notiz2") })
             QCOMPARE(
                 record.value(section, QStringLiteral("Sichtbar"), QStringLiteral("1")), QStringLiteral("1"));
+    }
+
+    void eachWindowHasItsBorderIcons()
+    {
+        constexpr quint32 FunctionsGiven = 1, DecorationsGiven = 2;
+        constexpr quint32 FuncAll = 1, FuncMove = 4, FuncMinimise = 8, FuncMaximise = 16,
+                          FuncClose = 32;
+        constexpr quint32 DecorAll = 1, DecorBorder = 2, DecorTitle = 8, DecorMinimise = 32, DecorMaximise = 64;
+        const quint32 buttonFunctions = FuncAll | FuncMinimise | FuncMaximise | FuncClose;
+        struct Expected
+        {
+            const char *window;
+            quint32 buttons; // of the functions that come with a button
+        };
+        // The start window: a caption without buttons, it cannot be resized; the fixed dialogs:
+        // a close box only.
+        const Expected table[]
+            = { { "start window", 0 }, { "title prompt", FuncClose }, { "exit question", FuncClose } };
+        QMap<QString, QList<quint32>> seen;
+
+        MerkosProcess merkos;
+        QVERIFY(merkos.start());
+        const QString icon = MerkosProcess::trayIcon();
+        QVERIFY(!icon.isEmpty());
+        // Hidden by now, the start window keeps what it asked for while it was shown.
+        const QString startWindow = MerkosProcess::xdotool(
+            { QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Merkflitzer NG$") });
+        QVERIFY(!startWindow.isEmpty() && !startWindow.contains(QLatin1Char('\n')));
+        seen[QStringLiteral("start window")] = motifHints(startWindow);
+
+        MerkosProcess::key(QStringLiteral("ctrl+alt+k"));
+        const QStringList prompt = MerkosProcess::waitForWindows(QStringLiteral("^Notiz-Titel$"), 1);
+        QCOMPARE(prompt.size(), 1);
+        seen[QStringLiteral("title prompt")] = motifHints(prompt[0]);
+        MerkosProcess::focus(prompt[0]);
+        MerkosProcess::key(QStringLiteral("Escape"));
+        QTRY_VERIFY(MerkosProcess::windows(QStringLiteral("^Notiz-Titel$")).isEmpty());
+
+        MerkosProcess::chooseFromTrayMenu(icon, 8);
+        const QStringList question
+            = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG neu starten\\?"), 1);
+        QCOMPARE(question.size(), 1);
+        seen[QStringLiteral("exit question")] = motifHints(question[0]);
+        MerkosProcess::focus(question[0]);
+        MerkosProcess::key(QStringLiteral("alt+n"));
+        QVERIFY(merkos.process().waitForFinished(10000));
+
+        for (const Expected &expected : table) {
+            const QList<quint32> hints = seen.value(QLatin1String(expected.window));
+            QVERIFY2(hints.size() == 5, expected.window);
+            QVERIFY2(hints[0] & FunctionsGiven, expected.window);
+            QCOMPARE(hints[1] & buttonFunctions, expected.buttons);
+            // No decoration brings back a button the functions leave out.
+            if (hints[0] & DecorationsGiven)
+                QCOMPARE(hints[2] & (DecorAll | DecorMinimise | DecorMaximise), 0u);
+        }
+        // The start window's frame is a border and a caption, and it can only be moved.
+        const QList<quint32> start = seen.value(QStringLiteral("start window"));
+        QCOMPARE(start[0], FunctionsGiven | DecorationsGiven);
+        QCOMPARE(start[1], FuncMove);
+        QCOMPARE(start[2], DecorBorder | DecorTitle);
     }
 
     void terminatedWhileStartingEndsAtOnce()
