@@ -2,8 +2,6 @@
 #include "testsupport.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
@@ -91,14 +89,7 @@ private Q_SLOTS:
         QThread::msleep(200);
 
         // The user turns to another program: the note in edit mode is written.
-        QProcess xwininfo;
-        xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
-        QVERIFY(xwininfo.waitForFinished(5000));
-        const QString root = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)"))
-                                 .match(QString::fromLatin1(xwininfo.readAllStandardOutput()))
-                                 .captured(1);
-        QVERIFY(!root.isEmpty());
-        MerkosProcess::xdotool({QStringLiteral("windowfocus"), root});
+        MerkosProcess::focusDesktop();
         QTRY_VERIFY_WITH_TIMEOUT(
             TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains("Nicht verlieren"), 5000);
 

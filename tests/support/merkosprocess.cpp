@@ -83,6 +83,19 @@ void MerkosProcess::focus(const QString &window)
     QThread::msleep(150);
 }
 
+void MerkosProcess::focusDesktop()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, root, XCB_CURRENT_TIME);
+        // A round trip: the server has moved the focus when the reply comes.
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+    QThread::msleep(150);
+}
+
 QString MerkosProcess::trayIcon()
 {
     QElapsedTimer clock;

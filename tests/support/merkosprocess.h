@@ -35,6 +35,8 @@ public:
     static void key(const QString &keys);
     // Gives the window the keyboard focus and lets it settle.
     static void focus(const QString &window);
+    // Takes the keyboard focus from every window, as when the user turns to the desktop.
+    static void focusDesktop();
     // The tray icon: the program's small window inside the tray host; empty when none appears.
     static QString trayIcon();
     // Opens the tray menu with a right click and picks the n-th item that can be chosen.
