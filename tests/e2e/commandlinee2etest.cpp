@@ -86,8 +86,8 @@ private Q_SLOTS:
             QThread::msleep(300);
         }
         QTRY_COMPARE_WITH_TIMEOUT(
-            (window.isEmpty() ? MerkosProcess::noteWindows() : MerkosProcess::windows(window)).size(), visible,
-            10000);
+            (window.isEmpty() ? MerkosProcess::noteWindows() : MerkosProcess::windows(window)).size(),
+            visible, 10000);
         // Still one program, still running.
         QCOMPARE(merkos.process().state(), QProcess::Running);
         merkos.process().kill();

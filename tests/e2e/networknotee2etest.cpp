@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // A note exactly as a peer writes it: Windows-1252 text, CR LF after every line. Its title is
 // "Grüße", its alarm an active daily one, its body three lines of RTF with an umlaut.
 QByteArray handMadeStream(const QByteArray &title)

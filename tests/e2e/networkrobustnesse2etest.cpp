@@ -16,7 +16,6 @@
 
 namespace {
 
-
 QByteArray properNote(const QByteArray &title)
 {
     const QList<QByteArray> lines { "merkflitzer netzwerk notiz V2.2", "anna", title, "8454143", "9",

@@ -42,18 +42,19 @@ private Q_SLOTS:
                                 QStringLiteral("Hallo Welt")});
 
         // Window lists name each note by its title, and follow a new title.
-        QCOMPARE(MerkosProcess::xdotool({QStringLiteral("getwindowname"), first[0]}), QStringLiteral("Erste"));
+        QCOMPARE(
+            MerkosProcess::xdotool({ QStringLiteral("getwindowname"), first[0] }), QStringLiteral("Erste"));
         MerkosProcess::key(QStringLiteral("ctrl+t"));
         const QStringList titleDialog
             = MerkosProcess::waitForWindows(QStringLiteral("^Notiz-Titel ändern$"), 1);
         QCOMPARE(titleDialog.size(), 1);
         MerkosProcess::focus(titleDialog[0]);
         MerkosProcess::key(QStringLiteral("ctrl+a"));
-        MerkosProcess::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                                QStringLiteral("Einkauf")});
+        MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+            QStringLiteral("Einkauf") });
         MerkosProcess::key(QStringLiteral("Return"));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            MerkosProcess::xdotool({QStringLiteral("getwindowname"), created}), QStringLiteral("Einkauf"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::xdotool({ QStringLiteral("getwindowname"), created }),
+            QStringLiteral("Einkauf"), 5000);
 
         MerkosProcess::focus(created);
         MerkosProcess::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});

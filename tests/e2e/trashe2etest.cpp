@@ -10,7 +10,6 @@
 
 namespace {
 
-
 QString dataPath(const QString &name)
 {
     return MerkosProcess::dataFolder() + name;

@@ -32,7 +32,8 @@ QString netWmName(const QString &window)
 QList<quint32> motifHints(const QString &window)
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), { QStringLiteral("-id"), window, QStringLiteral("_MOTIF_WM_HINTS") });
+    xprop.start(
+        QStringLiteral("xprop"), { QStringLiteral("-id"), window, QStringLiteral("_MOTIF_WM_HINTS") });
     xprop.waitForFinished(5000);
     const QString line = QString::fromUtf8(xprop.readAllStandardOutput());
     QList<quint32> values;
@@ -154,9 +155,9 @@ private Q_SLOTS:
     void eachWindowHasItsBorderIcons()
     {
         constexpr quint32 FunctionsGiven = 1, DecorationsGiven = 2;
-        constexpr quint32 FuncAll = 1, FuncMove = 4, FuncMinimise = 8, FuncMaximise = 16,
-                          FuncClose = 32;
-        constexpr quint32 DecorAll = 1, DecorBorder = 2, DecorTitle = 8, DecorMinimise = 32, DecorMaximise = 64;
+        constexpr quint32 FuncAll = 1, FuncMove = 4, FuncMinimise = 8, FuncMaximise = 16, FuncClose = 32;
+        constexpr quint32 DecorAll = 1, DecorBorder = 2, DecorTitle = 8, DecorMinimise = 32,
+                          DecorMaximise = 64;
         const quint32 buttonFunctions = FuncAll | FuncMinimise | FuncMaximise | FuncClose;
         struct Expected
         {

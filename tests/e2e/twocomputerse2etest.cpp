@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // Runs a command to its end; its exit code, or -1 when it could not run.
 int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
 {
@@ -300,8 +299,7 @@ private Q_SLOTS:
             b.use();
             const QByteArray section = "[Notiz" + QByteArray::number(send.expectedNumber) + "]\r\n";
             QTRY_VERIFY_WITH_TIMEOUT(b.ini().contains(section), 15000);
-            QCOMPARE(
-                MerkosProcess::waitForNoteWindows(send.expectedNumber == 2 ? 3 : 4, 15000).size(),
+            QCOMPARE(MerkosProcess::waitForNoteWindows(send.expectedNumber == 2 ? 3 : 4, 15000).size(),
                 send.expectedNumber == 2 ? 3 : 4);
             const QByteArray ini = b.ini();
             const QByteArray record = ini.mid(ini.indexOf(section));
@@ -320,7 +318,8 @@ private Q_SLOTS:
                          b.dataFolder() + QStringLiteral("Notiz%1.rtf").arg(send.expectedNumber)),
                 body);
             // Announced in the tray: a balloon of the program appears.
-            QTRY_VERIFY2_WITH_TIMEOUT(MerkosProcess::otherWindows().size() > quiet, qPrintable(send.recipient), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                MerkosProcess::otherWindows().size() > quiet, qPrintable(send.recipient), 10000);
         }
 
         // The address is in A's book on disk, and nothing arrived at A itself.

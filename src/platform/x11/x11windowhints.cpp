@@ -66,6 +66,7 @@ void X11WindowHints::setNoBorderIcons(quintptr window)
     hints.flags = MwmHintsFunctions | MwmHintsDecorations;
     hints.functions = MwmFuncMove;
     hints.decorations = MwmDecorBorder | MwmDecorTitle;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window), motifHints, motifHints, 32, 5, &hints);
+    xcb_change_property(
+        c, XCB_PROP_MODE_REPLACE, xcb_window_t(window), motifHints, motifHints, 32, 5, &hints);
     xcb_flush(c);
 }
