@@ -201,10 +201,10 @@ private Q_SLOTS:
             const QList<quint32> hints = seen.value(QLatin1String(expected.window));
             QVERIFY2(hints.size() == 5, expected.window);
             QVERIFY2(hints[0] & FunctionsGiven, expected.window);
-            QCOMPARE(hints[1] & buttonFunctions, expected.buttons);
+            QVERIFY2((hints[1] & buttonFunctions) == expected.buttons, expected.window);
             // No decoration brings back a button the functions leave out.
-            if (hints[0] & DecorationsGiven)
-                QCOMPARE(hints[2] & (DecorAll | DecorMinimise | DecorMaximise), 0u);
+            QVERIFY2(!(hints[0] & DecorationsGiven) || !(hints[2] & (DecorAll | DecorMinimise | DecorMaximise)),
+                expected.window);
         }
         // The start window's frame is a border and a caption, and it can only be moved.
         const QList<quint32> start = seen.value(QStringLiteral("start window"));
