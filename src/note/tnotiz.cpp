@@ -712,11 +712,15 @@ bool TNotiz::loadBody()
         m_bodyUnreadable = true;
         return false;
     }
-    // A body that is about to get its size for the first time is laid out once, then, not also
-    // while it is read (a document without a page size is not laid out).
-    if (Memo->testAttribute(Qt::WA_PendingResizeEvent))
-        Memo->document()->setPageSize(QSizeF());
+    // A note opens at its beginning. Carried along to the end while the body is read, the caret
+    // would have the whole body laid out at once to bring the end into view.
+    QTextCursor caret = Memo->textCursor();
+    caret.setKeepPositionOnInsert(true);
+    Memo->setTextCursor(caret);
     m_bodyPartial = Rtf::read(body.rtf, Memo->document()).exceededLimits;
+    caret = Memo->textCursor();
+    caret.setKeepPositionOnInsert(false);
+    Memo->setTextCursor(caret);
     // The note says so itself: it looks complete, yet it is not, and it refuses every edit.
     if (m_bodyPartial)
         partialBodyNotice()->show();

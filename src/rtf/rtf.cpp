@@ -134,6 +134,11 @@ ReadResult read(const QByteArray &rtf, QTextDocument *document, const Limits &li
         return result;
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
+    // A document shown in an editor would be laid out whole at the end of the edit, which takes
+    // seconds for a long body. A document of page size 0 × 0 is not laid out at all; setting
+    // the size back afterwards lays it out a screenful at a time, the rest in the background.
+    const QSizeF pageSize = document->pageSize();
+    document->setPageSize(QSizeF(0, 0));
     document->clear();
     {
         RtfDocumentBuilder builder(document);
@@ -146,6 +151,7 @@ ReadResult read(const QByteArray &rtf, QTextDocument *document, const Limits &li
         result.exceededLimits = reader.exceededLimits();
     }
     document->setUndoRedoEnabled(undo);
+    document->setPageSize(pageSize);
     document->setModified(false);
     return result;
 }

@@ -27,6 +27,12 @@ struct Limits final
     qint64 maxControlWords = 4'000'000;
     qint64 maxParagraphs = 100'000; // paragraphs, table cells and table rows
     qint64 maxFormatRuns = 100'000; // runs of text of one format (not for plainText)
+    // The editor lays out a long body a screenful at a time, but a paragraph and a table each
+    // at once; the limits below keep each of them well under a second.
+    qint64 maxParagraphCharacters = 30'000; // the rest of a longer paragraph is dropped
+    qint64 maxParagraphRuns = 2'000; // the rest of the paragraph keeps the last format
+    qint64 maxTableCells = 5'000; // reading stops after this many
+    qint64 maxCharacters = 8'000'000; // reading stops after this many
     int maxPictures = 1000; // further pictures are dropped
 };
 

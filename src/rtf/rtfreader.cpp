@@ -581,6 +581,7 @@ private:
     void appendText(const QString &text);
     void appendLatin1(const char *text, qsizetype length);
     bool prepareRun();
+    qsizetype takeText(qsizetype length);
     bool stopAt(qint64 &count, qint64 limit);
     void flush();
     void paragraphEnd();
@@ -608,6 +609,9 @@ private:
     std::vector<Group> m_groups;
     qint64 m_wordCount = 0;
     qint64 m_textCount = 0; // characters of body text so far
+    qint64 m_paragraphText = 0; // characters of the paragraph being read
+    qint64 m_paragraphRuns = 0; // runs of one format in the paragraph being read
+    qint64 m_tableCells = 0;
     qint64 m_paragraphs = 0;
     qint64 m_runs = 0;
     bool m_done = false;
@@ -735,6 +739,15 @@ void RtfReader::Impl::parsePlainText()
             continue;
         line = text.mid(lineStart, i - lineStart);
         line.removeIf([](QChar ch) { return ch.unicode() < 0x20 && ch != u'\t'; });
+        if (line.size() > m_limits.maxParagraphCharacters) {
+            line.truncate(m_limits.maxParagraphCharacters);
+            m_exceeded = true;
+        }
+        if (m_textCount + line.size() > m_limits.maxCharacters || stopAt(m_paragraphs, m_limits.maxParagraphs)) {
+            m_exceeded = true;
+            break;
+        }
+        m_textCount += line.size();
         if (!line.isEmpty())
             m_sink.text(line, chars, {});
         if (!end || !line.isEmpty())
@@ -1657,10 +1670,9 @@ void RtfReader::Impl::unicodeChar(int value)
         }
         const char16_t high = m_highSurrogate;
         m_highSurrogate = 0;
-        if (prepareRun()) {
+        if (prepareRun() && takeText(2) == 2) {
             m_run.append(QChar(high));
             m_run.append(QChar(ch));
-            m_textCount += 2;
         }
         return;
     }
@@ -1677,8 +1689,15 @@ bool RtfReader::Impl::prepareRun()
         return false;
     if (!m_formats)
         return true;
-    if (!m_run.isEmpty() && (m_runChars != g.chars || m_runLink != g.link))
+    if (!m_run.isEmpty() && (m_runChars != g.chars || m_runLink != g.link)) {
+        // The editor lays out a paragraph in one go, and its time grows with the square of the
+        // format changes in it: past the limit the rest of the paragraph keeps the last format.
+        if (m_paragraphRuns >= m_limits.maxParagraphRuns) {
+            m_exceeded = true;
+            return true;
+        }
         flush();
+    }
     if (m_run.isEmpty()) {
         m_runChars = g.chars;
         m_runLink = g.link;
@@ -1713,10 +1732,8 @@ void RtfReader::Impl::appendChar(char16_t ch)
             m_listMarker.append(QChar(ch));
         return;
     }
-    if (prepareRun()) {
+    if (prepareRun() && takeText(1) == 1)
         m_run.append(QChar(ch));
-        ++m_textCount;
-    }
 }
 
 void RtfReader::Impl::appendLatin1(const char *text, qsizetype length)
@@ -1725,10 +1742,24 @@ void RtfReader::Impl::appendLatin1(const char *text, qsizetype length)
         m_highSurrogate = 0;
         appendChar(0xFFFD);
     }
-    if (prepareRun()) {
-        m_run.append(QLatin1String(text, length));
-        m_textCount += length;
+    if (prepareRun())
+        m_run.append(QLatin1String(text, takeText(length)));
+}
+
+// Counts text going into the body and gives how much of it may go in. Past the limit of one
+// paragraph the rest of that paragraph is dropped (the editor lays out a paragraph in one go);
+// past the limit of the body, reading stops.
+qsizetype RtfReader::Impl::takeText(qsizetype length)
+{
+    const qint64 room = qMin(m_limits.maxCharacters - m_textCount, m_limits.maxParagraphCharacters - m_paragraphText);
+    if (length > room) {
+        m_exceeded = true;
+        m_done = m_textCount + length > m_limits.maxCharacters;
+        length = qsizetype(qMax<qint64>(0, room));
     }
+    m_textCount += length;
+    m_paragraphText += length;
+    return length;
 }
 
 // Counts one more of something limited; past the limit, reading stops.
@@ -1750,6 +1781,7 @@ void RtfReader::Impl::flush()
         return;
     }
     m_sink.text(m_run, m_runChars, m_runLink);
+    ++m_paragraphRuns;
     m_run.truncate(0); // keeps the buffer for the next run
 }
 
@@ -1764,6 +1796,7 @@ void RtfReader::Impl::paragraphEnd()
     if (para.listId > 0 && para.list == ListKind::None)
         para.list = kindFromMarker(m_listMarker);
     m_listMarker.clear();
+    m_paragraphText = m_paragraphRuns = 0;
     m_sink.paragraphEnd(para, top().chars);
 }
 
@@ -1772,9 +1805,10 @@ void RtfReader::Impl::cellEnd()
     if (top().dest != Dest::Body || m_done)
         return;
     flush();
-    if (stopAt(m_paragraphs, m_limits.maxParagraphs))
+    if (stopAt(m_paragraphs, m_limits.maxParagraphs) || stopAt(m_tableCells, m_limits.maxTableCells))
         return;
     m_listMarker.clear();
+    m_paragraphText = m_paragraphRuns = 0;
     m_sink.cellEnd(top().para, top().chars);
 }
 

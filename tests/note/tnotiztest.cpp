@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTimer>
 #include <QToolBar>
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void hitTestZones();
     void uneditedBodyIsNeverRewritten_data();
     void uneditedBodyIsNeverRewritten();
+    void longBodyOpensAtItsBeginning();
     void textsFromFilesArePlain();
     void placeOnScreens_data();
     void placeOnScreens();
@@ -1241,6 +1243,26 @@ void TNotizTest::uneditedBodyIsNeverRewritten()
     note->NotizVerstecken();
     QTRY_VERIFY(!guard);
     QCOMPARE(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), original);
+}
+
+void TNotizTest::longBodyOpensAtItsBeginning()
+{
+    // A long body must not hold up the start: the note shows its beginning at once and lays out
+    // the rest in the background, and the caret is not carried to the end by the read.
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 5000; ++i)
+        rtf += "Zeile mit etwas Text\\par\r\n";
+    QVERIFY(TestSupport::writeFile(QStringLiteral("Notiz3.rtf"), rtf + "}"));
+    m_store->image().parse(TestSupport::crlf("[Notiz3]\nlbNotizTitel_Caption=Lang\n"));
+    auto *note = new TNotiz(*m_context, 3);
+    note->loadFromRecord();
+    QTextDocument *document = note->body()->document();
+    QCOMPARE(note->body()->textCursor().position(), 0);
+    QVERIFY(document->firstBlock().layout()->lineCount() > 0);
+    QCOMPARE(document->lastBlock().previous().layout()->lineCount(), 0);
+    QTRY_VERIFY(document->lastBlock().previous().layout()->lineCount() > 0);
+    QCOMPARE(note->body()->textCursor().position(), 0);
+    delete note;
 }
 
 void TNotizTest::textsFromFilesArePlain()

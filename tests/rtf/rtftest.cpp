@@ -10,7 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -314,6 +316,7 @@ private Q_SLOTS:
     void cutOffInput();
     void plainInputTakesDocumentFont();
     void limits();
+    void editorLaysOutALongBodyInSteps();
     void converterTool();
 };
 
@@ -1325,6 +1328,47 @@ void RtfTest::limits()
     QVERIFY(Rtf::read("{\\rtf1 a\\b b\\b0 c\\par}", &flagged, limits).exceededLimits);
     QCOMPARE(documentText(flagged), QStringLiteral("ab\n"));
     QVERIFY(!Rtf::read("{\\rtf1 a\\b b\\par}", &flagged, limits).exceededLimits);
+    // The editor lays out a paragraph and a table at once: a paragraph keeps only as much text
+    // and as many format changes as it can show quickly, a body only so many table cells.
+    limits = Rtf::Limits();
+    limits.maxParagraphCharacters = 3;
+    QVERIFY(Rtf::read("{\\rtf1 abcde\\par fg\\par}", &flagged, limits).exceededLimits);
+    QCOMPARE(documentText(flagged), QStringLiteral("abc\nfg\n"));
+    QVERIFY(Rtf::read("abcde\r\nfg", &flagged, limits).exceededLimits);
+    QCOMPARE(documentText(flagged), QStringLiteral("abc\nfg\n"));
+    QVERIFY(!Rtf::read("{\\rtf1 abc\\line\\par fg\\par}", &flagged, limits).exceededLimits);
+    limits = Rtf::Limits();
+    limits.maxParagraphRuns = 2;
+    QVERIFY(Rtf::read("{\\rtf1 a\\b b\\b0 c\\i d\\par e\\b f\\par}", &flagged, limits).exceededLimits);
+    QCOMPARE(documentText(flagged), QStringLiteral("abcd\nef\n"));
+    QVERIFY(!formatAt(flagged, QStringLiteral("d")).fontItalic()); // as the run before
+    QVERIFY(formatAt(flagged, QStringLiteral("f")).fontWeight() == QFont::Bold); // a new paragraph
+    limits = Rtf::Limits();
+    limits.maxTableCells = 2;
+    const QByteArray row = "\\trowd\\cellx100\\cellx200\\intbl a\\cell b\\cell\\row ";
+    QVERIFY(Rtf::read("{\\rtf1 " + row + row + "}", &flagged, limits).exceededLimits);
+    QVERIFY(!Rtf::read("{\\rtf1 " + row + "}", &flagged, limits).exceededLimits);
+    limits = Rtf::Limits();
+    limits.maxCharacters = 4;
+    QVERIFY(Rtf::read("{\\rtf1 ab\\par cd\\par e\\par}", &flagged, limits).exceededLimits);
+    QCOMPARE(documentText(flagged), QStringLiteral("ab\ncd\n"));
+    QVERIFY(Rtf::read("ab\ncd\ne", &flagged, limits).exceededLimits);
+}
+
+void RtfTest::editorLaysOutALongBodyInSteps()
+{
+    // An editor's document laid out whole at the end of the read takes seconds for a long body.
+    QTextDocument document;
+    document.documentLayout(); // as an editor's document has
+    document.setPageSize(QSizeF(300, 1e6));
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 5000; ++i)
+        rtf += "Zeile mit etwas Text\\par\r\n";
+    QVERIFY(!Rtf::read(rtf + "}", &document).exceededLimits);
+    QCOMPARE(document.pageSize(), QSizeF(300, 1e6));
+    QVERIFY(document.firstBlock().layout()->lineCount() > 0);
+    QCOMPARE(document.lastBlock().previous().layout()->lineCount(), 0);
+    QTRY_VERIFY(document.lastBlock().previous().layout()->lineCount() > 0);
 }
 
 // rtfconv: RTF to text and HTML, and HTML back to RTF.
