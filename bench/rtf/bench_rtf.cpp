@@ -5,11 +5,14 @@
 //   bench_rtf [runs] [folder to keep the two files in]
 // With --hostile it reads bodies built to take long instead (50 MB of 1.6 million paragraphs,
 // millions of formatting commands, deep nesting) and prints how long each read takes and
-// whether the reader reported them as over its limits.
+// whether the reader reported them as over its limits; beside the read, how long a note window
+// takes to lay out its first screenful (the rest follows in steps while the program goes on).
 
 #include "rtf/rtf.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QTextBlock>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -197,11 +200,19 @@ int hostile(qsizetype megabytes)
         const QString text = Rtf::plainText(rtf);
         const double plain = timer.nsecsElapsed() / 1e6;
         timer.restart();
+        // As in a note window: the document has a layout and the width of the note.
         QTextDocument document;
+        document.documentLayout();
+        document.setPageSize(QSizeF(300, 1e9));
         const Rtf::ReadResult result = Rtf::read(rtf, &document);
         const double read = timer.nsecsElapsed() / 1e6;
-        std::printf("%lld MB %-28s text %8.0f ms, document %8.0f ms, %7d blocks, %s\n",
-            static_cast<long long>(megabytes), name, plain, read, document.blockCount(),
+        // The read includes the first screenful, which the note shows at once; the rest is
+        // laid out in steps while the program goes on.
+        timer.restart();
+        document.documentLayout()->documentSize();
+        const double rest = timer.nsecsElapsed() / 1e6;
+        std::printf("%lld MB %-26s text %6.0f ms, document %6.0f ms, rest in steps %6.0f ms, %6d blocks, %s\n",
+            static_cast<long long>(megabytes), name, plain, read, rest, document.blockCount(),
             result.exceededLimits ? "over the limits" : "within the limits");
     }
     return 0;

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -106,8 +107,12 @@ void Talarmanzeige::setUp(const Setup &setup)
     QPalette palette = Memo->palette();
     palette.setColor(QPalette::Base, setup.color);
     Memo->setPalette(palette);
-    if (!setup.rtf.isEmpty())
+    if (!setup.rtf.isEmpty()) {
+        // Shown from its beginning; see the note window.
+        const Rtf::LayoutPause pause(Memo->document());
         Rtf::read(setup.rtf, Memo->document());
+        Memo->setTextCursor(QTextCursor(Memo->document()));
+    }
 
     PnErneutErinnern->setVisible(setup.snooze.offered);
     SpMinuten->blockSignals(true);

@@ -145,6 +145,7 @@ TStart::~TStart()
     m_alarms.reset();
     m_windows.destroyAll();
     m_store.flush();
+    m_store.setFolderLock(nullptr); // goes before the store
 }
 
 QString TStart::programVersion()
@@ -350,7 +351,17 @@ bool TStart::claimDataFolder()
     // Another program on this folder (another login, another computer sharing it) would
     // write over its notes, and it over ours: the second one ends before it writes anything.
     m_folderLock = std::make_unique<DataFolderLock>(m_folder.dataFolder);
-    if (m_folderLock->lock() != DataFolderLock::Result::HeldElsewhere)
+    const DataFolderLock::Result claim = m_folderLock->lock();
+    if (claim == DataFolderLock::Result::Locked) {
+        m_store.setFolderLock(m_folderLock.get());
+        connect(m_folderLock.get(), &DataFolderLock::lost, this, [this] {
+            m_store.refuseWrites(m_folderLock->lostMessage());
+            trayMessage(QStringLiteral("Datenordner übernommen"), m_folderLock->lostMessage(),
+                QSystemTrayIcon::Warning);
+        });
+        return true;
+    }
+    if (claim == DataFolderLock::Result::Unavailable)
         return true;
     {
         const NoteContext::DialogScope open(m_noteContext);

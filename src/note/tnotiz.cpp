@@ -712,15 +712,13 @@ bool TNotiz::loadBody()
         m_bodyUnreadable = true;
         return false;
     }
-    // A note opens at its beginning. Carried along to the end while the body is read, the caret
-    // would have the whole body laid out at once to bring the end into view.
-    QTextCursor caret = Memo->textCursor();
-    caret.setKeepPositionOnInsert(true);
-    Memo->setTextCursor(caret);
-    m_bodyPartial = Rtf::read(body.rtf, Memo->document()).exceededLimits;
-    caret = Memo->textCursor();
-    caret.setKeepPositionOnInsert(false);
-    Memo->setTextCursor(caret);
+    {
+        // A note opens at its beginning. The read leaves the caret after the last character,
+        // and bringing it into view there would lay out the whole body at once.
+        const Rtf::LayoutPause pause(Memo->document());
+        m_bodyPartial = Rtf::read(body.rtf, Memo->document()).exceededLimits;
+        Memo->setTextCursor(QTextCursor(Memo->document()));
+    }
     // The note says so itself: it looks complete, yet it is not, and it refuses every edit.
     if (m_bodyPartial)
         partialBodyNotice()->show();

@@ -122,6 +122,19 @@ private:
 
 } // namespace
 
+// A document of page size 0 × 0 is not laid out at all; setting the size back lays it out anew.
+LayoutPause::LayoutPause(QTextDocument *document)
+    : m_document(document)
+    , m_pageSize(document->pageSize())
+{
+    m_document->setPageSize(QSizeF(0, 0));
+}
+
+LayoutPause::~LayoutPause()
+{
+    m_document->setPageSize(m_pageSize);
+}
+
 ReadResult read(const QByteArray &rtf, QTextDocument *document)
 {
     return read(rtf, document, Limits());
@@ -134,11 +147,7 @@ ReadResult read(const QByteArray &rtf, QTextDocument *document, const Limits &li
         return result;
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
-    // A document shown in an editor would be laid out whole at the end of the edit, which takes
-    // seconds for a long body. A document of page size 0 × 0 is not laid out at all; setting
-    // the size back afterwards lays it out a screenful at a time, the rest in the background.
-    const QSizeF pageSize = document->pageSize();
-    document->setPageSize(QSizeF(0, 0));
+    const LayoutPause pause(document);
     document->clear();
     {
         RtfDocumentBuilder builder(document);
@@ -151,7 +160,6 @@ ReadResult read(const QByteArray &rtf, QTextDocument *document, const Limits &li
         result.exceededLimits = reader.exceededLimits();
     }
     document->setUndoRedoEnabled(undo);
-    document->setPageSize(pageSize);
     document->setModified(false);
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 #include <QTextFormat>
 
@@ -43,7 +44,23 @@ struct ReadResult final
     bool exceededLimits = false;
 };
 
-// Replaces the content of document with the body.
+// Keeps a document from being laid out while it lives: an editor's document is otherwise laid
+// out whole at the end of every edit, which takes seconds for a long body. Afterwards its
+// layout starts afresh, a screenful at a time, the rest in steps while the program goes on.
+class LayoutPause final
+{
+public:
+    explicit LayoutPause(QTextDocument *document);
+    ~LayoutPause();
+    LayoutPause(const LayoutPause &) = delete;
+    LayoutPause &operator=(const LayoutPause &) = delete;
+
+private:
+    QTextDocument *m_document;
+    QSizeF m_pageSize;
+};
+
+// Replaces the content of document with the body (within a LayoutPause).
 ReadResult read(const QByteArray &rtf, QTextDocument *document);
 ReadResult read(const QByteArray &rtf, QTextDocument *document, const Limits &limits);
 

@@ -830,7 +830,7 @@ void RtfReader::Impl::closeGroup()
         m_done = true; // the closing brace of the body; whatever follows is not part of it
         return;
     }
-    const Group closed = m_groups.back();
+    const Group closed = std::move(m_groups.back());
     m_groups.pop_back();
     if (closed.keep != Keep::None && m_groups.size() + 1 == m_keepDepth) {
         finishKept(closed);

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
+
 // The claim of one program on one data folder, held for the whole run as the file "merkos.lock"
 // in the folder itself. Two programs on one folder (two desktop logins, two computers sharing
 // it) would write over each other's notes; the second one finds the lock and ends.
@@ -18,6 +20,10 @@
 // - unreadable content: like another computer's, by its time stamp.
 // Taking a stale lock goes through QLockFile, which also refuses while the file is locked by
 // the system (a holder on a network share with working file locks).
+//
+// A computer that slept longer than StaleAfterMs may find its lock taken over when it wakes:
+// isStillHeld() says so (the file names another program), and the renewal checks it too and
+// emits lost(). From then on this program must not write into the folder.
 class DataFolderLock final : public QObject
 {
     Q_OBJECT
@@ -39,7 +45,11 @@ public:
     };
     Result lock();
     void unlock();
-    bool isLocked() const { return m_lock.isLocked(); }
+    bool isLocked() const { return m_lock->isLocked(); }
+    // Whether the lock file still names this program (reads the file).
+    bool isStillHeld();
+    // A German sentence for the user after the lock was lost.
+    QString lostMessage() const;
 
     // Who holds the lock, as the lock file says (after lock() returned HeldElsewhere).
     struct Holder
@@ -59,12 +69,17 @@ public:
     // stale at now.
     static bool isStaleForeignLock(const QDateTime &stamp, const QDateTime &now);
 
+Q_SIGNALS:
+    void lost();
+
 private:
     void refresh();
     bool readHolder();
+    void forgetWithoutRemoving();
 
     QString m_path;
-    QLockFile m_lock;
+    std::unique_ptr<QLockFile> m_lock;
     QTimer m_refresh;
     Holder m_holder;
+    bool m_lost = false;
 };

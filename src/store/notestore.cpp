@@ -1,5 +1,7 @@
 #include "store/notestore.h"
 
+#include "store/datafolderlock.h"
+
 #include "rtf/rtf.h"
 #include "store/atomicfile.h"
 #include "store/valueforms.h"
@@ -70,12 +72,27 @@ IniImage::LoadResult NoteStore::load()
     return result;
 }
 
+void NoteStore::refuseWrites(const QString &reason)
+{
+    if (isWritable())
+        m_readOnlyReason = reason;
+}
+
+// False, and told like a failed write, while nothing may be written.
+bool NoteStore::mayWrite(const QString &path)
+{
+    if (isWritable() && m_folderLock && !m_folderLock->isStillHeld())
+        m_readOnlyReason = m_folderLock->lostMessage();
+    if (isWritable())
+        return true;
+    reportWrite(path, false, m_readOnlyReason);
+    return false;
+}
+
 bool NoteStore::flush()
 {
-    if (!isWritable()) {
-        reportWrite(m_image.path(), false, m_readOnlyReason);
+    if (!mayWrite(m_image.path()))
         return false;
-    }
     QString error;
     const bool written = m_image.flush(IniImage::Sync::ToDisk, &error);
     reportWrite(m_image.path(), written, error);
@@ -215,10 +232,8 @@ bool NoteStore::writeBody(int number, const QByteArray &rtf)
 {
     if (!validNumber(number))
         return false;
-    if (!isWritable()) {
-        reportWrite(bodyPath(number), false, m_readOnlyReason);
+    if (!mayWrite(bodyPath(number)))
         return false;
-    }
     QString error;
     const bool written = writeFileAtomically(bodyPath(number), rtf, true, &error);
     reportWrite(bodyPath(number), written, error);

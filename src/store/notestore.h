@@ -20,6 +20,8 @@
 // Reads of the per-note keys follow the direct start-up reads: one pair of enclosing quotes is
 // removed and a value of the wrong form gives the default. Writes use the explicit forms
 // ("1"/"0", decimal colours, decimals with "."). Nothing here needs a window.
+class DataFolderLock;
+
 class NoteStore final : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,11 @@ public:
     // written (neither the image nor a body), and readOnlyReason() says why in German.
     bool isWritable() const { return m_readOnlyReason.isEmpty(); }
     QString readOnlyReason() const { return m_readOnlyReason; }
+    // From now on nothing is written, for the reason given (in German).
+    void refuseWrites(const QString &reason);
+    // Before each write the store asks the folder's lock whether the folder is still this
+    // program's (a computer that slept long may have lost it to another); null for none.
+    void setFolderLock(DataFolderLock *lock) { m_folderLock = lock; }
     // Why the last failed write failed, in German; empty once every failed file was written.
     QString lastWriteError() const { return m_lastWriteError; }
 
@@ -150,8 +157,10 @@ private:
     void setFlag(int number, const QString &key, bool on);
     bool bodyEntryExists(int number) const;
     void reportWrite(const QString &path, bool written, const QString &reason);
+    bool mayWrite(const QString &path);
 
     QString m_dataFolder;
+    DataFolderLock *m_folderLock = nullptr;
     IniImage m_image;
     QBitArray m_used { MaxNoteNumber + 1 };
     QString m_readOnlyReason;

@@ -1258,6 +1258,7 @@ void TNotizTest::longBodyOpensAtItsBeginning()
     note->loadFromRecord();
     QTextDocument *document = note->body()->document();
     QCOMPARE(note->body()->textCursor().position(), 0);
+    QVERIFY(!note->body()->textCursor().hasSelection());
     QVERIFY(document->firstBlock().layout()->lineCount() > 0);
     QCOMPARE(document->lastBlock().previous().layout()->lineCount(), 0);
     QTRY_VERIFY(document->lastBlock().previous().layout()->lineCount() > 0);

@@ -1,8 +1,10 @@
 #include "store/datafolderlock.h"
+#include "store/notestore.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void secondProgramOnTheFolderIsRefused();
     void leftLocks_data();
     void leftLocks();
+    void lockTakenOverWhileAsleep();
 };
 
 void DataFolderLockTest::secondProgramOnTheFolderIsRefused()
@@ -102,6 +105,44 @@ void DataFolderLockTest::leftLocks()
         QCOMPARE(TestSupport::readFile(path), content);
         QVERIFY(!lock.heldMessage().isEmpty());
     }
+}
+
+void DataFolderLockTest::lockTakenOverWhileAsleep()
+{
+    // A computer that slept past the stale time finds its folder taken over by another: from
+    // then on it writes nothing there, and says why at its next write.
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString path = folder + DataFolderLock::fileName();
+    DataFolderLock lock(folder);
+    QCOMPARE(lock.lock(), DataFolderLock::Result::Locked);
+    NoteStore store;
+    store.setDataFolder(folder);
+    store.load();
+    store.setFolderLock(&lock);
+    QSignalSpy failed(&store, &NoteStore::writeFailed);
+    store.image().parse("[Notiz1]\r\nlbNotizTitel_Caption=Eins\r\n");
+    QVERIFY(store.flush());
+
+    // A lock file that went away (someone tidied up) is simply taken again.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(lock.isStillHeld());
+    QVERIFY(QFile::exists(path));
+
+    const QByteArray other = "4242\nmerkos\nanderer-rechner-im-netz\n";
+    QVERIFY(QFile::remove(path));
+    QVERIFY(TestSupport::writeFile(path, other));
+    store.image().parse("[Notiz1]\r\nlbNotizTitel_Caption=Zwei\r\n");
+    QVERIFY(!store.flush());
+    QVERIFY(!store.writeBody(1, "{\\rtf1 x}"));
+    QVERIFY(!store.isWritable());
+    QCOMPARE(failed.size(), 2);
+    QVERIFY(failed.first().at(1).toString().contains(QStringLiteral("anderer-rechner-im-netz")));
+    QVERIFY(TestSupport::readFile(folder + QStringLiteral("merki.ini")).contains("Eins"));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("Notiz1.rtf")));
+    QCOMPARE(TestSupport::readFile(path), other); // the new holder's lock is left alone
+    lock.unlock();
+    QCOMPARE(TestSupport::readFile(path), other);
 }
 
 QTEST_GUILESS_MAIN(DataFolderLockTest)
