@@ -24,6 +24,7 @@
 #include "platform/globalhotkey.h"
 #include "platform/programfiles.h"
 #include "platform/usersettingsstore.h"
+#include "platform/windowhints.h"
 #include "settings/tgrundeinstellungen.h"
 #include "settings/tladegrundeinstellungen.h"
 #include "store/datafolderlock.h"
@@ -45,6 +46,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRandomGenerator>
@@ -721,6 +723,9 @@ bool TStart::askForTitle(QString &title)
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A fixed dialog, as the question dialogs: its line grows with the window otherwise.
+    if (QLayout *layout = dialog.layout())
+        layout->setSizeConstraint(QLayout::SetFixedSize);
     const NoteContext::DialogScope open(m_noteContext);
     // The hotkey is pressed while another program has the focus: once shown, the prompt asks
     // to come forward so that the user can type the title at once.
@@ -792,6 +797,15 @@ bool TStart::exitDespiteFailedWrite()
               .arg(QDir::toNativeSeparators(m_store.image().path()), m_store.lastWriteError());
     return plainMessage(nullptr, QMessageBox::Warning, kProgramTitle, text, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+void TStart::showEvent(QShowEvent *event)
+{
+    // The start window has a caption but no buttons: it goes by itself once the notes are
+    // loaded. Qt's flags for this keep the resize function and leave the rest of the frame
+    // to the window manager.
+    WindowHints::setNoBorderIcons(windowHandle());
+    QWidget::showEvent(event);
 }
 
 void TStart::closeEvent(QCloseEvent *event)

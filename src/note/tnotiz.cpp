@@ -6,6 +6,7 @@
 #include "note/plainmessage.h"
 #include "note/titlebutton.h"
 #include "platform/foreground.h"
+#include "platform/windowhints.h"
 #include "rtf/rtf.h"
 #include "store/notestore.h"
 #include "store/settings.h"
@@ -69,7 +70,6 @@ TNotiz::TNotiz(NoteContext &context, int number)
     , m_number(number)
 {
     setObjectName(sectionName());
-    setWindowTitle(QStringLiteral("Notiz"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setMinimumSize(70, 19);
@@ -511,7 +511,7 @@ void TNotiz::applyLook()
     GrNotizTitel->setDirection(p.direction);
     GrNotizTitel->setStartColor(noteQColor(p.startColor));
     GrNotizTitel->setEndColor(noteQColor(p.endColor));
-    lbNotizTitel->setText(p.title);
+    showTitle(p.title);
     lbNotizTitel->setAutoFillBackground(!p.titleTransparent);
     QPalette palette = lbNotizTitel->palette();
     palette.setColor(QPalette::Window, colorRefToQColor(p.titleColor));
@@ -544,8 +544,18 @@ void TNotiz::applyNoteColor()
 void TNotiz::setTitle(const QString &title)
 {
     m_record.properties.title = title;
-    lbNotizTitel->setText(title);
+    showTitle(title);
     Q_EMIT stateChanged();
+}
+
+void TNotiz::showTitle(const QString &title)
+{
+    lbNotizTitel->setText(title);
+    // The window's own caption is seen only in window lists and by assistive tools: the
+    // note's title there, so that notes can be told apart. Qt reads "[*]" in a caption as the
+    // place of the modified mark; doubled, it stays as the user wrote it.
+    QString caption = title.isEmpty() ? QStringLiteral("Notiz") : title;
+    setWindowTitle(caption.replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
 void TNotiz::setNoteColor(ColorRef color)
@@ -917,6 +927,9 @@ void TNotiz::setUpAsNewNote(const QString &title)
 
 void TNotiz::showEvent(QShowEvent *event)
 {
+    // Before the window is mapped: window lists and tools find notes by this name, whatever
+    // their titles.
+    WindowHints::setInstanceName(windowHandle(), QByteArrayLiteral("merkos-notiz"));
     QWidget::showEvent(event);
     if (m_creating)
         firstShow();

@@ -301,6 +301,8 @@ private:
     void applyStoredToolBarVisibility();
     void layoutComponents();
     void applyLook();
+    // The title label and the window's caption.
+    void showTitle(const QString &title);
     void applyNoteColor();
     void applyDisplayState();
     void setStaysOnTop(bool on);

@@ -61,7 +61,7 @@ void AlarmE2ETest::alarmOpensItsWindowAndSnoozes()
         MerkosProcess::dataFolder() + QStringLiteral("Notiz1.rtf"), "{\\rtf1\\ansi Zahnarzt anrufen\\par}"));
     MerkosProcess merkos;
     start(merkos, Settings + note(1, "Weckruf", true, "tkEachHour", QDateTime::currentDateTime().addSecs(4)));
-    QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1).size(), 1);
+    QCOMPARE(MerkosProcess::waitForNoteWindows(1).size(), 1);
 
     // A few seconds later the alarm window shows the note, titled like it.
     const QStringList alarm = MerkosProcess::waitForWindows(QStringLiteral("^Weckruf$"), 1, 15000);
@@ -99,11 +99,11 @@ void AlarmE2ETest::hiddenNoteComesBackWithItsAlarm()
     start(merkos,
         Settings + note(1, "Sichtbar", true, "tkEachDay", QDateTime::currentDateTime().addDays(1))
             + note(2, "Versteckt", false, "tkOneShot", QDateTime::currentDateTime().addSecs(3)));
-    QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1).size(), 1);
+    QCOMPARE(MerkosProcess::waitForNoteWindows(1).size(), 1);
 
     // The hidden note comes up as a window with its alarm window over it.
     QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Versteckt$"), 1, 15000).size(), 1);
-    QCOMPARE(MerkosProcess::windows(QStringLiteral("^Notiz$")).size(), 2);
+    QCOMPARE(MerkosProcess::noteWindows().size(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(
         onDisk().value(QStringLiteral("Notiz2"), QStringLiteral("Sichtbar")), QStringLiteral("1"), 5000);
     MerkosProcess::key(QStringLiteral("Return"));
@@ -111,7 +111,7 @@ void AlarmE2ETest::hiddenNoteComesBackWithItsAlarm()
     // The one-shot alarm has ended; the note stays shown.
     QTRY_COMPARE_WITH_TIMEOUT(onDisk().value(QStringLiteral("Notiz2"), QStringLiteral("JvAlarms1_Active")),
         QStringLiteral("FALSE"), 5000);
-    QCOMPARE(MerkosProcess::windows(QStringLiteral("^Notiz$")).size(), 2);
+    QCOMPARE(MerkosProcess::noteWindows().size(), 2);
     QCOMPARE(merkos.terminate(), 0);
 }
 

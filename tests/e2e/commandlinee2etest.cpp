@@ -51,10 +51,10 @@ private Q_SLOTS:
     void commandReachesTheRunningProgram_data()
     {
         QTest::addColumn<QStringList>("starts"); // one later start for each, "" without options
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("window"); // a name pattern; empty for the note windows
         QTest::addColumn<int>("visible");
 
-        const QString note = QStringLiteral("^Notiz$");
+        const QString note;
         QTest::newRow("new note") << QStringList { "--new-note" } << note << 2;
         QTest::newRow("hide notes") << QStringList { "--hide-notes" } << note << 0;
         QTest::newRow("hide is no toggle") << QStringList { "--hide-notes", "--hide-notes" } << note << 0;
@@ -78,14 +78,16 @@ private Q_SLOTS:
         writeOneNote();
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1).size(), 1);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(1).size(), 1);
 
         for (const QString &option : starts) {
             const Run run = runMerkos(option.isEmpty() ? QStringList() : QStringList { option });
             QCOMPARE(run.exitCode, 0);
             QThread::msleep(300);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::windows(window).size(), visible, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            (window.isEmpty() ? MerkosProcess::noteWindows() : MerkosProcess::windows(window)).size(),
+            visible, 10000);
         // Still one program, still running.
         QCOMPARE(merkos.process().state(), QProcess::Running);
         merkos.process().kill();
@@ -99,7 +101,7 @@ private Q_SLOTS:
         merkos.start(QStringLiteral(MERKOS_BIN_DIR "/merkos"), { QStringLiteral("--new-note") });
         QVERIFY(merkos.waitForStarted(10000));
         // The stored note and the new one.
-        QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 2, 15000).size(), 2);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(2, 15000).size(), 2);
         merkos.terminate();
         QVERIFY(merkos.waitForFinished(10000));
     }
@@ -132,7 +134,7 @@ private Q_SLOTS:
         QVERIFY2(run.out.contains(out), run.out.constData());
         QVERIFY2(run.err.contains(err), run.err.constData());
         QVERIFY(!QDir(MerkosProcess::dataFolder() + QStringLiteral("Backup")).exists());
-        QVERIFY(MerkosProcess::windows(QStringLiteral("^Notiz$")).isEmpty());
+        QVERIFY(MerkosProcess::noteWindows().isEmpty());
     }
 };
 

@@ -49,7 +49,7 @@ private Q_SLOTS:
         const QString data = MerkosProcess::dataFolder();
         MerkosProcess first;
         QVERIFY(first.start());
-        QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Erste$|^Notiz$"), 1).size(), 1);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(1).size(), 1);
         // Once its start window has gone, the first program is held still, so that every change
         // of the folder from here on would be the second one's.
         QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("Merkflitzer NG")).isEmpty(), 10000);

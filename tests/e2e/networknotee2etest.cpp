@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kNoteWindows = QStringLiteral("^Notiz$");
-
 // A note exactly as a peer writes it: Windows-1252 text, CR LF after every line. Its title is
 // "Grüße", its alarm an active daily one, its body three lines of RTF with an umlaut.
 QByteArray handMadeStream(const QByteArray &title)
@@ -87,11 +85,11 @@ private Q_SLOTS:
         writeIni(port, true);
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2, 20000).size(), 2);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(2, 20000).size(), 2);
         // The tray icon is on once the start has finished and the start window is gone.
         QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG$")).isEmpty(), 15000);
         QThread::msleep(500);
-        const QStringList before = MerkosProcess::otherWindows(kNoteWindows);
+        const QStringList before = MerkosProcess::otherWindows();
 
         // Garbage first: it builds nothing.
         QVERIFY(sendBytes(port, "merkflitzer netzwerk notiz V2.1\r\nanna\r\n"));
@@ -99,7 +97,7 @@ private Q_SLOTS:
             handMadeStream("Gr\xfc\xdf"
                            "e")));
 
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 3, 15000).size(), 3);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(3, 15000).size(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(MerkosProcess::iniPath()).contains("[Notiz2]\r\n"), 15000);
         const QByteArray ini = TestSupport::readFile(MerkosProcess::iniPath());
         QVERIFY(ini.contains("lbNotizTitel_Caption=Gr\xfc\xdf"
@@ -114,7 +112,7 @@ private Q_SLOTS:
         QVERIFY2(rtf.contains("Hallo \\'fc Welt"), rtf.constData());
         QVERIFY(!QFile::exists(MerkosProcess::dataFolder() + QStringLiteral("Notiz4.rtf")));
         // The announcement in the tray: a balloon window of the program appears.
-        QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::otherWindows(kNoteWindows).size() > before.size(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::otherWindows().size() > before.size(), 10000);
         QCOMPARE(merkos.terminate(), 0);
     }
 
@@ -124,11 +122,11 @@ private Q_SLOTS:
         writeIni(port, false);
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2, 20000).size(), 2);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(2, 20000).size(), 2);
 
         QVERIFY(sendBytes(port, handMadeStream("Erste")));
         QVERIFY(sendBytes(port, handMadeStream("Zweite")));
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 4, 15000).size(), 4);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(4, 15000).size(), 4);
         const QString box = QStringLiteral("^Notiz empfangen!$");
         QStringList boxes = MerkosProcess::waitForWindows(box, 1, 15000);
         QCOMPARE(boxes.size(), 1);

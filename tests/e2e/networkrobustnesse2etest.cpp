@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kNoteWindows = QStringLiteral("^Notiz$");
-
 QByteArray properNote(const QByteArray &title)
 {
     const QList<QByteArray> lines { "merkflitzer netzwerk notiz V2.2", "anna", title, "8454143", "9",
@@ -200,7 +198,7 @@ private Q_SLOTS:
                                   .toLatin1())));
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 1, 20000).size(), 1);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(1, 20000).size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG$")).isEmpty(), 15000);
         const qint64 quietMs = deliver(port, "Davor");
         QVERIFY(quietMs >= 0);

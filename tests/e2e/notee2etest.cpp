@@ -2,8 +2,6 @@
 #include "testsupport.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
@@ -23,13 +21,13 @@ private Q_SLOTS:
 
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        const QStringList first = MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1);
+        const QStringList first = MerkosProcess::waitForNoteWindows(1);
         QCOMPARE(first.size(), 1);
 
         // Ctrl+N in a note in view mode creates the next note, in edit mode.
         MerkosProcess::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), first[0]});
         MerkosProcess::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")});
-        const QStringList both = MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 2);
+        const QStringList both = MerkosProcess::waitForNoteWindows(2);
         QCOMPARE(both.size(), 2);
         QString created;
         for (const QString &id : both) {
@@ -42,6 +40,23 @@ private Q_SLOTS:
             MerkosProcess::xdotool({QStringLiteral("getwindowfocus")}).trimmed(), created, 5000);
         MerkosProcess::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                                 QStringLiteral("Hallo Welt")});
+
+        // Window lists name each note by its title, and follow a new title.
+        QCOMPARE(
+            MerkosProcess::xdotool({ QStringLiteral("getwindowname"), first[0] }), QStringLiteral("Erste"));
+        MerkosProcess::key(QStringLiteral("ctrl+t"));
+        const QStringList titleDialog
+            = MerkosProcess::waitForWindows(QStringLiteral("^Notiz-Titel ändern$"), 1);
+        QCOMPARE(titleDialog.size(), 1);
+        MerkosProcess::focus(titleDialog[0]);
+        MerkosProcess::key(QStringLiteral("ctrl+a"));
+        MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+            QStringLiteral("Einkauf") });
+        MerkosProcess::key(QStringLiteral("Return"));
+        QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::xdotool({ QStringLiteral("getwindowname"), created }),
+            QStringLiteral("Einkauf"), 5000);
+
+        MerkosProcess::focus(created);
         MerkosProcess::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
 
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -65,7 +80,7 @@ private Q_SLOTS:
 
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        const QStringList note = MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1);
+        const QStringList note = MerkosProcess::waitForNoteWindows(1);
         QCOMPARE(note.size(), 1);
         MerkosProcess::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), note[0]});
         MerkosProcess::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+b")}); // "Bearbeiten"
@@ -75,14 +90,7 @@ private Q_SLOTS:
         QThread::msleep(200);
 
         // The user turns to another program: the note in edit mode is written.
-        QProcess xwininfo;
-        xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
-        QVERIFY(xwininfo.waitForFinished(5000));
-        const QString root = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)"))
-                                 .match(QString::fromLatin1(xwininfo.readAllStandardOutput()))
-                                 .captured(1);
-        QVERIFY(!root.isEmpty());
-        MerkosProcess::xdotool({QStringLiteral("windowfocus"), root});
+        MerkosProcess::focusDesktop();
         QTRY_VERIFY_WITH_TIMEOUT(
             TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains("Nicht verlieren"), 5000);
 

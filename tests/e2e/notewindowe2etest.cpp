@@ -2,6 +2,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
@@ -18,6 +19,33 @@ QRect geometryOf(const QString &window)
         return {};
     return { position.captured(1).toInt(), position.captured(2).toInt(), size.captured(1).toInt(),
         size.captured(2).toInt() };
+}
+
+// The window's picture as the screen shows it, raw pixels.
+QByteArray grab(const QString &window)
+{
+    QProcess import;
+    import.start(QStringLiteral("import"), { QStringLiteral("-window"), window, QStringLiteral("rgb:-") });
+    import.waitForFinished(10000);
+    return import.readAllStandardOutput();
+}
+
+// Whether the window's picture differs from the one given within a few grabs. A blinking caret
+// is on and off for about half a second each: grabs closer than that see both.
+bool changesWhileWatched(const QString &window, const QByteArray &picture)
+{
+    for (int i = 0; i < 6; ++i) {
+        if (grab(window) != picture)
+            return true;
+        QThread::msleep(350);
+    }
+    return false;
+}
+
+void click(const QPoint &at)
+{
+    MerkosProcess::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+        QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") });
 }
 
 } // namespace
@@ -37,7 +65,7 @@ private Q_SLOTS:
                               "[Notiz1]\nlbNotizTitel_Caption=Erste\nwidth=200\nheight=150\n\n")));
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        const QStringList note = MerkosProcess::waitForWindows(QStringLiteral("^Notiz$|^Erste$"), 1);
+        const QStringList note = MerkosProcess::waitForNoteWindows(1);
         QCOMPARE(note.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(geometryOf(note[0]).width() == 200, 5000);
         const QRect before = geometryOf(note[0]);
@@ -64,6 +92,47 @@ private Q_SLOTS:
         QCOMPARE(merkos.terminate(), 0);
         const QByteArray ini = TestSupport::readFile(data + QStringLiteral("merki.ini"));
         QVERIFY2(ini.contains("width=" + QByteArray::number(after.width()) + "\r\n"), ini.constData());
+    }
+
+    void caretOnlyInEditMode()
+    {
+        const QString data = MerkosProcess::dataFolder();
+        QDir(data).removeRecursively();
+        QVERIFY(TestSupport::writeFile(data + QStringLiteral("merki.ini"),
+            TestSupport::crlf("[Grundeinstellungen]\nAutostart=0\n\n"
+                              "[Notiz1]\nlbNotizTitel_Caption=Erste\nwidth=200\nheight=150\n\n")));
+        QVERIFY(TestSupport::writeFile(data + QStringLiteral("Notiz1.rtf"), "{\\rtf1\\ansi K\\'e4se\\par}"));
+        MerkosProcess merkos;
+        QVERIFY(merkos.start());
+        const QStringList note = MerkosProcess::waitForNoteWindows(1);
+        QCOMPARE(note.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(geometryOf(note[0]).width() == 200, 5000);
+        const QRect area = geometryOf(note[0]);
+        const QPoint away(area.left() - 50, area.bottom() + 50);
+        const auto pointerAway = [&away] {
+            MerkosProcess::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                QString::number(away.x()), QString::number(away.y()) });
+            QThread::msleep(300);
+        };
+
+        // Without the keyboard focus the note draws no caret in any mode: the picture to compare with.
+        MerkosProcess::focusDesktop();
+        pointerAway();
+        const QByteArray unfocused = grab(note[0]);
+        QVERIFY(!unfocused.isEmpty());
+
+        // A click into the text of a note in view mode places no caret there, blinking or not.
+        // Without a window manager the keyboard focus follows the pointer unless it is given.
+        click(area.center() + QPoint(0, 30));
+        MerkosProcess::focus(note[0]);
+        pointerAway();
+        QVERIFY(!changesWhileWatched(note[0], unfocused));
+
+        // In edit mode the caret blinks, and the grabs see it.
+        MerkosProcess::key(QStringLiteral("ctrl+b"));
+        QThread::msleep(300);
+        QVERIFY(changesWhileWatched(note[0], grab(note[0])));
+        QCOMPARE(merkos.terminate(), 0);
     }
 };
 

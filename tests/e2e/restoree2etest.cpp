@@ -88,7 +88,7 @@ private Q_SLOTS:
     {
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        QCOMPARE(MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1).size(), 1);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(1).size(), 1);
 
         QProcess tool;
         const RestoreAttempt attempt = restoreOlderBackup(tool);

@@ -21,7 +21,7 @@ private Q_SLOTS:
                               "NormPos(1280x1024)=1000,900,1200,1000\nNormPos=1000,900,1200,1000\n\n")));
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        const QStringList notes = MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 1);
+        const QStringList notes = MerkosProcess::waitForNoteWindows(1);
         QCOMPARE(notes.size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(topLeft(notes[0]), QPoint(1000, 900), 5000);
 

@@ -28,7 +28,7 @@ private Q_SLOTS:
 
         MerkosProcess merkos;
         QVERIFY(merkos.start());
-        const QStringList notes = MerkosProcess::waitForWindows(QStringLiteral("^Notiz$"), 2);
+        const QStringList notes = MerkosProcess::waitForNoteWindows(2);
         QCOMPARE(notes.size(), 2);
         const QRect screen(0, 0, 1024, 768);
         for (const QString &note : notes) {

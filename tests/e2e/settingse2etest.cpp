@@ -7,7 +7,6 @@
 
 namespace {
 
-const QString kNoteWindows = QStringLiteral("^Notiz$");
 const QString kSettings = QStringLiteral("^Merkflitzer NG Grundeinstellungen$");
 
 // The colour of one pixel of a window, as "#RRGGBB".
@@ -33,7 +32,7 @@ QStringList newNotes(const QStringList &before, int timeoutMs)
     QStringList added;
     do {
         added.clear();
-        for (const QString &id : MerkosProcess::windows(kNoteWindows)) {
+        for (const QString &id : MerkosProcess::noteWindows()) {
             if (!before.contains(id))
                 added << id;
         }
@@ -62,13 +61,13 @@ private Q_SLOTS:
         QVERIFY(merkos.start());
         const QString icon = MerkosProcess::trayIcon();
         QVERIFY(!icon.isEmpty());
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 1).size(), 1);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(1).size(), 1);
 
         // The old hotkey works before the change.
-        QStringList notes = MerkosProcess::windows(kNoteWindows);
+        QStringList notes = MerkosProcess::noteWindows();
         MerkosProcess::key(QStringLiteral("ctrl+alt+k"));
         QCOMPARE(newNotes(notes, 5000).size(), 1);
-        notes = MerkosProcess::windows(kNoteWindows);
+        notes = MerkosProcess::noteWindows();
 
         // Grundeinstellungen is the second item of the tray menu.
         MerkosProcess::chooseFromTrayMenu(icon, 2);

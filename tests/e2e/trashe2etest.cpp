@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kNoteWindows = QStringLiteral("^Notiz$");
-
 QString dataPath(const QString &name)
 {
     return MerkosProcess::dataFolder() + name;
@@ -49,7 +47,7 @@ bool doubleClickUntil(const QString &window, const QPoint &row, int notes)
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 3000) {
-            if (MerkosProcess::windows(kNoteWindows).size() == notes)
+            if (MerkosProcess::noteWindows().size() == notes)
                 return true;
             QThread::msleep(100);
         }
@@ -104,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(merkos.start());
         const QString icon = MerkosProcess::trayIcon();
         QVERIFY(!icon.isEmpty());
-        const QStringList notes = MerkosProcess::waitForWindows(kNoteWindows, 2);
+        const QStringList notes = MerkosProcess::waitForNoteWindows(2);
         QCOMPARE(notes.size(), 2);
 
         // Ctrl+L in a note in view mode asks; "&Ja" is the default answer.
@@ -114,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(question.size(), 1);
         MerkosProcess::focus(question[0]);
         MerkosProcess::key(QStringLiteral("Return"));
-        QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::windows(kNoteWindows).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::noteWindows().size(), 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(notesOnDisk().size(), 1, 5000);
         const int kept = notesOnDisk().first();
         const int deleted = kept == 2 ? 3 : 2;
@@ -142,12 +140,12 @@ private Q_SLOTS:
         QTRY_COMPARE(MerkosProcess::windows(QStringLiteral("^Merkflitzer-Papierkorb$")).size(), 0);
 
         // A note goes with its red title button; its record says it is hidden.
-        const QStringList shown = MerkosProcess::windows(kNoteWindows);
+        const QStringList shown = MerkosProcess::noteWindows();
         QCOMPARE(shown.size(), 2);
         const QSize size = sizeOf(shown[0]);
         QVERIFY(size.isValid());
         clickAt(shown[0], size.width() - 7, 8);
-        QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::windows(kNoteWindows).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::noteWindows().size(), 1, 5000);
         int hidden = 0;
         QTRY_VERIFY_WITH_TIMEOUT((hidden = hiddenNote()) != 0, 5000);
         const QByteArray body = TestSupport::readFile(dataPath(QStringLiteral("Notiz%1.rtf").arg(hidden)));

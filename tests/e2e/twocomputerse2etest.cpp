@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString kNoteWindows = QStringLiteral("^Notiz$");
-
 // Runs a command to its end; its exit code, or -1 when it could not run.
 int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
 {
@@ -254,11 +252,11 @@ private Q_SLOTS:
         QVERIFY(b.startMerkos());
         // Each has started once its notes are shown and its start window has gone.
         a.use();
-        const QStringList aNotes = MerkosProcess::waitForWindows(kNoteWindows, 1, 20000);
+        const QStringList aNotes = MerkosProcess::waitForNoteWindows(1, 20000);
         QCOMPARE(aNotes.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG$")).isEmpty(), 15000);
         b.use();
-        QCOMPARE(MerkosProcess::waitForWindows(kNoteWindows, 2, 20000).size(), 2);
+        QCOMPARE(MerkosProcess::waitForNoteWindows(2, 20000).size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG$")).isEmpty(), 15000);
         // B announces in its tray.
         QVERIFY(!MerkosProcess::trayIcon().isEmpty());
@@ -272,11 +270,11 @@ private Q_SLOTS:
         };
         const Send sends[] = { { b.address(), true, 2 }, { QStringLiteral("Nachbar"), false, 4 } };
         b.use();
-        const int quiet = MerkosProcess::otherWindows(kNoteWindows).size();
+        const int quiet = MerkosProcess::otherWindows().size();
         for (const Send &send : sends) {
             // The balloon of the note before has gone.
             b.use();
-            QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::otherWindows(kNoteWindows).size(), quiet, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::otherWindows().size(), quiet, 15000);
 
             a.use();
             MerkosProcess::focus(aNotes[0]);
@@ -301,8 +299,7 @@ private Q_SLOTS:
             b.use();
             const QByteArray section = "[Notiz" + QByteArray::number(send.expectedNumber) + "]\r\n";
             QTRY_VERIFY_WITH_TIMEOUT(b.ini().contains(section), 15000);
-            QCOMPARE(
-                MerkosProcess::waitForWindows(kNoteWindows, send.expectedNumber == 2 ? 3 : 4, 15000).size(),
+            QCOMPARE(MerkosProcess::waitForNoteWindows(send.expectedNumber == 2 ? 3 : 4, 15000).size(),
                 send.expectedNumber == 2 ? 3 : 4);
             const QByteArray ini = b.ini();
             const QByteArray record = ini.mid(ini.indexOf(section));
@@ -321,7 +318,8 @@ private Q_SLOTS:
                          b.dataFolder() + QStringLiteral("Notiz%1.rtf").arg(send.expectedNumber)),
                 body);
             // Announced in the tray: a balloon of the program appears.
-            QTRY_VERIFY2_WITH_TIMEOUT(MerkosProcess::otherWindows(kNoteWindows).size() > quiet, qPrintable(send.recipient), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                MerkosProcess::otherWindows().size() > quiet, qPrintable(send.recipient), 10000);
         }
 
         // The address is in A's book on disk, and nothing arrived at A itself.

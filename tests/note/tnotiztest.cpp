@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 // Stands in for the desktop's handler of a kind of link.
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void textsFromFilesArePlain();
     void placeOnScreens_data();
     void placeOnScreens();
+    void captionIsTheTitle_data();
+    void captionIsTheTitle();
 
 private:
     TNotiz *newNote(const QString &text = {});
@@ -1325,11 +1328,33 @@ void TNotizTest::loadFromRecord()
     QVERIFY(note->body()->toPlainText().contains(QStringLiteral("Gespeicherter Text")));
     QCOMPARE(note->noteColor(), 16777215);
     QCOMPARE(note->title(), QStringLiteral("Geladen"));
+    QCOMPARE(note->windowHandle()->title(), QStringLiteral("Geladen"));
     QVERIFY(note->isMinimised());
     QCOMPARE(note->height(), TNotiz::MinimisedHeight);
     QVERIFY(note->isAlwaysOnTop());
     note->NotizMinimieren();
     QCOMPARE(note->height(), 222);
+}
+
+void TNotizTest::captionIsTheTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("caption"); // as window lists read it
+    QTest::newRow("title") << QStringLiteral("Einkauf") << QStringLiteral("Einkauf");
+    QTest::newRow("no title") << QString() << QStringLiteral("Notiz");
+    // Qt's mark of a modified window is text like any other here.
+    QTest::newRow("modified mark") << QStringLiteral("Plan [*] B") << QStringLiteral("Plan [*] B");
+    QTest::newRow("two marks") << QStringLiteral("[*][*]") << QStringLiteral("[*][*]");
+}
+
+void TNotizTest::captionIsTheTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, caption);
+    TNotiz *note = newNote();
+    note->winId();
+    note->setTitle(title);
+    QCOMPARE(note->windowHandle()->title(), caption);
 }
 
 void TNotizTest::storedToolBarVisibility_data()

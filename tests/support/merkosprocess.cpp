@@ -64,6 +64,19 @@ void MerkosProcess::focus(const QString &window)
     QThread::msleep(150);
 }
 
+void MerkosProcess::focusDesktop()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, root, XCB_CURRENT_TIME);
+        // A round trip: the server has moved the focus when the reply comes.
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+    QThread::msleep(150);
+}
+
 QString MerkosProcess::trayIcon()
 {
     QElapsedTimer clock;
@@ -101,25 +114,54 @@ void MerkosProcess::chooseFromTrayMenu(const QString &icon, int enabledItem)
     key(QStringLiteral("Return"));
 }
 
-QStringList MerkosProcess::windows(const QString &namePattern)
+QStringList MerkosProcess::search(const QStringList &criteria)
 {
-    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                    namePattern})
+    return xdotool(QStringList { QStringLiteral("search"), QStringLiteral("--onlyvisible") } + criteria)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QStringList MerkosProcess::waitForWindows(const QString &namePattern, int count, int timeoutMs)
+QStringList MerkosProcess::waitFor(const std::function<QStringList()> &find, int count, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
     QStringList found;
     do {
-        found = windows(namePattern);
+        found = find();
         if (found.size() >= count)
             break;
         QThread::msleep(100);
     } while (clock.elapsed() < timeoutMs);
     return found;
+}
+
+QStringList MerkosProcess::windows(const QString &namePattern)
+{
+    QStringList found = search({ QStringLiteral("--name"), namePattern });
+    // Asked second, so that a note mapped in between is still known as one.
+    const QStringList notes = noteWindows();
+    found.removeIf([&notes](const QString &id) { return notes.contains(id); });
+    return found;
+}
+
+QStringList MerkosProcess::waitForWindows(const QString &namePattern, int count, int timeoutMs)
+{
+    return waitFor([&namePattern] { return windows(namePattern); }, count, timeoutMs);
+}
+
+QStringList MerkosProcess::noteWindows()
+{
+    return search({ QStringLiteral("--classname"), QStringLiteral("^merkos-notiz$") });
+}
+
+QStringList MerkosProcess::waitForNoteWindows(int count, int timeoutMs)
+{
+    return waitFor(&MerkosProcess::noteWindows, count, timeoutMs);
+}
+
+QStringList MerkosProcess::otherWindows()
+{
+    // Every other window of the program keeps the instance name "merkos".
+    return search({ QStringLiteral("--classname"), QStringLiteral("^merkos$") });
 }
 
 QString MerkosProcess::dataFolder()
@@ -138,18 +180,4 @@ quint16 MerkosProcess::freeLocalPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
-}
-
-QStringList MerkosProcess::otherWindows(const QString &notePattern)
-{
-    const QStringList all = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--classname"), QStringLiteral("^merkos$") })
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QStringList notes = windows(notePattern);
-    QStringList others;
-    for (const QString &id : all) {
-        if (!notes.contains(id))
-            others << id;
-    }
-    return others;
 }
