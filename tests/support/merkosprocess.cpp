@@ -5,6 +5,8 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 
 MerkosProcess::MerkosProcess()
 {
