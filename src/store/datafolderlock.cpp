@@ -122,8 +122,8 @@ QString DataFolderLock::lostMessage() const
 {
     const QString folder = QDir::toNativeSeparators(QFileInfo(m_path).path());
     const QString other = m_holder.host.isEmpty() || m_holder.thisComputer
-        ? QStringLiteral("ein anderes Programm")
-        : QStringLiteral("ein Programm auf dem Computer \"%1\"").arg(m_holder.host);
+        ? QStringLiteral("einem anderen Programm")
+        : QStringLiteral("einem Programm auf dem Computer \"%1\"").arg(m_holder.host);
     return QStringLiteral("Der Datenordner %1 wurde von %2 übernommen, während dieses Merkflitzer "
                           "ruhte. Damit keine Notizen überschrieben werden, speichert es nichts "
                           "mehr in diesen Ordner. Bitte beenden Sie Merkflitzer und starten Sie es "
