@@ -4,6 +4,8 @@
 #include "alarms/tquickerinnerungeinstellenform.h"
 #include "alarms/tquickerinnerungsanzeige.h"
 
+#include "testsupport.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,14 +56,6 @@ QStringList titles(const QVector<TQuickAlarm> &reminders)
     for (const TQuickAlarm &r : reminders)
         out.append(r.title);
     return out;
-}
-
-template<typename W> W *child(QObject *parent, const char *name)
-{
-    W *found = parent->findChild<W *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
 }
 
 } // namespace
@@ -179,13 +173,13 @@ void QuickRemindersTest::targetTime()
     FakeAlarmClock clock;
     clock.wall = wallMs(QStringLiteral("2026-03-13 10:15"));
     TQuickErinnerungEinstellenForm form(clock);
-    QCOMPARE(child<QSpinBox>(&form, "EdEinheit")->value(), 5);
+    QCOMPARE(TestSupport::child<QSpinBox>(&form, "EdEinheit")->value(), 5);
     QCOMPARE(form.reminder().time, dayCount(QStringLiteral("2026-03-13 10:15")));
-    child<QSpinBox>(&form, "EdEinheit")->setValue(count);
-    child<QComboBox>(&form, "cbEinheit")->setCurrentText(unit);
-    QTest::mouseClick(child<QPushButton>(&form, "btZielErinnerungSetzen"), Qt::LeftButton);
-    QCOMPARE(child<QDateEdit>(&form, "dateEdit")->date(), expected.date());
-    QCOMPARE(child<QTimeEdit>(&form, "timeEdit")->time(), expected.time());
+    TestSupport::child<QSpinBox>(&form, "EdEinheit")->setValue(count);
+    TestSupport::child<QComboBox>(&form, "cbEinheit")->setCurrentText(unit);
+    QTest::mouseClick(TestSupport::child<QPushButton>(&form, "btZielErinnerungSetzen"), Qt::LeftButton);
+    QCOMPARE(TestSupport::child<QDateEdit>(&form, "dateEdit")->date(), expected.date());
+    QCOMPARE(TestSupport::child<QTimeEdit>(&form, "timeEdit")->time(), expected.time());
     QCOMPARE(form.reminder().time, dayCountFromWallMs(wallMsFromDateTime(expected)));
 }
 
@@ -194,10 +188,10 @@ void QuickRemindersTest::creationRefusesMarkerLines()
     FakeAlarmClock clock;
     clock.wall = wallMs(QStringLiteral("2026-03-13 10:15"));
     TQuickErinnerungEinstellenForm form(clock);
-    child<QLineEdit>(&form, "Edit1")->setText(QStringLiteral("Zahnarzt"));
-    child<QPlainTextEdit>(&form, "meDetails")
+    TestSupport::child<QLineEdit>(&form, "Edit1")->setText(QStringLiteral("Zahnarzt"));
+    TestSupport::child<QPlainTextEdit>(&form, "meDetails")
         ->setPlainText(QStringLiteral("Karte\n--~QuickAlarm--END~--\nmehr"));
-    child<QCheckBox>(&form, "cbKeinAlterAlarm")->setChecked(true);
+    TestSupport::child<QCheckBox>(&form, "cbKeinAlterAlarm")->setChecked(true);
     form.show();
     QString message;
     QTimer::singleShot(0, qApp, [&message] {
@@ -206,14 +200,14 @@ void QuickRemindersTest::creationRefusesMarkerLines()
             box->accept();
         }
     });
-    QTest::mouseClick(child<QPushButton>(&form, "BtErstellen"), Qt::LeftButton);
+    QTest::mouseClick(TestSupport::child<QPushButton>(&form, "BtErstellen"), Qt::LeftButton);
     QVERIFY2(message.contains(QuickAlarms::EndLine), qPrintable(message));
     QCOMPARE(form.QDialog::result(), 0);
     QVERIFY(form.isVisible());
 
-    child<QPlainTextEdit>(&form, "meDetails")
+    TestSupport::child<QPlainTextEdit>(&form, "meDetails")
         ->setPlainText(QStringLiteral("Karte\n--~QuickAlarm--END~-- \nmehr"));
-    QTest::mouseClick(child<QPushButton>(&form, "BtErstellen"), Qt::LeftButton);
+    QTest::mouseClick(TestSupport::child<QPushButton>(&form, "BtErstellen"), Qt::LeftButton);
     QCOMPARE(form.QDialog::result(), int(QDialog::Accepted));
     const TQuickAlarm created = form.reminder();
     QCOMPARE(created.title, QStringLiteral("Zahnarzt"));
@@ -229,12 +223,12 @@ void QuickRemindersTest::reminderWindowShowsPlainText()
     TQuickErinnerungsAnzeige window(r);
     QCOMPARE(window.windowTitle(), QStringLiteral("Quick-Erinnerung"));
     QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
-    auto *title = child<QLabel>(&window, "lbErinnerungTitel");
+    auto *title = TestSupport::child<QLabel>(&window, "lbErinnerungTitel");
     QCOMPARE(title->textFormat(), Qt::PlainText);
     QCOMPARE(title->text(), r.title);
-    QCOMPARE(child<QPlainTextEdit>(&window, "MeDetails")->toPlainText(), r.details);
+    QCOMPARE(TestSupport::child<QPlainTextEdit>(&window, "MeDetails")->toPlainText(), r.details);
     window.show();
-    QTest::mouseClick(child<QPushButton>(&window, "BtOK"), Qt::LeftButton);
+    QTest::mouseClick(TestSupport::child<QPushButton>(&window, "BtOK"), Qt::LeftButton);
     QVERIFY(!window.isVisible());
 }
 

@@ -1,5 +1,7 @@
 #include "alarms/talarmdialog.h"
 
+#include "testsupport.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,14 +35,6 @@ namespace {
 
 // Friday, 13 March 2026, 10:15:42.
 const QDateTime Now(QDate(2026, 3, 13), QTime(10, 15, 42));
-
-template<typename W> W *child(QObject *parent, const char *name)
-{
-    W *found = parent->findChild<W *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 double days(const QDateTime &dateTime)
 {
@@ -80,19 +74,19 @@ void TAlarmdialogTest::opensWithoutAlarm()
     none.title = QStringLiteral("<b>Einkauf</b>");
     none.ownSound = true; // a note without alarm opens without its own sound
     TAlarmdialog dialog(none, nullptr, Now);
-    QCOMPARE(child<QDateEdit>(&dialog, "DateTimePicker1")->date(), Now.date());
-    QCOMPARE(child<QTimeEdit>(&dialog, "DateTimePicker2")->time(), QTime(10, 15));
-    QCOMPARE(child<QComboBox>(&dialog, "ComboBox1")->currentText(), QStringLiteral("einmalig"));
-    QVERIFY(!child<QCheckBox>(&dialog, "CbAlarmAktiv")->isChecked());
-    QVERIFY(child<QGroupBox>(&dialog, "gbWochentage")->isHidden());
-    QVERIFY(child<QLineEdit>(&dialog, "Edit1")->isHidden());
-    QVERIFY(child<QCheckBox>(&dialog, "cbAlteAlarmeNichtAnzeigen")->isHidden());
+    QCOMPARE(TestSupport::child<QDateEdit>(&dialog, "DateTimePicker1")->date(), Now.date());
+    QCOMPARE(TestSupport::child<QTimeEdit>(&dialog, "DateTimePicker2")->time(), QTime(10, 15));
+    QCOMPARE(TestSupport::child<QComboBox>(&dialog, "ComboBox1")->currentText(), QStringLiteral("einmalig"));
+    QVERIFY(!TestSupport::child<QCheckBox>(&dialog, "CbAlarmAktiv")->isChecked());
+    QVERIFY(TestSupport::child<QGroupBox>(&dialog, "gbWochentage")->isHidden());
+    QVERIFY(TestSupport::child<QLineEdit>(&dialog, "Edit1")->isHidden());
+    QVERIFY(TestSupport::child<QCheckBox>(&dialog, "cbAlteAlarmeNichtAnzeigen")->isHidden());
     for (const char *day :
         { "cbMontag", "cbDienstag", "cbMittwoch", "cbDonnerstag", "cbFreitag", "cbSamstag", "cbSonntag" })
-        QVERIFY2(child<QCheckBox>(&dialog, day)->isChecked(), day);
-    QVERIFY(!child<QCheckBox>(&dialog, "CbEigenerSound")->isChecked());
-    QVERIFY(!child<QLineEdit>(&dialog, "EdSoundPfad")->isEnabled());
-    QCOMPARE(child<QLabel>(&dialog, "LbNotizTitel")->textFormat(), Qt::PlainText);
+        QVERIFY2(TestSupport::child<QCheckBox>(&dialog, day)->isChecked(), day);
+    QVERIFY(!TestSupport::child<QCheckBox>(&dialog, "CbEigenerSound")->isChecked());
+    QVERIFY(!TestSupport::child<QLineEdit>(&dialog, "EdSoundPfad")->isEnabled());
+    QCOMPARE(TestSupport::child<QLabel>(&dialog, "LbNotizTitel")->textFormat(), Qt::PlainText);
 
     // Saved unchanged, it is still no alarm; the time is the full minute.
     const NoteAlarmSetting result = dialog.setting();
@@ -112,14 +106,14 @@ void TAlarmdialogTest::opensWithAlarm()
     setting.ownSound = true;
     setting.soundPath = QStringLiteral("/home/u/gong.wav");
     TAlarmdialog dialog(setting, nullptr, Now);
-    QCOMPARE(child<QComboBox>(&dialog, "ComboBox1")->currentText(), QStringLiteral("Freie Eingabe"));
-    QCOMPARE(child<QLineEdit>(&dialog, "Edit1")->text(), QStringLiteral("36"));
-    QCOMPARE(child<QComboBox>(&dialog, "ComboBox2")->currentText(), QStringLiteral("Stunden"));
-    QVERIFY(!child<QLineEdit>(&dialog, "Edit1")->isHidden());
-    QVERIFY(!child<QGroupBox>(&dialog, "gbWochentage")->isHidden());
-    QVERIFY(!child<QCheckBox>(&dialog, "cbSamstag")->isChecked());
-    QVERIFY(child<QCheckBox>(&dialog, "cbAlteAlarmeNichtAnzeigen")->isChecked());
-    QVERIFY(child<QLineEdit>(&dialog, "EdSoundPfad")->isEnabled());
+    QCOMPARE(TestSupport::child<QComboBox>(&dialog, "ComboBox1")->currentText(), QStringLiteral("Freie Eingabe"));
+    QCOMPARE(TestSupport::child<QLineEdit>(&dialog, "Edit1")->text(), QStringLiteral("36"));
+    QCOMPARE(TestSupport::child<QComboBox>(&dialog, "ComboBox2")->currentText(), QStringLiteral("Stunden"));
+    QVERIFY(!TestSupport::child<QLineEdit>(&dialog, "Edit1")->isHidden());
+    QVERIFY(!TestSupport::child<QGroupBox>(&dialog, "gbWochentage")->isHidden());
+    QVERIFY(!TestSupport::child<QCheckBox>(&dialog, "cbSamstag")->isChecked());
+    QVERIFY(TestSupport::child<QCheckBox>(&dialog, "cbAlteAlarmeNichtAnzeigen")->isChecked());
+    QVERIFY(TestSupport::child<QLineEdit>(&dialog, "EdSoundPfad")->isEnabled());
 
     // Saved unchanged, everything comes back, the seconds of the time included.
     const NoteAlarmSetting result = dialog.setting();
@@ -134,7 +128,7 @@ void TAlarmdialogTest::opensWithAlarm()
 
     // "Abspielen" asks the program to play the file.
     QSignalSpy preview(&dialog, &TAlarmdialog::soundPreviewRequested);
-    QTest::mouseClick(child<QPushButton>(&dialog, "playSoundButton"), Qt::LeftButton);
+    QTest::mouseClick(TestSupport::child<QPushButton>(&dialog, "playSoundButton"), Qt::LeftButton);
     QCOMPARE(preview.value(0).value(0).toString(), setting.soundPath);
 }
 
@@ -208,23 +202,23 @@ void TAlarmdialogTest::saves()
     QFETCH(QString, refusal);
 
     TAlarmdialog dialog(NoteAlarmSetting(), nullptr, Now);
-    auto *kinds = child<QComboBox>(&dialog, "ComboBox1");
+    auto *kinds = TestSupport::child<QComboBox>(&dialog, "ComboBox1");
     kinds->setCurrentIndex(kind.isEmpty() ? 0 : kinds->findText(kind));
     QVERIFY(kind.isEmpty() || kinds->currentText() == kind);
-    child<QLineEdit>(&dialog, "Edit1")->setText(count);
-    child<QComboBox>(&dialog, "ComboBox2")->setCurrentText(unit);
+    TestSupport::child<QLineEdit>(&dialog, "Edit1")->setText(count);
+    TestSupport::child<QComboBox>(&dialog, "ComboBox2")->setCurrentText(unit);
     if (daysButton == QLatin1String("none")) {
-        for (QCheckBox *box : child<QGroupBox>(&dialog, "gbWochentage")->findChildren<QCheckBox *>())
+        for (QCheckBox *box : TestSupport::child<QGroupBox>(&dialog, "gbWochentage")->findChildren<QCheckBox *>())
             box->setChecked(false);
     } else if (!daysButton.isEmpty()) {
-        child<QPushButton>(&dialog, qPrintable(daysButton))->click();
+        TestSupport::child<QPushButton>(&dialog, qPrintable(daysButton))->click();
     }
-    child<QDateEdit>(&dialog, "DateTimePicker1")->setDate(date);
-    child<QTimeEdit>(&dialog, "DateTimePicker2")->setTime(QTime(7, 30));
+    TestSupport::child<QDateEdit>(&dialog, "DateTimePicker1")->setDate(date);
+    TestSupport::child<QTimeEdit>(&dialog, "DateTimePicker2")->setTime(QTime(7, 30));
     // Changing kind or date switches the alarm on; the row that wants it off clears it last.
-    QVERIFY(child<QCheckBox>(&dialog, "CbAlarmAktiv")->isChecked());
+    QVERIFY(TestSupport::child<QCheckBox>(&dialog, "CbAlarmAktiv")->isChecked());
     if (kind.isEmpty())
-        child<QCheckBox>(&dialog, "CbAlarmAktiv")->setChecked(false);
+        TestSupport::child<QCheckBox>(&dialog, "CbAlarmAktiv")->setChecked(false);
 
     if (!refusal.isEmpty()) {
         QVERIFY(dialog.problem().has_value());
@@ -232,14 +226,14 @@ void TAlarmdialogTest::saves()
         // "Speichern" says so and keeps the dialog open.
         dialog.show();
         answerNextMessage();
-        QTest::mouseClick(child<QPushButton>(&dialog, "BtSpeichern"), Qt::LeftButton);
+        QTest::mouseClick(TestSupport::child<QPushButton>(&dialog, "BtSpeichern"), Qt::LeftButton);
         QVERIFY(!dialog.saved());
         QVERIFY(dialog.isVisible());
         return;
     }
     QVERIFY2(!dialog.problem(), qPrintable(dialog.problem().value_or(QString())));
     dialog.show();
-    QTest::mouseClick(child<QPushButton>(&dialog, "BtSpeichern"), Qt::LeftButton);
+    QTest::mouseClick(TestSupport::child<QPushButton>(&dialog, "BtSpeichern"), Qt::LeftButton);
     QVERIFY(dialog.saved());
     QCOMPARE(dialog.setting().active, !kind.isEmpty());
     if (kind.isEmpty())
@@ -275,19 +269,19 @@ void TAlarmdialogTest::hourCarry()
     QFETCH(QTime, from);
     QFETCH(QTime, to);
     TAlarmdialog dialog(alarmAt(QDateTime(Now.date().addDays(startDay), from)), nullptr, Now);
-    auto *time = child<QTimeEdit>(&dialog, "DateTimePicker2");
+    auto *time = TestSupport::child<QTimeEdit>(&dialog, "DateTimePicker2");
     QCOMPARE(time->time(), from);
     time->setTime(to);
-    QTEST(int(Now.date().daysTo(child<QDateEdit>(&dialog, "DateTimePicker1")->date())), "endDay");
+    QTEST(int(Now.date().daysTo(TestSupport::child<QDateEdit>(&dialog, "DateTimePicker1")->date())), "endDay");
 
     // Spinning the hour up from 23 wraps to 00 and carries the date too.
     if (from.hour() == 23 && startDay == 0) {
         TAlarmdialog spun(alarmAt(QDateTime(Now.date(), QTime(23, 30))), nullptr, Now);
-        auto *picker = child<QTimeEdit>(&spun, "DateTimePicker2");
+        auto *picker = TestSupport::child<QTimeEdit>(&spun, "DateTimePicker2");
         picker->setCurrentSection(QDateTimeEdit::HourSection);
         picker->stepUp();
         QCOMPARE(picker->time(), QTime(0, 30));
-        QCOMPARE(child<QDateEdit>(&spun, "DateTimePicker1")->date(), Now.date().addDays(1));
+        QCOMPARE(TestSupport::child<QDateEdit>(&spun, "DateTimePicker1")->date(), Now.date().addDays(1));
     }
 }
 

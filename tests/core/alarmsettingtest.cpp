@@ -46,18 +46,6 @@ private:
     NoteWindows *m_windows = nullptr;
 };
 
-namespace {
-
-template<typename W> W *child(QObject *parent, const char *name)
-{
-    W *found = parent->findChild<W *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-} // namespace
-
 void AlarmSettingTest::init()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -107,13 +95,13 @@ void AlarmSettingTest::setChangeAndSwitchOff()
     const QDate date = QDate::currentDate().addDays(3);
 
     runDialog(note, [&](TAlarmdialog *dialog) {
-        QVERIFY(!child<QCheckBox>(dialog, "CbAlarmAktiv")->isChecked());
-        child<QComboBox>(dialog, "ComboBox1")->setCurrentText(QStringLiteral("täglich"));
-        child<QPushButton>(dialog, "btWerktage")->click();
-        child<QDateEdit>(dialog, "DateTimePicker1")->setDate(date);
-        child<QTimeEdit>(dialog, "DateTimePicker2")->setTime(QTime(7, 30));
-        child<QLabel>(dialog, "LbNotizTitel")->setText(QStringLiteral("Zahnarzt Dr. B"));
-        child<QPushButton>(dialog, "BtSpeichern")->click();
+        QVERIFY(!TestSupport::child<QCheckBox>(dialog, "CbAlarmAktiv")->isChecked());
+        TestSupport::child<QComboBox>(dialog, "ComboBox1")->setCurrentText(QStringLiteral("täglich"));
+        TestSupport::child<QPushButton>(dialog, "btWerktage")->click();
+        TestSupport::child<QDateEdit>(dialog, "DateTimePicker1")->setDate(date);
+        TestSupport::child<QTimeEdit>(dialog, "DateTimePicker2")->setTime(QTime(7, 30));
+        TestSupport::child<QLabel>(dialog, "LbNotizTitel")->setText(QStringLiteral("Zahnarzt Dr. B"));
+        TestSupport::child<QPushButton>(dialog, "BtSpeichern")->click();
     });
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.value(0).value(0).toInt(), 3);
@@ -140,11 +128,11 @@ void AlarmSettingTest::setChangeAndSwitchOff()
 
     // Opened again, the dialog shows the alarm; switched off, the alarm goes but its keys stay.
     runDialog(note, [&](TAlarmdialog *dialog) {
-        QCOMPARE(child<QComboBox>(dialog, "ComboBox1")->currentText(), QStringLiteral("täglich"));
-        QVERIFY(!child<QCheckBox>(dialog, "cbSamstag")->isChecked());
-        QCOMPARE(child<QTimeEdit>(dialog, "DateTimePicker2")->time(), QTime(7, 30));
-        child<QCheckBox>(dialog, "CbAlarmAktiv")->setChecked(false);
-        child<QPushButton>(dialog, "BtSpeichern")->click();
+        QCOMPARE(TestSupport::child<QComboBox>(dialog, "ComboBox1")->currentText(), QStringLiteral("täglich"));
+        QVERIFY(!TestSupport::child<QCheckBox>(dialog, "cbSamstag")->isChecked());
+        QCOMPARE(TestSupport::child<QTimeEdit>(dialog, "DateTimePicker2")->time(), QTime(7, 30));
+        TestSupport::child<QCheckBox>(dialog, "CbAlarmAktiv")->setChecked(false);
+        TestSupport::child<QPushButton>(dialog, "BtSpeichern")->click();
     });
     QCOMPARE(changed.size(), 2);
     QVERIFY(note->findChild<QLabel *>(QStringLiteral("LbAlarmZeitAnzeige"))->isHidden());
@@ -162,9 +150,9 @@ void AlarmSettingTest::cancelChangesNothing()
     const QByteArray before = ini();
     QSignalSpy changed(m_windows, &NoteWindows::alarmChanged);
     runDialog(note, [](TAlarmdialog *dialog) {
-        child<QComboBox>(dialog, "ComboBox1")->setCurrentText(QStringLiteral("monatlich"));
-        child<QLabel>(dialog, "LbNotizTitel")->setText(QStringLiteral("anders"));
-        child<QPushButton>(dialog, "BtAbbrechen")->click();
+        TestSupport::child<QComboBox>(dialog, "ComboBox1")->setCurrentText(QStringLiteral("monatlich"));
+        TestSupport::child<QLabel>(dialog, "LbNotizTitel")->setText(QStringLiteral("anders"));
+        TestSupport::child<QPushButton>(dialog, "BtAbbrechen")->click();
     });
     QVERIFY(changed.isEmpty());
     QCOMPARE(note->title(), QStringLiteral("Einkauf"));

@@ -52,7 +52,6 @@ private Q_SLOTS:
     void onlyKnownCommandsAreTaken_data();
     void onlyKnownCommandsAreTaken();
     void leftoversOfACrashedRunDoNotBlock();
-    void oversizedMessageIsRefused();
     void silentPeerIsDropped();
     void unusableFolderDoesNotStopTheStart();
     void lockLivesOnlyInAPrivateFolder();
@@ -103,19 +102,32 @@ void SingleInstanceTest::secondStartHandsOverItsCommand()
     QCOMPARE(second->readAllStandardOutput().trimmed(), QByteArray("second handed-over"));
 }
 
+namespace {
+
+// A message as the channel carries it: its length, big-endian, then the bytes.
+QByteArray framed(const QByteArray &message)
+{
+    QByteArray length(4, '\0');
+    qToBigEndian(quint32(message.size()), length.data());
+    return length + message;
+}
+
+} // namespace
+
 void SingleInstanceTest::onlyKnownCommandsAreTaken_data()
 {
-    QTest::addColumn<QByteArray>("message");
-    QTest::newRow("command line of old") << QByteArray("/usr/bin/merkos\0--new-note", 26);
-    QTest::newRow("unknown word") << QByteArray("--delete-all");
-    QTest::newRow("prefix of a command") << QByteArray("--new");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("binary") << QByteArray("\xff\xfe\0\x01", 4);
+    QTest::addColumn<QByteArray>("wire");
+    QTest::newRow("command line of old") << framed(QByteArray("/usr/bin/merkos\0--new-note", 26));
+    QTest::newRow("unknown word") << framed("--delete-all");
+    QTest::newRow("prefix of a command") << framed("--new");
+    QTest::newRow("empty") << framed(QByteArray());
+    QTest::newRow("binary") << framed(QByteArray("\xff\xfe\0\x01", 4));
+    QTest::newRow("length over the limit") << QByteArray(QByteArray("\xff\xff\xff\xff", 4) + QByteArray(1000, 'x'));
 }
 
 void SingleInstanceTest::onlyKnownCommandsAreTaken()
 {
-    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, wire);
     SingleInstance first(QStringLiteral("MerkflitzerNG"), m_dir->path());
     QCOMPARE(first.start(), SingleInstance::Role::First);
     QSignalSpy spy(&first, &SingleInstance::commandReceived);
@@ -123,9 +135,7 @@ void SingleInstanceTest::onlyKnownCommandsAreTaken()
     QLocalSocket peer;
     peer.connectToServer(first.socketPath());
     QTRY_COMPARE(peer.state(), QLocalSocket::ConnectedState);
-    QByteArray length(4, '\0');
-    qToBigEndian(quint32(message.size()), length.data());
-    peer.write(length + message);
+    peer.write(wire);
     QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
     // No answer: the sender learns nothing was done.
     QVERIFY(!peer.bytesAvailable() || peer.readAll() != QByteArray("1"));
@@ -152,20 +162,6 @@ void SingleInstanceTest::leftoversOfACrashedRunDoNotBlock()
     QTRY_COMPARE(spy.count(), 1);
     QTRY_COMPARE(second->state(), QProcess::NotRunning);
     QCOMPARE(second->exitCode(), 0);
-}
-
-void SingleInstanceTest::oversizedMessageIsRefused()
-{
-    SingleInstance first(QStringLiteral("MerkflitzerNG"), m_dir->path());
-    QCOMPARE(first.start(), SingleInstance::Role::First);
-    QSignalSpy spy(&first, &SingleInstance::commandReceived);
-
-    QLocalSocket peer;
-    peer.connectToServer(first.socketPath());
-    QTRY_COMPARE(peer.state(), QLocalSocket::ConnectedState);
-    peer.write(QByteArray("\xff\xff\xff\xff", 4) + QByteArray(1000, 'x'));
-    QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
-    QCOMPARE(spy.count(), 0);
 }
 
 void SingleInstanceTest::silentPeerIsDropped()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 namespace TestSupport {
@@ -11,5 +12,14 @@ QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 // Turns "\n" line ends into CR LF, for writing merki.ini fixtures readably.
 QByteArray crlf(const QByteArray &text);
+
+// The child control of that object name; a test without it cannot go on.
+template<typename W> W *child(QObject *parent, const char *name)
+{
+    W *found = parent->findChild<W *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
 
 } // namespace TestSupport

@@ -1,12 +1,8 @@
 #include "platform/x11/x11windowhints.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
+#include "platform/x11/xcbsupport.h"
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
+#include <QCoreApplication>
 
 namespace {
 
@@ -25,26 +21,11 @@ constexpr quint32 MwmFuncMove = 1u << 2;
 constexpr quint32 MwmDecorBorder = 1u << 1;
 constexpr quint32 MwmDecorTitle = 1u << 3;
 
-xcb_connection_t *connection()
-{
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
-
 } // namespace
 
 void X11WindowHints::setInstanceName(quintptr window, const QByteArray &instance)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = Xcb::connection();
     if (!c || !window)
         return;
     // Qt's class is the application name; the desktop entry is matched against it.
@@ -56,10 +37,10 @@ void X11WindowHints::setInstanceName(quintptr window, const QByteArray &instance
 
 void X11WindowHints::setNoBorderIcons(quintptr window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = Xcb::connection();
     if (!c || !window)
         return;
-    const xcb_atom_t motifHints = atom(c, "_MOTIF_WM_HINTS");
+    const xcb_atom_t motifHints = Xcb::atom(c, "_MOTIF_WM_HINTS");
     if (motifHints == XCB_ATOM_NONE)
         return;
     MotifWmHints hints;
