@@ -6,6 +6,7 @@
 #include "store/settings.h"
 #include "store/valueforms.h"
 #include "testsupport.h"
+#include "notewindowsfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QtTest>
 
 #include <functional>
+
+#include <memory>
 
 // "Erinnerung..." of a note: the dialog opens with the note's record and what it saves reaches
 // the record on disk, the note's label and checked items, and whoever runs the alarms.
@@ -36,34 +39,21 @@ private Q_SLOTS:
 private:
     // Runs "Erinnerung..." of the note; act works the dialog and closes it.
     void runDialog(TNotiz *note, const std::function<void(TAlarmdialog *)> &act);
-    QByteArray ini() const { return TestSupport::readFile(m_dir->filePath(QStringLiteral("merki.ini"))); }
+    QByteArray ini() const { return TestSupport::readFile(m_fixture->dir.filePath(QStringLiteral("merki.ini"))); }
 
-    QTemporaryDir *m_dir = nullptr;
-    Settings m_settings;
-    NoteStore *m_store = nullptr;
-    QVector<int> m_fontSizes;
-    NoteContext *m_context = nullptr;
-    NoteWindows *m_windows = nullptr;
+    std::unique_ptr<NoteWindowsFixture> m_fixture;
 };
 
 void AlarmSettingTest::init()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    m_settings = Settings();
-    m_settings.animation = 0;
-    m_store = new NoteStore(m_dir->path() + QLatin1Char('/'));
-    m_context = new NoteContext(m_settings, *m_store, m_fontSizes);
-    m_windows = new NoteWindows(*m_context);
+    m_fixture = std::make_unique<NoteWindowsFixture>();
+    QVERIFY(m_fixture->dir.isValid());
 }
 
 void AlarmSettingTest::cleanup()
 {
-    delete m_windows;
-    delete m_context;
-    delete m_store;
-    delete m_dir;
+    m_fixture.reset();
 }
 
 void AlarmSettingTest::runDialog(TNotiz *note, const std::function<void(TAlarmdialog *)> &act)
@@ -72,7 +62,7 @@ void AlarmSettingTest::runDialog(TNotiz *note, const std::function<void(TAlarmdi
     QTimer::singleShot(0, this, [&] {
         auto *dialog = qobject_cast<TAlarmdialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        QVERIFY(m_context->dialogOpen());
+        QVERIFY(m_fixture->context.dialogOpen());
         ran = true;
         act(dialog);
         if (dialog->isVisible())
@@ -82,16 +72,16 @@ void AlarmSettingTest::runDialog(TNotiz *note, const std::function<void(TAlarmdi
     note->action(note->isEditMode() ? TNotiz::Action::MnErinnerung : TNotiz::Action::MnErinnerung2)
         ->trigger();
     QVERIFY(ran);
-    QVERIFY(!m_context->dialogOpen());
+    QVERIFY(!m_fixture->context.dialogOpen());
 }
 
 void AlarmSettingTest::setChangeAndSwitchOff()
 {
-    TNotiz *note = m_windows->createNew(3, QStringLiteral("Zahnarzt"), QPoint(40, 50));
+    TNotiz *note = m_fixture->windows.createNew(3, QStringLiteral("Zahnarzt"), QPoint(40, 50));
     // A snooze of an earlier alarm is still pending.
-    m_store->image().setValue(
+    m_fixture->store.image().setValue(
         QStringLiteral("Notiz3.JvAlarms1_Alarms"), QStringLiteral("Item1_Time"), QStringLiteral("46000.5"));
-    QSignalSpy changed(m_windows, &NoteWindows::alarmChanged);
+    QSignalSpy changed(&m_fixture->windows, &NoteWindows::alarmChanged);
     const QDate date = QDate::currentDate().addDays(3);
 
     runDialog(note, [&](TAlarmdialog *dialog) {
@@ -146,9 +136,9 @@ void AlarmSettingTest::setChangeAndSwitchOff()
 
 void AlarmSettingTest::cancelChangesNothing()
 {
-    TNotiz *note = m_windows->createNew(4, QStringLiteral("Einkauf"), QPoint(40, 50));
+    TNotiz *note = m_fixture->windows.createNew(4, QStringLiteral("Einkauf"), QPoint(40, 50));
     const QByteArray before = ini();
-    QSignalSpy changed(m_windows, &NoteWindows::alarmChanged);
+    QSignalSpy changed(&m_fixture->windows, &NoteWindows::alarmChanged);
     runDialog(note, [](TAlarmdialog *dialog) {
         TestSupport::child<QComboBox>(dialog, "ComboBox1")->setCurrentText(QStringLiteral("monatlich"));
         TestSupport::child<QLabel>(dialog, "LbNotizTitel")->setText(QStringLiteral("anders"));

@@ -10,6 +10,7 @@
 #include "store/settings.h"
 #include "store/valueforms.h"
 #include "testsupport.h"
+#include "notewindowsfixture.h"
 
 #include <QCheckBox>
 #include <QHash>
@@ -22,6 +23,8 @@
 #include <QtTest>
 
 #include <functional>
+
+#include <memory>
 
 namespace {
 
@@ -95,12 +98,7 @@ private:
         return window->findChild<T *>(QLatin1String(name));
     }
 
-    QTemporaryDir *m_dir = nullptr;
-    Settings m_settings;
-    NoteStore *m_store = nullptr;
-    QVector<int> m_fontSizes;
-    NoteContext *m_context = nullptr;
-    NoteWindows *m_windows = nullptr;
+    std::unique_ptr<NoteWindowsFixture> m_fixture;
     NoteAlarms *m_alarms = nullptr;
     FakeAlarmClock m_clock;
     QStringList m_played;
@@ -112,43 +110,35 @@ private:
 void NoteAlarmsTest::init()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    m_settings = Settings();
-    m_settings.animation = 0;
-    m_store = new NoteStore(m_dir->path() + QLatin1Char('/'));
-    m_context = new NoteContext(m_settings, *m_store, m_fontSizes);
-    m_windows = new NoteWindows(*m_context);
+    m_fixture = std::make_unique<NoteWindowsFixture>();
+    QVERIFY(m_fixture->dir.isValid());
     m_played.clear();
     m_notified.clear();
     m_responses.clear();
     m_shown.clear();
-    QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("alarm.wav")), "RIFF"));
+    QVERIFY(TestSupport::writeFile(m_fixture->dir.filePath(QStringLiteral("alarm.wav")), "RIFF"));
 }
 
 void NoteAlarmsTest::cleanup()
 {
     delete m_alarms;
     m_alarms = nullptr;
-    delete m_windows;
-    delete m_context;
-    delete m_store;
-    delete m_dir;
+    m_fixture.reset();
 }
 
 void NoteAlarmsTest::start(const QByteArray &ini)
 {
-    QVERIFY(TestSupport::writeFile(m_dir->filePath(QStringLiteral("merki.ini")), TestSupport::crlf(ini)));
-    m_store->load();
+    QVERIFY(TestSupport::writeFile(m_fixture->dir.filePath(QStringLiteral("merki.ini")), TestSupport::crlf(ini)));
+    m_fixture->store.load();
     NoteAlarms::Services services;
     services.clock = &m_clock;
     services.makeSound = [this] { return std::make_unique<FakeSound>(m_played); };
-    services.defaultSound = [this] { return m_dir->filePath(QStringLiteral("alarm.wav")); };
+    services.defaultSound = [this] { return m_fixture->dir.filePath(QStringLiteral("alarm.wav")); };
     services.wakeDisplay = [] {};
     services.notify = [this](const QString &title, const QString &text) {
         m_notified << title + QLatin1Char('|') + text;
     };
-    m_alarms = new NoteAlarms(*m_context, *m_windows, services);
+    m_alarms = new NoteAlarms(m_fixture->context, m_fixture->windows, services);
     connect(m_alarms, &NoteAlarms::alarmWindowShown, this, [this](Talarmanzeige *window, int number) {
         m_shown << number;
         const std::function<void(Talarmanzeige *)> response = m_responses.take(number);
@@ -159,10 +149,10 @@ void NoteAlarmsTest::start(const QByteArray &ini)
                 window->reject();
         });
     });
-    for (int number : m_store->numbers()) {
-        m_store->markNumberUsed(number);
-        if (m_store->isVisible(number))
-            m_windows->create(number)->loadFromRecord();
+    for (int number : m_fixture->store.numbers()) {
+        m_fixture->store.markNumberUsed(number);
+        if (m_fixture->store.isVisible(number))
+            m_fixture->windows.create(number)->loadFromRecord();
     }
     m_alarms->loadAll();
 }
@@ -189,18 +179,18 @@ void NoteAlarmsTest::waitForPersist(int number)
 
 QString NoteAlarmsTest::alarmKey(int number, const char *key) const
 {
-    return m_store->image().value(alarmItemsSection(noteSection(number)), QLatin1String(key));
+    return m_fixture->store.image().value(alarmItemsSection(noteSection(number)), QLatin1String(key));
 }
 
 QByteArray NoteAlarmsTest::onDisk() const
 {
-    return TestSupport::readFile(m_dir->filePath(QStringLiteral("merki.ini")));
+    return TestSupport::readFile(m_fixture->dir.filePath(QStringLiteral("merki.ini")));
 }
 
 void NoteAlarmsTest::firingShowsTheNoteAndMovesOn()
 {
     QVERIFY(TestSupport::writeFile(
-        m_dir->filePath(QStringLiteral("Notiz1.rtf")), "{\\rtf1\\ansi Zahnarzt\\par}"));
+        m_fixture->dir.filePath(QStringLiteral("Notiz1.rtf")), "{\\rtf1\\ansi Zahnarzt\\par}"));
     // Daily at 08:00, Friday 13 March 2026.
     start(noteRecord(1, true, "tkEachDay", QStringLiteral("2026-03-13 08:00")));
     m_alarms->setHiddenCheckEnabled(true);
@@ -214,20 +204,20 @@ void NoteAlarmsTest::firingShowsTheNoteAndMovesOn()
         QVERIFY(child<QPushButton>(window, "BtOK")->isDefault());
         // While the window is open no hidden note comes up and notes keep still.
         QVERIFY(!m_alarms->hiddenCheckRunning());
-        QVERIFY(m_context->dialogOpen());
+        QVERIFY(m_fixture->context.dialogOpen());
         child<QPushButton>(window, "BtOK")->click();
     });
     fire(1, QStringLiteral("2026-03-13 08:00:30"));
     QVERIFY(checked);
-    QCOMPARE(m_played, QStringList { m_dir->filePath(QStringLiteral("alarm.wav")) });
+    QCOMPARE(m_played, QStringList { m_fixture->dir.filePath(QStringLiteral("alarm.wav")) });
     QCOMPARE(m_notified, QStringList { QStringLiteral("Termin 1|Alarm:Fr., 13.03.2026 08:00") });
     QVERIFY(m_alarms->hiddenCheckRunning());
-    QVERIFY(!m_context->dialogOpen());
+    QVERIFY(!m_fixture->context.dialogOpen());
 
     waitForPersist(1);
     QCOMPARE(wallText(decimalFromText(alarmKey(1, "Item0_Time")).value_or(0)),
         QStringLiteral("2026-03-14 08:00:00.000"));
-    QCOMPARE(m_windows->find(1)->alarmDisplayText(), QStringLiteral("Alarm:Sa., 14.03.2026 08:00"));
+    QCOMPARE(m_fixture->windows.find(1)->alarmDisplayText(), QStringLiteral("Alarm:Sa., 14.03.2026 08:00"));
     QVERIFY(onDisk().contains("Item0_Time=" + dayText(QStringLiteral("2026-03-14 08:00"))));
     QVERIFY(onDisk().contains("LbAlarmZeitAnzeige_Caption=Alarm:Sa., 14.03.2026 08:00"));
 }
@@ -255,7 +245,7 @@ void NoteAlarmsTest::snooze()
     fire(1, QStringLiteral("2026-03-13 08:00:42"));
     waitForPersist(1);
     QCOMPARE(alarmKey(1, "Item0_Time"), QString::fromLatin1(dayText(item0Time)));
-    QCOMPARE(m_store->isAlarmActive(1), true);
+    QCOMPARE(m_fixture->store.isAlarmActive(1), true);
     if (item1) {
         QCOMPARE(alarmKey(1, "Item1_Kind"), QStringLiteral("tkOneShot"));
         QCOMPARE(alarmKey(1, "Item1_Time"), QString::fromLatin1(dayText(QStringLiteral("2026-03-13 08:01"))));
@@ -270,7 +260,7 @@ void NoteAlarmsTest::snooze()
     fire(1, QStringLiteral("2026-03-13 08:01:01"));
     QCOMPARE(m_shown, (QList<int> { 1, 1 }));
     QVERIFY(!onDisk().contains("Item1_"));
-    QCOMPARE(m_store->isAlarmActive(1), item1);
+    QCOMPARE(m_fixture->store.isAlarmActive(1), item1);
 }
 
 void NoteAlarmsTest::suppressedOneShotEndsForGood()
@@ -283,7 +273,7 @@ void NoteAlarmsTest::suppressedOneShotEndsForGood()
     QVERIFY(m_shown.isEmpty());
     QVERIFY(!m_alarms->scheduler(1)->isRunning());
     QVERIFY(onDisk().contains("JvAlarms1_Active=FALSE"));
-    QVERIFY(m_windows->find(1)->alarmDisplayText().isEmpty() || !m_store->isAlarmActive(1));
+    QVERIFY(m_fixture->windows.find(1)->alarmDisplayText().isEmpty() || !m_fixture->store.isAlarmActive(1));
 }
 
 void NoteAlarmsTest::pendingSnoozeSurvivesARestart()
@@ -307,7 +297,7 @@ void NoteAlarmsTest::hidingTakesTheAlarmAlong()
         + dayText(QStringLiteral("2026-03-13 08:10")) + "\nSamstag=0\nSonntag=0\n";
     start(noteRecord(1, true, "tkEachDay", QStringLiteral("2026-03-16 08:00"), snooze));
     QVERIFY(m_alarms->hiddenAlarms().records().isEmpty());
-    m_windows->find(1)->NotizVerstecken();
+    m_fixture->windows.find(1)->NotizVerstecken();
     QVERIFY(!m_alarms->scheduler(1));
     const QVector<THiddenAlarm> records = m_alarms->hiddenAlarms().records();
     QCOMPARE(records.size(), 2);
@@ -322,12 +312,12 @@ void NoteAlarmsTest::hidingTakesTheAlarmAlong()
 void NoteAlarmsTest::hiddenNoteComesBackAndHidesAgain()
 {
     start(noteRecord(3, false, "tkEachHour", QStringLiteral("2026-03-13 08:00")));
-    QVERIFY(!m_windows->find(3));
+    QVERIFY(!m_fixture->windows.find(3));
     m_clock.setWall(wallMs(QStringLiteral("2026-03-13 08:00:30")));
     m_alarms->Timer_HiddenAlarmsTimer();
-    QVERIFY(m_windows->find(3));
+    QVERIFY(m_fixture->windows.find(3));
     QVERIFY(m_alarms->hiddenAlarms().records().isEmpty());
-    QVERIFY(!m_store->isVisible(3));
+    QVERIFY(!m_fixture->store.isVisible(3));
 
     // The note was hidden: hiding it again is the default, and Enter takes it.
     bool hideWasDefault = false;
@@ -337,10 +327,10 @@ void NoteAlarmsTest::hiddenNoteComesBackAndHidesAgain()
     });
     fire(3, QStringLiteral("2026-03-13 08:00:31"));
     QVERIFY(hideWasDefault);
-    QVERIFY(m_store->isVisible(3)); // shown while the alarm was
+    QVERIFY(m_fixture->store.isVisible(3)); // shown while the alarm was
     waitForPersist(3);
-    QTRY_VERIFY(!m_windows->find(3));
-    QVERIFY(!m_store->isVisible(3));
+    QTRY_VERIFY(!m_fixture->windows.find(3));
+    QVERIFY(!m_fixture->store.isVisible(3));
     QCOMPARE(m_alarms->hiddenAlarms().records().size(), 1);
     QCOMPARE(
         wallText(m_alarms->hiddenAlarms().records().at(0).time), QStringLiteral("2026-03-13 09:00:00.000"));
@@ -353,7 +343,7 @@ void NoteAlarmsTest::hiddenRescheduleIsWritten()
     start(noteRecord(4, false, "tkEachDay", QStringLiteral("2026-03-14 08:00"), "Samstag=0\nSonntag=0\n"));
     m_clock.setWall(wallMs(QStringLiteral("2026-03-14 08:00:01")));
     m_alarms->Timer_HiddenAlarmsTimer();
-    QVERIFY(!m_windows->find(4));
+    QVERIFY(!m_fixture->windows.find(4));
     QVERIFY(onDisk().contains("Item0_Time=" + dayText(QStringLiteral("2026-03-16 08:00"))));
     QVERIFY(onDisk().contains("LbAlarmZeitAnzeige_Caption=Alarm:Mo., 16.03.2026 08:00"));
 }
@@ -373,20 +363,20 @@ void NoteAlarmsTest::twoAlarmWindowsKeepTheirOwnChoices()
         innerClosed = true;
         QCOMPARE(m_alarms->openAlarmWindows(), 1);
         QVERIFY(!m_alarms->hiddenCheckRunning());
-        QVERIFY(m_context->dialogOpen());
+        QVERIFY(m_fixture->context.dialogOpen());
         child<QPushButton>(outer, "BtOK")->click();
     });
     fire(1, QStringLiteral("2026-03-13 08:00:10"));
     QVERIFY(innerClosed);
     QCOMPARE(m_shown, (QList<int> { 1, 2 }));
     QVERIFY(m_alarms->hiddenCheckRunning());
-    QVERIFY(!m_context->dialogOpen());
-    QTRY_VERIFY(!m_windows->find(2));
-    QVERIFY(!m_store->isVisible(2));
-    QVERIFY(m_windows->find(1));
-    QVERIFY(m_store->isVisible(1));
+    QVERIFY(!m_fixture->context.dialogOpen());
+    QTRY_VERIFY(!m_fixture->windows.find(2));
+    QVERIFY(!m_fixture->store.isVisible(2));
+    QVERIFY(m_fixture->windows.find(1));
+    QVERIFY(m_fixture->store.isVisible(1));
     QTRY_COMPARE(alarmKey(1, "Item0_Time"), QString::fromLatin1(dayText(QStringLiteral("2026-03-13 09:00"))));
-    QVERIFY(m_windows->find(1));
+    QVERIFY(m_fixture->windows.find(1));
 }
 
 void NoteAlarmsTest::exitWhileTheAlarmWindowIsOpen()
@@ -402,12 +392,12 @@ void NoteAlarmsTest::exitWhileTheAlarmWindowIsOpen()
     fire(1, QStringLiteral("2026-03-13 08:00:10"));
     QVERIFY(!m_alarms->hiddenCheckRunning());
     QVERIFY(!m_alarms->scheduler(1)->isRunning());
-    QVERIFY(!m_context->dialogOpen());
+    QVERIFY(!m_fixture->context.dialogOpen());
     QCOMPARE(m_alarms->openAlarmWindows(), 0);
     QTest::qWait(300);
     // Nothing is taken from a window that was never answered; the note stays shown.
     QVERIFY(!onDisk().contains("Item1_"));
-    QVERIFY(m_store->isVisible(1));
+    QVERIFY(m_fixture->store.isVisible(1));
 }
 
 void NoteAlarmsTest::savedAlarmIsTakenUp()
@@ -418,11 +408,11 @@ void NoteAlarmsTest::savedAlarmIsTakenUp()
     QCOMPARE(m_alarms->scheduler(1)->count(), 2);
 
     // The alarm dialog saved an hourly alarm, which drops the snooze, and says so.
-    IniImage &image = m_store->image();
+    IniImage &image = m_fixture->store.image();
     image.setValue(alarmItemsSection(QStringLiteral("Notiz1")), QStringLiteral("Item0_Kind"),
         QStringLiteral("tkEachHour"));
     removeSnoozeItem(image, QStringLiteral("Notiz1"));
-    Q_EMIT m_windows->alarmChanged(1);
+    Q_EMIT m_fixture->windows.alarmChanged(1);
     TJvAlarms *alarms = m_alarms->scheduler(1);
     QCOMPARE(alarms->count(), 1);
     QCOMPARE(alarms->item(0).Kind, TAlarmTriggerKind::tkEachHour);
@@ -430,7 +420,7 @@ void NoteAlarmsTest::savedAlarmIsTakenUp()
 
     // Switched off: nothing runs any more.
     image.setValue(QStringLiteral("Notiz1"), QStringLiteral("JvAlarms1_Active"), QStringLiteral("FALSE"));
-    Q_EMIT m_windows->alarmChanged(1);
+    Q_EMIT m_fixture->windows.alarmChanged(1);
     QVERIFY(!m_alarms->scheduler(1)->isRunning());
 }
 

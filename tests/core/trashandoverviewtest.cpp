@@ -7,6 +7,7 @@
 #include "store/notestore.h"
 #include "store/settings.h"
 #include "testsupport.h"
+#include "notewindowsfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 // Deleting notes with and without windows, and what the overview asks of the window layer.
 class TrashAndOverviewTest final : public QObject
@@ -34,43 +37,31 @@ private Q_SLOTS:
 private:
     TNotiz *openNote(int number, const QString &title);
 
-    QTemporaryDir *m_dir = nullptr;
-    Settings m_settings;
-    NoteStore *m_store = nullptr;
-    QVector<int> m_fontSizes;
-    NoteContext *m_context = nullptr;
-    NoteWindows *m_windows = nullptr;
+    std::unique_ptr<NoteWindowsFixture> m_fixture;
     TRueckfrageDialog *m_question = nullptr;
     TrashAndOverview *m_trash = nullptr;
 };
 
 void TrashAndOverviewTest::init()
 {
-    m_dir = new QTemporaryDir;
-    m_settings = Settings();
-    m_settings.animation = 0;
-    m_store = new NoteStore(m_dir->path() + QLatin1Char('/'));
-    m_context = new NoteContext(m_settings, *m_store, m_fontSizes);
-    m_windows = new NoteWindows(*m_context);
+    m_fixture = std::make_unique<NoteWindowsFixture>();
+    QVERIFY(m_fixture->dir.isValid());
     m_question = new TRueckfrageDialog;
-    m_trash = new TrashAndOverview(*m_context, *m_windows, *m_question, m_dir->path() + QStringLiteral("/Papierkorb/"));
+    m_trash = new TrashAndOverview(m_fixture->context, m_fixture->windows, *m_question, m_fixture->dir.path() + QStringLiteral("/Papierkorb/"));
 }
 
 void TrashAndOverviewTest::cleanup()
 {
     delete m_trash;
-    m_windows->destroyAll();
+    m_fixture->windows.destroyAll();
     delete m_question;
-    delete m_windows;
-    delete m_context;
-    delete m_store;
-    delete m_dir;
+    m_fixture.reset();
 }
 
 TNotiz *TrashAndOverviewTest::openNote(int number, const QString &title)
 {
-    m_store->markNumberUsed(number);
-    TNotiz *note = m_windows->createNew(number, title, QPoint(10 * number, 10));
+    m_fixture->store.markNumberUsed(number);
+    TNotiz *note = m_fixture->windows.createNew(number, title, QPoint(10 * number, 10));
     note->body()->setPlainText(QStringLiteral("Text von ") + title);
     note->NotizSpeichern();
     return note;
@@ -97,7 +88,7 @@ void TrashAndOverviewTest::deleteAsksAndMovesToTheTrash()
     QFETCH(bool, deleted);
     QFETCH(QString, confirmAfter);
     if (!confirmDelete.isEmpty())
-        m_store->image().setValue(QStringLiteral("Grundeinstellungen"), QStringLiteral("ConfirmDelete"), confirmDelete);
+        m_fixture->store.image().setValue(QStringLiteral("Grundeinstellungen"), QStringLiteral("ConfirmDelete"), confirmDelete);
     QPointer<TNotiz> note = openNote(2, QStringLiteral("Einkauf"));
     QString asked;
     QTimer::singleShot(0, this, [&] {
@@ -115,11 +106,11 @@ void TrashAndOverviewTest::deleteAsksAndMovesToTheTrash()
     else
         QVERIFY(asked.isEmpty());
     QCOMPARE(note.isNull(), deleted);
-    QCOMPARE(m_store->hasNote(2), !deleted);
-    QCOMPARE(m_store->isNumberUsed(2), !deleted);
+    QCOMPARE(m_fixture->store.hasNote(2), !deleted);
+    QCOMPARE(m_fixture->store.isNumberUsed(2), !deleted);
     QCOMPARE(m_trash->trash().entries().size(), deleted ? 1 : 0);
-    QCOMPARE(m_store->image().value(QStringLiteral("Grundeinstellungen"), QStringLiteral("ConfirmDelete")), confirmAfter);
-    QVERIFY(!m_context->dialogOpen());
+    QCOMPARE(m_fixture->store.image().value(QStringLiteral("Grundeinstellungen"), QStringLiteral("ConfirmDelete")), confirmAfter);
+    QVERIFY(!m_fixture->context.dialogOpen());
 }
 
 void TrashAndOverviewTest::deletedNoteDoesNotComeBackWhenItsWindowGoes()
@@ -138,10 +129,10 @@ void TrashAndOverviewTest::deletedNoteDoesNotComeBackWhenItsWindowGoes()
     QVERIFY(preview.body.contains("noch nicht gespeichert"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
-    QVERIFY(m_store->sectionsOf(1).isEmpty());
-    QVERIFY(!QFile::exists(m_store->bodyPath(1)));
-    m_store->flush();
-    QVERIFY(!TestSupport::readFile(m_dir->filePath(QStringLiteral("merki.ini"))).contains("[Notiz1]"));
+    QVERIFY(m_fixture->store.sectionsOf(1).isEmpty());
+    QVERIFY(!QFile::exists(m_fixture->store.bodyPath(1)));
+    m_fixture->store.flush();
+    QVERIFY(!TestSupport::readFile(m_fixture->dir.filePath(QStringLiteral("merki.ini"))).contains("[Notiz1]"));
 }
 
 void TrashAndOverviewTest::overviewAsksTheWindowLayer()
@@ -152,13 +143,13 @@ void TrashAndOverviewTest::overviewAsksTheWindowLayer()
     // Whatever a stale row says, a note with a window gets no second window.
     QCOMPARE(m_trash->showNote(4), OverviewStatus::Visible);
     QVERIFY(!note->isMinimised());
-    QCOMPARE(m_windows->windows().size(), 1);
+    QCOMPARE(m_fixture->windows.windows().size(), 1);
     // And deleting it goes through its window, which goes too.
     QPointer<TNotiz> guard(note);
     m_trash->deleteNote(4);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
-    QVERIFY(!m_store->hasNote(4));
+    QVERIFY(!m_fixture->store.hasNote(4));
     QCOMPARE(m_trash->trash().entries().value(0).title, QStringLiteral("Offen"));
 }
 
@@ -166,20 +157,20 @@ void TrashAndOverviewTest::hiddenNoteIsShownAndDeletedWithoutWindow()
 {
     openNote(5, QStringLiteral("Versteckt"))->NotizVerstecken();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!m_windows->find(5));
+    QVERIFY(!m_fixture->windows.find(5));
     QCOMPARE(m_trash->readNotes().value(0).status, OverviewStatus::Hidden);
     QCOMPARE(m_trash->bodyText(5), QStringLiteral("Text von Versteckt\n"));
 
     QCOMPARE(m_trash->showNote(5), OverviewStatus::Visible);
-    QVERIFY(m_windows->find(5));
-    QVERIFY(m_store->isVisible(5));
+    QVERIFY(m_fixture->windows.find(5));
+    QVERIFY(m_fixture->store.isVisible(5));
     QCOMPARE(m_trash->showNote(99), QString()); // no such note
 
-    m_windows->find(5)->NotizVerstecken();
+    m_fixture->windows.find(5)->NotizVerstecken();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_trash->deleteNote(5);
-    QVERIFY(!m_store->hasNote(5));
-    QVERIFY(!m_store->isNumberUsed(5));
+    QVERIFY(!m_fixture->store.hasNote(5));
+    QVERIFY(!m_fixture->store.isNumberUsed(5));
     QCOMPARE(m_trash->trash().entries().value(0).title, QStringLiteral("Versteckt"));
     QVERIFY(m_trash->readNotes().isEmpty());
 }
