@@ -87,7 +87,9 @@ void GlobalHotkeyTest::keyHeldByAnotherClientIsReportedTaken()
 
     other.kill();
     QVERIFY(other.waitForFinished(5000));
-    QVERIFY(hotkey->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+J"))));
+    // The X server lets go of the other client's grab once it has seen the connection close,
+    // which may come a moment after the process has ended.
+    QTRY_VERIFY(hotkey->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+J"))));
 }
 
 int main(int argc, char **argv)
