@@ -182,6 +182,7 @@ TrashResult TrashStore::moveToTrash(int number, const QString &title, const QByt
 
 TrashResult TrashStore::moveToTrashWith(int number, const QString &title, const QByteArray &body)
 {
+    removeSettledBodies();
     IniImage index;
     if (!QDir().mkpath(m_folder) || !loadIndex(index))
         return TrashResult::failure(moveFailed(trashUnreadable()));
@@ -217,9 +218,23 @@ void TrashStore::eraseNote(int number)
     IniImage &image = m_notes.image();
     removeSections(image, m_notes.sectionsOf(number));
     m_notes.markNumberUsed(number, false);
-    // A failed flush is written by the next one; the note is safe in the trash either way.
-    m_notes.flush();
-    QFile::remove(m_notes.bodyPath(number));
+    // The body goes only once the record is gone from disk: while merki.ini still lists the
+    // note, its body must stay with it. A failed flush is written by a later one, and the body
+    // goes after that (its file keeps the number from being taken in the meantime).
+    m_bodiesToRemove.append(number);
+    if (m_notes.flush())
+        removeSettledBodies();
+}
+
+void TrashStore::removeSettledBodies()
+{
+    if (m_notes.image().isDirty())
+        return;
+    m_bodiesToRemove.removeIf([this](int number) {
+        if (!m_notes.hasNote(number))
+            QFile::remove(m_notes.bodyPath(number));
+        return true;
+    });
 }
 
 bool TrashStore::readEntry(const QString &id, IniImage &record, QByteArray &body) const
@@ -246,6 +261,7 @@ TrashResult TrashStore::restore(const QString &id, const RestoreDefaults &defaul
     QByteArray body;
     if (!index.hasSection(id) || !readEntry(id, record, body))
         return TrashResult::failure(entryUnreadable());
+    removeSettledBodies();
     const int number = m_notes.NextFreeNoteNumber();
     if (number < 1 || number > MaxNoteNumber)
         return TrashResult::failure(noFreeNumber());

@@ -97,10 +97,13 @@ private:
     bool readEntry(const QString &id, IniImage &record, QByteArray &body) const;
     TrashResult moveToTrashWith(int number, const QString &title, const QByteArray &body);
     void eraseNote(int number);
+    void removeSettledBodies();
 
     NoteStore &m_notes;
     QString m_folder; // ending with "/"
     std::function<QString()> m_identifiers;
+    // Erased notes whose body waits until merki.ini on disk no longer holds their record.
+    QList<int> m_bodiesToRemove;
 };
 
 // Appends to list the full path of every file in folder and its subfolders that matches the

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void refusedRestoreLeavesEverything_data();
     void refusedRestoreLeavesEverything();
     void failedFlushRollsTheRestoreBack();
+    void failedFlushKeepsTheBodyOfAnErasedNote();
     void takenIdentifiersAreDrawnAgain();
     void identifiersOtherThanLettersAndDigitsAreNotActedOn();
     void deleteForGoodRemovesEntryAndFiles();
@@ -272,6 +273,23 @@ void TrashStoreTest::failedFlushRollsTheRestoreBack()
     blockMerki(*m_notes, false);
     QVERIFY(m_trash->restore(id, {}).ok);
     QVERIFY(!m_notes->image().hasKey(QStringLiteral("Notiz3.JvAlarms1_Alarms"), QStringLiteral("Item1_Time")));
+}
+
+void TrashStoreTest::failedFlushKeepsTheBodyOfAnErasedNote()
+{
+    blockMerki(*m_notes, true);
+    QVERIFY(m_trash->moveToTrash(3).ok);
+    // merki.ini on disk still lists note 3: its body stays with it.
+    QVERIFY(readFile(merkiPath() + QStringLiteral(".saved")).contains("[Notiz3]"));
+    QCOMPARE(readFile(m_notes->bodyPath(3)), body(3));
+    QVERIFY(m_notes->NextFreeNoteNumber() != 3);
+
+    // Once a later write takes the record off the disk, the body goes too.
+    blockMerki(*m_notes, false);
+    QVERIFY(m_trash->moveToTrash(4).ok);
+    QVERIFY(!readFile(merkiPath()).contains("[Notiz3]"));
+    QVERIFY(isNoteGone(*m_notes, 3));
+    QVERIFY(isNoteGone(*m_notes, 4));
 }
 
 void TrashStoreTest::takenIdentifiersAreDrawnAgain()
