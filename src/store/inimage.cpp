@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstring>
@@ -36,13 +38,12 @@ bool isBlankLine(QByteArrayView raw)
     return true;
 }
 
-// An editor may have put a UTF-8 byte order mark before the first section header. It is looked
-// for on the first line with content (not at the first byte), so that the answer stays the same
-// once the blank lines before it are gone from a written file.
-qsizetype byteOrderMarkLength(QByteArrayView line)
-{
-    return line.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-}
+// The byte order marks of the encodings other than Windows-1252 that a file may have. Windows'
+// profile functions read and write UTF-16 files with a mark; an editor may put a UTF-8 mark
+// before the first section header, also after blank lines.
+constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF");
+constexpr QByteArrayView Utf16LeMark("\xFF\xFE");
+constexpr QByteArrayView Utf16BeMark("\xFE\xFF");
 
 // Line breaks inside a value or name would split it into lines of their own (and could forge
 // a section header), so they become blanks.
@@ -85,11 +86,21 @@ uint nameHash(QStringView lower)
     return h;
 }
 
+QString decodeText(QByteArrayView bytes, bool utf8)
+{
+    return utf8 ? QString::fromUtf8(bytes) : decodeCp1252(bytes);
+}
+
+QByteArray encodeText(const QString &text, bool utf8)
+{
+    return utf8 ? text.toUtf8() : encodeCp1252(text);
+}
+
 // The same hash for a name in the file's bytes, without building a string for ASCII names.
-uint nameHash(QByteArrayView bytes)
+uint nameHash(QByteArrayView bytes, bool utf8)
 {
     if (!isAscii(bytes))
-        return nameHash(decodeCp1252(bytes).toLower());
+        return nameHash(decodeText(bytes, utf8).toLower());
     uint h = HashSeed;
     for (char c : bytes)
         h = hashStep(h, asciiLower(static_cast<unsigned char>(c)));
@@ -165,10 +176,25 @@ void IniImage::splitKeyLine(QByteArrayView raw, Line &line)
     line.valueLength = to - valueFrom;
 }
 
-void IniImage::hashKey(QByteArrayView raw, Line &line)
+void IniImage::hashKey(QByteArrayView raw, Line &line) const
 {
     if (line.keyLength > 0)
-        line.keyHash = nameHash(raw.sliced(line.keyStart, line.keyLength));
+        line.keyHash = nameHash(raw.sliced(line.keyStart, line.keyLength), isUtf8());
+}
+
+bool IniImage::isUtf8() const
+{
+    return m_encoding != Encoding::Windows1252;
+}
+
+QString IniImage::decode(QByteArrayView bytes) const
+{
+    return decodeText(bytes, isUtf8());
+}
+
+QByteArray IniImage::encode(const QString &text) const
+{
+    return encodeText(text, isUtf8());
 }
 
 IniImage::Line IniImage::ownedLine(const QByteArray &bytes)
@@ -179,9 +205,9 @@ IniImage::Line IniImage::ownedLine(const QByteArray &bytes)
     return line;
 }
 
-IniImage::Line IniImage::keyLine(const QString &key, const QString &value)
+IniImage::Line IniImage::keyLine(const QString &key, const QString &value) const
 {
-    Line line = ownedLine(encodeCp1252(QString(singleLine(key) + QLatin1Char('=') + singleLine(value))));
+    Line line = ownedLine(encode(QString(singleLine(key) + QLatin1Char('=') + singleLine(value))));
     splitKeyLine(line.owned, line);
     hashKey(line.owned, line);
     return line;
@@ -189,14 +215,14 @@ IniImage::Line IniImage::keyLine(const QString &key, const QString &value)
 
 QString IniImage::keyOf(const Line &line) const
 {
-    return decodeCp1252(bytesOf(line).sliced(line.keyStart, line.keyLength));
+    return decode(bytesOf(line).sliced(line.keyStart, line.keyLength));
 }
 
 bool IniImage::keyEquals(const Line &line, QStringView lowerKey) const
 {
     const QByteArrayView key = bytesOf(line).sliced(line.keyStart, line.keyLength);
     if (!isAscii(key))
-        return decodeCp1252(key).toLower() == lowerKey;
+        return decode(key).toLower() == lowerKey;
     if (key.size() != lowerKey.size())
         return false;
     for (qsizetype i = 0; i < key.size(); ++i) {
@@ -221,7 +247,7 @@ qsizetype IniImage::findKey(const Section &section, const QString &key) const
 
 QString IniImage::valueOf(const Line &line) const
 {
-    return decodeCp1252(bytesOf(line).sliced(line.valueStart, line.valueLength));
+    return decode(bytesOf(line).sliced(line.valueStart, line.valueLength));
 }
 
 void IniImage::indexSections()
@@ -232,14 +258,44 @@ void IniImage::indexSections()
         m_sectionIndex.insert(m_sections[i].name.toLower(), int(i));
 }
 
+void IniImage::decodeFile(const QByteArray &bytes)
+{
+    // Text in UTF-16 is held as UTF-8, so that lines keep pointing into the buffer and every
+    // search for a line end or "=" works on bytes as for the other encodings.
+    const auto fromUtf16 = [&bytes](QStringDecoder::Encoding encoding) {
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+        return QString(decoder(QByteArrayView(bytes).sliced(2))).toUtf8();
+    };
+    if (bytes.startsWith(Utf16LeMark)) {
+        m_encoding = Encoding::Utf16Le;
+        m_buffer = fromUtf16(QStringDecoder::Utf16LE);
+        return;
+    }
+    if (bytes.startsWith(Utf16BeMark)) {
+        m_encoding = Encoding::Utf16Be;
+        m_buffer = fromUtf16(QStringDecoder::Utf16BE);
+        return;
+    }
+    // Blank lines before a UTF-8 mark are not kept, so a written file starts with the mark.
+    qsizetype start = 0;
+    while (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n'))
+        ++start;
+    if (QByteArrayView(bytes).sliced(start).startsWith(Utf8Mark)) {
+        m_encoding = Encoding::Utf8;
+        m_buffer = bytes.sliced(start + Utf8Mark.size());
+        return;
+    }
+    m_encoding = Encoding::Windows1252;
+    m_buffer = bytes;
+}
+
 void IniImage::parse(const QByteArray &bytes)
 {
     m_sections.clear();
     m_sections.resize(1);
-    m_buffer = bytes;
+    decodeFile(bytes);
     const char *data = m_buffer.constData();
     const qsizetype size = m_buffer.size();
-    bool firstContent = true;
     // The next LF and the next CR at or after pos; each is searched again only once passed, so
     // that a file with only one kind of line end is not scanned to its end for every line.
     const auto next = [&](char c, qsizetype from) {
@@ -269,8 +325,7 @@ void IniImage::parse(const QByteArray &bytes)
         Line line;
         line.start = start;
         line.length = raw.size();
-        qsizetype from = firstContent ? byteOrderMarkLength(raw) : 0;
-        firstContent = false;
+        qsizetype from = 0;
         qsizetype to = raw.size();
         trimRange(raw, from, to);
         if (from < to && raw[from] == '[') {
@@ -281,7 +336,7 @@ void IniImage::parse(const QByteArray &bytes)
                 trimRange(raw, nameFrom, nameTo);
                 Section section;
                 section.header = line;
-                section.name = decodeCp1252(raw.sliced(nameFrom, nameTo - nameFrom));
+                section.name = decode(raw.sliced(nameFrom, nameTo - nameFrom));
                 m_sections.append(std::move(section));
                 continue;
             }
@@ -314,7 +369,27 @@ QByteArray IniImage::serialize() const
         if (i > 0)
             out.append(crlf);
     }
-    return out;
+    return encodeFile(out);
+}
+
+QByteArray IniImage::encodeFile(const QByteArray &text) const
+{
+    // Written back in the encoding it was read in, with its byte order mark.
+    const auto toUtf16 = [&text](QByteArrayView mark, QStringEncoder::Encoding encoding) {
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::Stateless);
+        return mark.toByteArray() + QByteArray(encoder(QString::fromUtf8(text)));
+    };
+    switch (m_encoding) {
+    case Encoding::Utf8:
+        return Utf8Mark.toByteArray() + text;
+    case Encoding::Utf16Le:
+        return toUtf16(Utf16LeMark, QStringEncoder::Utf16LE);
+    case Encoding::Utf16Be:
+        return toUtf16(Utf16BeMark, QStringEncoder::Utf16BE);
+    case Encoding::Windows1252:
+        break;
+    }
+    return text;
 }
 
 bool IniImage::flush(Sync sync, QString *error)
@@ -337,6 +412,11 @@ bool IniImage::flush(Sync sync, QString *error)
 bool IniImage::isDirty() const
 {
     return m_dirty;
+}
+
+bool IniImage::isUnicode() const
+{
+    return isUtf8();
 }
 
 const IniImage::Section *IniImage::findSection(const QString &name) const
@@ -443,7 +523,7 @@ void IniImage::setValue(const QString &section, const QString &key, const QStrin
     if (!s) {
         Section fresh;
         fresh.name = singleLine(section);
-        fresh.header = ownedLine(encodeCp1252(QString(QLatin1Char('[') + fresh.name + QLatin1Char(']'))));
+        fresh.header = ownedLine(encode(QString(QLatin1Char('[') + fresh.name + QLatin1Char(']'))));
         m_sections.append(std::move(fresh));
         m_sectionIndex.insert(section.toLower(), int(m_sections.size() - 1));
         s = &m_sections.last();

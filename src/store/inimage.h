@@ -9,9 +9,11 @@
 #include <optional>
 
 // The in-memory image of an INI file such as merki.ini. Text is Windows-1252 with CR LF on
-// disk. Section and key names compare without regard to case. Everything the program does not
-// understand (comment lines, lines without "=", text before the first section, duplicate
-// sections and keys) is kept and written back unchanged, so a flush never drops data; only
+// disk; a file that starts with a byte order mark (UTF-16 little or big endian, as Windows'
+// profile functions keep such files, or UTF-8) is read in that encoding and written back in it,
+// mark included, so that no character is lost either way. Section and key names compare without regard to
+// case. Everything the program does not understand (comment lines, lines without "=", text before the first
+// section, duplicate sections and keys) is kept and written back unchanged, so a flush never drops data; only
 // blank lines and the kind of line end are not kept (each section is written as "[name]", its
 // lines, one empty line, all ending CR LF). A file that this class wrote and read back
 // serialises to the same bytes. Lookups use the first of duplicate sections and keys.
@@ -40,6 +42,8 @@ public:
     // error, when given, says why a write failed (in German).
     bool flush(Sync sync = Sync::ToDisk, QString *error = nullptr);
     bool isDirty() const;
+    // The file had a byte order mark: its text is Unicode, not Windows-1252.
+    bool isUnicode() const;
 
     bool hasSection(const QString &section) const;
     bool hasKey(const QString &section, const QString &key) const;
@@ -94,10 +98,18 @@ private:
     };
 
     QByteArrayView bytesOf(const Line &line) const;
+    // The encoding of the file. The image holds the text of Unicode files as UTF-8.
+    enum class Encoding { Windows1252, Utf8, Utf16Le, Utf16Be };
+
     static void splitKeyLine(QByteArrayView raw, Line &line);
     static Line ownedLine(const QByteArray &bytes);
-    static Line keyLine(const QString &key, const QString &value);
-    static void hashKey(QByteArrayView raw, Line &line);
+    Line keyLine(const QString &key, const QString &value) const;
+    void hashKey(QByteArrayView raw, Line &line) const;
+    bool isUtf8() const;
+    QString decode(QByteArrayView bytes) const;
+    QByteArray encode(const QString &text) const;
+    void decodeFile(const QByteArray &bytes);
+    QByteArray encodeFile(const QByteArray &text) const;
     bool keyEquals(const Line &line, QStringView lowerKey) const;
     qsizetype findKey(const Section &section, const QString &key) const;
     QString keyOf(const Line &line) const;
@@ -108,7 +120,8 @@ private:
     const Line *findLine(const QString &section, const QString &key) const;
 
     QString m_path;
-    QByteArray m_buffer; // the bytes the image was parsed from
+    QByteArray m_buffer; // the bytes the image was parsed from (UTF-16 text as UTF-8)
+    Encoding m_encoding = Encoding::Windows1252;
     QVector<Section> m_sections = QVector<Section>(1); // [0]: the lines before the first section
     QHash<QString, int> m_sectionIndex; // lower-cased name -> first section of that name
     bool m_dirty = false;

@@ -84,6 +84,9 @@ QByteArray trashRecordText(const IniImage &image, int number)
 {
     const QString section = noteSection(number);
     IniImage record;
+    // Text that Windows-1252 cannot hold stays whole: the record is then UTF-8 with its mark.
+    if (image.isUnicode())
+        record.parse("\xEF\xBB\xBF");
     copyBlock(image, section, record, NoteBlock);
     if (!record.hasSection(NoteBlock)) {
         // A record without any key still gets its block, so that every entry has one.

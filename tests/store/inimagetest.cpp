@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void loadAndFlush();
     void unreadableFileIsNeverOverwritten();
     void failedFlushStaysDirtyAndRetries();
+    void unicodeFilesKeepTheirEncoding_data();
+    void unicodeFilesKeepTheirEncoding();
 };
 
 void IniImageTest::writtenFileRoundTripsByteForByte()
@@ -279,6 +283,62 @@ void IniImageTest::failedFlushStaysDirtyAndRetries()
     QVERIFY(QDir().mkpath(parent));
     QVERIFY(image.flush());
     QCOMPARE(TestSupport::readFile(image.path()), crlf("[Notiz1]\nColor=1\n\n"));
+}
+
+void IniImageTest::unicodeFilesKeepTheirEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding"); // QStringConverter::Encoding of the file
+    QTest::addColumn<QByteArray>("mark");
+
+    // As the profile functions of Windows keep it: UTF-16 little endian with a mark.
+    const QByteArray utf16le = TestSupport::readFile(QStringLiteral(MERKOS_TEST_DATA "/ini/merki-utf16.ini"));
+    QVERIFY(utf16le.startsWith("\xFF\xFE"));
+    const QString text = QStringDecoder(QStringDecoder::Utf16LE)(utf16le.mid(2));
+    QTest::newRow("UTF-16 LE") << utf16le << int(QStringConverter::Utf16LE) << QByteArray("\xFF\xFE");
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF")
+            + QByteArray(QStringEncoder(QStringEncoder::Utf16BE)(text))
+                               << int(QStringConverter::Utf16BE) << QByteArray("\xFE\xFF");
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF" + text.toUtf8())
+                                     << int(QStringConverter::Utf8) << QByteArray("\xEF\xBB\xBF");
+}
+
+void IniImageTest::unicodeFilesKeepTheirEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(QByteArray, mark);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("merki.ini"));
+    QVERIFY(TestSupport::writeFile(path, bytes));
+    IniImage image(path);
+    QCOMPARE(image.load(), IniImage::LoadResult::Loaded);
+    QCOMPARE(image.sections(),
+        (QStringList {
+            QStringLiteral("Grundeinstellungen"), QStringLiteral("Notiz1"), QStringLiteral("Notiz2") }));
+    QCOMPARE(image.value(QStringLiteral("notiz1"), QStringLiteral("lbNotizTitel_Caption")),
+        QStringLiteral("Erste Ä"));
+    QCOMPARE(image.intValue(QStringLiteral("Grundeinstellungen"), QStringLiteral("Notizen"), 0), 2);
+
+    // Written back in its own encoding, with text Windows-1252 cannot hold.
+    const QString greek = QStringLiteral("Ωμέγα €");
+    image.setValue(QStringLiteral("Notiz2"), QStringLiteral("lbNotizTitel_Caption"), greek);
+    image.setValue(QStringLiteral("Notiz3"), QStringLiteral("Schlüssel"), greek);
+    QVERIFY(image.flush(IniImage::Sync::NoSync));
+    const QByteArray written = TestSupport::readFile(path);
+    QVERIFY(written.startsWith(mark));
+    QStringDecoder decoder { QStringConverter::Encoding(encoding) };
+    const QString writtenText = decoder(written.mid(mark.size()));
+    QVERIFY(!decoder.hasError());
+    QVERIFY2(writtenText.startsWith(QStringLiteral("[Grundeinstellungen]\r\nNotizen=2\r\n")),
+        qPrintable(writtenText));
+    QVERIFY(writtenText.contains(QStringLiteral("lbNotizTitel_Caption=Ωμέγα €\r\n")));
+
+    IniImage again(path);
+    QCOMPARE(again.load(), IniImage::LoadResult::Loaded);
+    QCOMPARE(again.value(QStringLiteral("Notiz2"), QStringLiteral("lbNotizTitel_Caption")), greek);
+    QCOMPARE(again.value(QStringLiteral("notiz3"), QStringLiteral("SCHLÜSSEL")), greek);
+    QCOMPARE(again.serialize(), written);
 }
 
 QTEST_GUILESS_MAIN(IniImageTest)
