@@ -209,21 +209,14 @@ QuickAlarmList::QuickAlarmList(const QString &path, const QuickAlarms::Limits &l
 QuickAlarmList::LoadResult QuickAlarmList::load()
 {
     m_entries.clear();
-    QFile file(m_path);
-    if (!file.exists()) {
-        m_refuseSave = false;
+    // Only a regular file is read, without blocking: a FIFO in its place must not hold up the start.
+    const BoundedRead read = readRegularFile(m_path, m_limits.maxFileBytes);
+    m_refuseSave = read.status == BoundedRead::Status::Refused;
+    if (read.status == BoundedRead::Status::Missing)
         return LoadResult::Missing;
-    }
-    QByteArray bytes;
-    bool readable = file.open(QIODevice::ReadOnly) && file.size() <= m_limits.maxFileBytes;
-    if (readable) {
-        bytes = file.read(m_limits.maxFileBytes + 1);
-        readable = file.error() == QFileDevice::NoError && bytes.size() <= m_limits.maxFileBytes;
-    }
-    m_refuseSave = !readable;
-    if (!readable)
+    if (m_refuseSave)
         return LoadResult::Unreadable;
-    for (const TQuickAlarm &reminder : QuickAlarms::read(bytes, m_limits))
+    for (const TQuickAlarm &reminder : QuickAlarms::read(read.bytes, m_limits))
         m_entries.append({ m_nextId++, reminder });
     return LoadResult::Loaded;
 }

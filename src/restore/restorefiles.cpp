@@ -9,6 +9,10 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +42,18 @@ QString decodeCp1252(const QByteArray &bytes)
 
 QString decodeText(const QByteArray &bytes)
 {
+    // A byte order mark names the encoding, as it does for the profile functions that may have
+    // written the file: UTF-16 in either byte order or UTF-8.
+    const auto marked = [&bytes](QStringDecoder::Encoding encoding, qsizetype markLength) {
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+        return QString(decoder(QByteArrayView(bytes).sliced(markLength)));
+    };
+    if (bytes.startsWith("\xFF\xFE"))
+        return marked(QStringDecoder::Utf16LE, 2);
+    if (bytes.startsWith("\xFE\xFF"))
+        return marked(QStringDecoder::Utf16BE, 2);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return marked(QStringDecoder::Utf8, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     return utf8.hasError() ? decodeCp1252(bytes) : text;
@@ -75,8 +91,9 @@ int notesCount(const QString &backup)
     return ok ? n : 0;
 }
 
-// The whole of a regular file of at most maxBytes. Anything else is refused before it is
-// opened: opening a FIFO would wait for a writer for ever, and a device has no end.
+// The whole of a regular file of at most maxBytes. The open never blocks (a FIFO would wait for
+// a writer for ever) and the kind of file is checked on the open handle (a device has no end, and
+// a file swapped for one after a check by name must not get through).
 bool readBounded(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error = nullptr)
 {
     const auto fail = [error](const QString &why) {
@@ -84,12 +101,19 @@ bool readBounded(const QString &path, qint64 maxBytes, QByteArray *bytes, QStrin
             *error = why;
         return false;
     };
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         return fail(QStringLiteral("Das ist keine gewöhnliche Datei."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return fail(file.errorString());
+    }
     // The size is only a hint: read no more than one byte past the limit.
     *bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError)

@@ -14,8 +14,9 @@
 
 // Reads an INI file of the profile-function kind: section and key names without regard to case,
 // the first of duplicate keys wins, one pair of enclosing quotes is removed from a value. Text
-// is UTF-8 when the bytes are valid UTF-8, else Windows-1252. Files above maxBytes read as
-// empty.
+// with a byte order mark is UTF-16 (either order) or UTF-8 as the mark says; else UTF-8 when
+// the bytes are valid UTF-8, else Windows-1252. Files above maxBytes, and anything but a regular
+// file, read as empty.
 class RestoreIni final
 {
 public:

@@ -1,5 +1,6 @@
 #include "settings/datafolderrelocation.h"
 
+#include "store/atomicfile.h"
 #include "store/datafolderlock.h"
 #include "store/registrykey.h"
 
@@ -85,11 +86,9 @@ Result failure(const QString &what, const QString &dataFolder)
 // Copies source to a new temporary file beside target, flushed to disk and checked for size.
 bool copyBeside(CarriedFile &file, QString &why)
 {
-    QFile in(file.source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        why = in.errorString();
+    QFile in;
+    if (!openRegularFile(in, file.source, &why))
         return false;
-    }
     QTemporaryFile out(file.target + QStringLiteral(".verschieben-XXXXXX"));
     out.setAutoRemove(false);
     if (!out.open()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Replaces the file at path with data so that a reader sees either the old or the new content,
@@ -26,3 +27,8 @@ struct BoundedRead
     QByteArray bytes;
 };
 BoundedRead readRegularFile(const QString &path, qint64 maxBytes);
+
+// Opens a regular file for reading in file, for reads in pieces. The open never blocks (a FIFO
+// would wait for a writer for ever) and the kind of file is checked on the open handle, so a
+// file swapped for something else in between is refused too. error says why in German.
+bool openRegularFile(QFile &file, const QString &path, QString *error = nullptr);
