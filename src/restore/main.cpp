@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     RestoreEnvironment env;
     env.programFolder = QCoreApplication::applicationDirPath();
     RestoreWindow window(resolveRestoreDataFolder(env));
-    window.show();
     window.listBackups();
+    window.show();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
@@ -12,6 +13,10 @@
 namespace {
 
 enum Column { NrColumn, TimeColumn, NotesColumn, FileColumn };
+constexpr int WindowWidth = 440;
+constexpr int WindowHeight = 320;
+// The list of missing backup files, when there is one, makes the window this much taller.
+constexpr int MissingListHeight = 100;
 
 const QString Caption = QStringLiteral("Merkflitzer Datenwiederherstellung Version 1.0.1");
 // The tool's own name, in the caption of its messages.
@@ -79,6 +84,17 @@ RestoreWindow::RestoreWindow(const QString &dataFolder, QWidget *parent)
     m_list->header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_list->setSortingEnabled(true);
 
+    m_missingCaption
+        = new QLabel(QStringLiteral("Diese Sicherungsdateien existieren scheinbar nicht:"), this);
+    m_missingCaption->setTextFormat(Qt::PlainText);
+    m_missing = new QListWidget(this);
+    m_missing->setObjectName(QStringLiteral("lvFehlendeSicherungen"));
+    m_missing->setSelectionMode(QAbstractItemView::NoSelection);
+    m_missing->setFocusPolicy(Qt::NoFocus);
+    m_missing->setMaximumHeight(4 * m_missing->fontMetrics().height() + 8);
+    m_missingCaption->hide();
+    m_missing->hide();
+
     m_restore = new QPushButton(QStringLiteral("&Wiederherstellen"), this);
     m_restore->setObjectName(QStringLiteral("BtWiederherstellen"));
     m_quit = new QPushButton(QStringLiteral("&Beenden"), this);
@@ -93,9 +109,16 @@ RestoreWindow::RestoreWindow(const QString &dataFolder, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addWidget(m_list);
+    layout->addWidget(m_missingCaption);
+    layout->addWidget(m_missing);
     layout->addLayout(buttons);
 
-    setFixedSize(440, 320);
+    setFixedSize(WindowWidth, WindowHeight);
+    centreOnScreen();
+}
+
+void RestoreWindow::centreOnScreen()
+{
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -104,10 +127,15 @@ void RestoreWindow::listBackups()
 {
     const BackupListing listing = ::listBackups(m_dataFolder);
     m_list->clear();
-    for (const QString &missing : listing.missing) {
-        showMessage(QMessageBox::NoIcon,
-            QStringLiteral("Die Datei ") + QDir::toNativeSeparators(missing) + QStringLiteral(" existiert scheinbar nicht..."));
-    }
+    m_missing->clear();
+    for (const QString &missing : listing.missing)
+        m_missing->addItem(QDir::toNativeSeparators(missing));
+    const bool anyMissing = !listing.missing.isEmpty();
+    m_missingCaption->setVisible(anyMissing);
+    m_missing->setVisible(anyMissing);
+    setFixedSize(WindowWidth, WindowHeight + (anyMissing ? MissingListHeight : 0));
+    if (!isVisible())
+        centreOnScreen();
     for (const BackupEntry &entry : listing.entries) {
         auto *item = new QTreeWidgetItem;
         item->setText(NrColumn, entry.number);

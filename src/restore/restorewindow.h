@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+class QLabel;
+class QListWidget;
 class QPushButton;
 class QTreeWidget;
 
@@ -17,13 +19,15 @@ class RestoreWindow : public QWidget
 public:
     explicit RestoreWindow(const QString &dataFolder, QWidget *parent = nullptr);
 
-    // Lists the backups; an entry whose file is missing is reported once. Called once the
-    // window exists, so that the messages have it as their parent.
+    // Lists the backups; entries whose file is missing are listed below them, in the window (one
+    // list, however many are missing, rather than a message for each).
     void listBackups();
     // Restores the selected backup; nothing without a selection.
     void Wiederherstellen();
 
     QTreeWidget *list() const { return m_list; }
+    // The backups the index names but whose files are missing; hidden when none are.
+    QListWidget *missingList() const { return m_missing; }
     QString lockPath() const { return m_lockPath; }
     void setLockPath(const QString &path) { m_lockPath = path; }
 
@@ -32,9 +36,13 @@ protected:
     virtual void showMessage(QMessageBox::Icon icon, const QString &text);
 
 private:
+    void centreOnScreen();
+
     QString m_dataFolder;
     QString m_lockPath;
     QTreeWidget *m_list = nullptr;
+    QLabel *m_missingCaption = nullptr;
+    QListWidget *m_missing = nullptr;
     QPushButton *m_restore = nullptr;
     QPushButton *m_quit = nullptr;
 };

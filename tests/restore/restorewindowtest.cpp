@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QLockFile>
 #include <QPushButton>
 #include <QSettings>
@@ -162,10 +163,21 @@ void RestoreWindowTest::listsUsableBackupsAndReportsMissingOnes()
     QCOMPARE(column(list, 3),
         (QStringList { backup(QStringLiteral("merki_sicherung_nr_001_2026-12-01.ini")),
             backup(QStringLiteral("merki_sicherung_nr_002_2026-12-02.ini")) }));
-    // The copy that was never made is reported once; the entry naming ".." is no file name.
-    QCOMPARE(window.messages.size(), 1);
-    QCOMPARE(window.messages.at(0).second,
-        QStringLiteral("Die Datei %1 existiert scheinbar nicht...").arg(backup(QStringLiteral("merki_sicherung_nr_000_2026-11-30.ini"))));
+    // The copies that were never made are listed in the window, without a message box for each;
+    // the entry naming ".." is no file name.
+    QVERIFY(window.messages.isEmpty());
+    QVERIFY(!window.missingList()->isHidden());
+    QCOMPARE(window.missingList()->count(), 1);
+    QCOMPARE(window.missingList()->item(0)->text(),
+        backup(QStringLiteral("merki_sicherung_nr_000_2026-11-30.ini")));
+
+    // A copy of a merki.ini that the profile functions kept in UTF-16 has its count too.
+    QByteArray utf16("\xFF\xFE");
+    for (const char c : Newer)
+        utf16.append(c).append('\0');
+    QVERIFY(writeFile(backup(QStringLiteral("merki_sicherung_nr_002_2026-12-02.ini")), utf16));
+    window.listBackups();
+    QCOMPARE(column(list, 2).value(1), QStringLiteral("2"));
 
     // A backup without the notes count shows 0; no index at all lists nothing and says nothing.
     QVERIFY(writeFile(backup(QStringLiteral("merki_sicherung_nr_001_2026-12-01.ini")), "[Notiz1]\r\n"));
@@ -177,6 +189,7 @@ void RestoreWindowTest::listsUsableBackupsAndReportsMissingOnes()
     window.listBackups();
     QCOMPARE(list->topLevelItemCount(), 0);
     QVERIFY(window.messages.isEmpty());
+    QVERIFY(window.missingList()->isHidden());
 
     // An index that is a pipe lists nothing, at once.
     QCOMPARE(::mkfifo(QFile::encodeName(backup(QStringLiteral("backups.ini"))).constData(), 0600), 0);
@@ -230,7 +243,6 @@ void RestoreWindowTest::restore()
     window.setLockPath(lockPath);
     window.show();
     window.listBackups();
-    window.messages.clear(); // the listing's report of the missing copy
     if (situation == u"no merki.ini") {
         QVERIFY(QFile::remove(merki));
     } else if (situation == u"restored before") {
