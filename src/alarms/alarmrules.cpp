@@ -152,7 +152,91 @@ std::optional<qint64> customInterval(double customRepeat)
     return ms;
 }
 
+// The fixed step of a kind in milliseconds; nothing for calendar steps and kinds without one.
+std::optional<qint64> fixedStep(const TJvAlarmItem &item)
+{
+    switch (item.Kind) {
+    case TAlarmTriggerKind::tkEachSecond:
+        return MsPerSecond;
+    case TAlarmTriggerKind::tkEachMinute:
+        return MsPerMinute;
+    case TAlarmTriggerKind::tkEach30Minutes:
+        return 30 * MsPerMinute;
+    case TAlarmTriggerKind::tkEachHour:
+        return MsPerHour;
+    case TAlarmTriggerKind::tkEachDay:
+        return MsPerDay;
+    case TAlarmTriggerKind::tkEachWeek:
+        return MsPerWeek;
+    case TAlarmTriggerKind::tkEach14Days:
+        return 2 * MsPerWeek;
+    case TAlarmTriggerKind::tk4Weeks:
+        return 4 * MsPerWeek;
+    case TAlarmTriggerKind::tkCustom:
+        return customInterval(item.CustomRepeat);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The calendar step of a kind in months; 0 for the others.
+int monthStep(TAlarmTriggerKind kind)
+{
+    return kind == TAlarmTriggerKind::tkEachMonth ? 1 : kind == TAlarmTriggerKind::tkEachYear ? 12 : 0;
+}
+
+// The first time of a calendar-stepped item not before now, going back from time (which lies
+// after now) in whole steps; the day of month of time, clamped to each month's length.
+std::optional<qint64> calendarStepBack(qint64 time, int stepMonths, qint64 now, TWochentage days)
+{
+    const qint64 timeOfDay = time % MsPerDay;
+    const CivilDate date = civilFromDays(time / MsPerDay);
+    const CivilDate today = civilFromDays(now / MsPerDay);
+    const qint64 timeIndex = date.year * 12 + (date.month - 1);
+    const qint64 behind = (timeIndex - (today.year * 12 + (today.month - 1))) / stepMonths;
+    // From the earliest step that may lie after now towards time; every weekday comes round
+    // within MaxCalendarSkips steps.
+    for (qint64 j = behind; j > 0 && behind - j <= MaxCalendarSkips; --j) {
+        const qint64 index = timeIndex - j * stepMonths;
+        const qint64 year = index / 12;
+        const int month = int(index % 12) + 1;
+        const qint64 candidate
+            = daysFromCivil(year, month, qMin(date.day, daysInMonth(year, month))) * MsPerDay + timeOfDay;
+        if (candidate >= now && allowed(candidate, days))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<qint64> alarmTimeAfterClockBack(const TJvAlarmItem &item, qint64 now)
+{
+    const std::optional<qint64> time = wallMsFromDayCount(item.Time);
+    if (!time || !isAlarmKind(item.Kind))
+        return std::nullopt;
+    // Daylight saving time moves the clock back an hour every year: that is no reason to fire
+    // a daily alarm twice.
+    constexpr qint64 Slack = MsPerHour;
+    std::optional<qint64> earlier;
+    if (const std::optional<qint64> step = fixedStep(item)) {
+        if (*time - now <= *step + Slack)
+            return std::nullopt;
+        // The grid time - k·step reaches back to just before now; its next step is the answer.
+        const qint64 before = *time - ((*time - now) / *step + 1) * *step;
+        earlier = *step % MsPerWeek == 0 ? nextByTime(before, *step, now)
+                                         : nextOnGrid(before, *step, now, item.Wochentage);
+    } else if (const int months = monthStep(item.Kind)) {
+        // A step of months is at most 31 days long, one of years 366.
+        const qint64 longest = months == 1 ? 31 * MsPerDay : 366 * MsPerDay;
+        if (*time - now <= longest + Slack)
+            return std::nullopt;
+        earlier = calendarStepBack(*time, months, now, item.Wochentage);
+    }
+    if (earlier && *earlier < *time)
+        return earlier;
+    return std::nullopt;
+}
 
 std::optional<qint64> nextAlarmTime(const TJvAlarmItem &item, qint64 now)
 {

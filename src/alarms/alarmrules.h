@@ -31,6 +31,14 @@
 // Every search is bounded; none takes longer than a few thousand simple steps.
 std::optional<qint64> nextAlarmTime(const TJvAlarmItem &item, qint64 now);
 
+// Where a repeating item goes when the wall clock went back after the scheduler moved it, so
+// that its Time lies more than one step (plus an hour, for the change of daylight saving time)
+// after now: the first time of its own grid (same time of day, same day of month) that is not
+// before now and falls on one of its weekdays. Nothing when the item is not that far ahead, is
+// not repeating or not usable, or no earlier time of its grid qualifies. A month step counts
+// as 31 days, a year step as 366.
+std::optional<qint64> alarmTimeAfterClockBack(const TJvAlarmItem &item, qint64 now);
+
 // One pending alarm of a hidden note (a note without a window).
 struct THiddenAlarm
 {

@@ -109,6 +109,7 @@ void TJvAlarms::add(const TJvAlarmItem &item)
 void TJvAlarms::clear()
 {
     m_items.clear();
+    m_moves.clear();
     updateRunning();
 }
 
@@ -116,6 +117,7 @@ void TJvAlarms::deleteAlarm(int index)
 {
     if (index < 0 || index >= count())
         return;
+    forgetMove(m_items[size_t(index)].get());
     m_items.erase(m_items.begin() + index);
     updateRunning();
 }
@@ -180,7 +182,31 @@ void TJvAlarms::removeItem(const TJvAlarmItem *item)
         = std::find_if(m_items.begin(), m_items.end(), [item](const auto &p) { return p.get() == item; });
     if (it != m_items.end())
         m_items.erase(it);
+    forgetMove(item);
     updateRunning();
+}
+
+void TJvAlarms::forgetMove(const TJvAlarmItem *item)
+{
+    m_moves.erase(
+        std::remove_if(m_moves.begin(), m_moves.end(), [item](const Move &m) { return m.item == item; }),
+        m_moves.end());
+}
+
+void TJvAlarms::moveBackAfterClockChange(TJvAlarmItem &item, qint64 now)
+{
+    // Only an item this scheduler moved, still at that time, with the clock now before the
+    // moment of the move: a time the user chose far ahead stays as it is.
+    const auto move
+        = std::find_if(m_moves.begin(), m_moves.end(), [&item](const Move &m) { return m.item == &item; });
+    if (move == m_moves.end() || move->time != item.Time || now >= move->at)
+        return;
+    const std::optional<qint64> earlier = alarmTimeAfterClockBack(item, now);
+    if (!earlier)
+        return;
+    item.Time = dayCountFromWallMs(*earlier);
+    m_moves.erase(move);
+    Q_EMIT rescheduled(item);
 }
 
 void TJvAlarms::checkDueAlarms()
@@ -223,17 +249,24 @@ void TJvAlarms::checkDueAlarms()
         if (!holdsItem(item) || !isUsableAlarmItem(*item))
             continue;
         const qint64 due = *wallMsFromDayCount(item->Time);
-        if (due > now)
+        if (due > now) {
+            moveBackAfterClockChange(*item, now);
+            if (!inCheck.self)
+                return;
             continue;
+        }
         m_noAlarmEvent = (m_noOldAlarms && now >= due + MsPerMinute) || weekdayExcluded(*item);
         Q_EMIT alarm(*item, triggerTime);
         if (!inCheck.self)
             return;
         if (!holdsItem(item))
             continue;
-        if (const std::optional<qint64> next = nextAlarmTime(*item, now))
+        if (const std::optional<qint64> next = nextAlarmTime(*item, now)) {
             item->Time = dayCountFromWallMs(*next);
-        else
+            forgetMove(item);
+            m_moves.push_back({ item, item->Time, now });
+        } else {
             removeItem(item);
+        }
     }
 }

@@ -34,6 +34,11 @@ class QTimer;
 //   while its own evaluation is running this scheduler ignores further ticks (other schedulers
 //   on the same ticks go on). Removing items from the handler is a caller error but is safe:
 //   a removed item is simply not moved on. Deleting the scheduler from the handler is safe too.
+// - When the wall clock goes back after the scheduler moved a repeating item on (a clock that
+//   was ahead for a while and was then put right), the item would wait for its Time far ahead:
+//   once the clock stands before the moment of that move and the item lies more than one step
+//   ahead, it moves back to alarmTimeAfterClockBack() and rescheduled() is emitted. Times set
+//   from outside are never moved back.
 // - Items with an unusable Time or kind are never due (and never move).
 // - Connect to alarm() directly (same thread): the item is passed by reference.
 
@@ -122,15 +127,29 @@ Q_SIGNALS:
     // OnAlarm: item fell due; triggerTime is the evaluation's wall time as a day count (not the
     // item's Time).
     void alarm(TJvAlarmItem &item, double triggerTime);
+    // An item that had not fallen due moved to an earlier time: the wall clock went back after
+    // this scheduler had moved the item on (see alarmTimeAfterClockBack()). The owner writes it.
+    void rescheduled(TJvAlarmItem &item);
 
 private:
     void updateRunning();
     void removeItem(const TJvAlarmItem *item);
     bool holdsItem(const TJvAlarmItem *item) const;
+    void forgetMove(const TJvAlarmItem *item);
+    void moveBackAfterClockChange(TJvAlarmItem &item, qint64 now);
+
+    // The last move of an item after it fired: the Time it got and the wall time it was moved at.
+    struct Move
+    {
+        const TJvAlarmItem *item;
+        double time;
+        qint64 at;
+    };
 
     AlarmClock &m_clock;
     QPointer<AlarmTicks> m_ticks;
     std::vector<std::unique_ptr<TJvAlarmItem>> m_items;
+    std::vector<Move> m_moves;
     bool m_active = false;
     bool m_noOldAlarms = false;
     bool m_noAlarmEvent = false;

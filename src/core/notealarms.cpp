@@ -140,6 +140,12 @@ NoteAlarms::NoteAlarm &NoteAlarms::loadScheduler(int number)
         slot->alarms->setObjectName(QStringLiteral("JvAlarms1"));
         connect(slot->alarms.get(), &TJvAlarms::alarm, this,
             [this, number](TJvAlarmItem &item, double) { AlarmZeitpunktErreicht(number, item); });
+        connect(slot->alarms.get(), &TJvAlarms::rescheduled, this, [this, number] {
+            if (NoteAlarm *state = noteAlarm(number)) {
+                state->updateLabel = true;
+                startPersist(*state);
+            }
+        });
         slot->persist.setSingleShot(true);
         slot->persist.setInterval(PersistDelayMs);
         connect(&slot->persist, &QTimer::timeout, this, [this, number] { Timer1Timer(number); });

@@ -30,6 +30,9 @@ private Q_SLOTS:
     void hiddenAlarm_data();
     void hiddenAlarm();
     void hiddenRescheduleEqualsOneEvaluation();
+    void timeAfterClockBack_data();
+    void timeAfterClockBack();
+    void clockAYearAheadForAMoment();
 };
 
 namespace {
@@ -647,6 +650,105 @@ void SchedulerTest::hiddenRescheduleEqualsOneEvaluation()
         else if (step.action == HiddenAlarmStep::NotDue)
             QCOMPARE(alarms.item(0).Time, item.Time);
     }
+}
+
+void SchedulerTest::timeAfterClockBack_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<double>("customRepeat");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("expected"); // empty: stays
+
+    using K = TAlarmTriggerKind;
+    const int all = 127;
+    auto row = [](const char *name, K kind, const char *time, int days, double custom, const char *now,
+                   const char *expected) {
+        QTest::newRow(name) << int(kind) << QString::fromLatin1(time) << days << custom
+                            << QString::fromLatin1(now) << QString::fromLatin1(expected);
+    };
+    // 2026-03-13 is a Friday.
+    row("daily a year ahead, before today's time", K::tkEachDay, "2027-03-14 08:00", all, 0,
+        "2026-03-13 07:30", "2026-03-13 08:00");
+    row("daily a year ahead, after today's time", K::tkEachDay, "2027-03-14 08:00", all, 0,
+        "2026-03-13 09:00", "2026-03-14 08:00");
+    row("daily on work days a year ahead", K::tkEachDay, "2027-03-15 08:00", Days("1111100"), 0,
+        "2026-03-13 09:00", "2026-03-16 08:00");
+    row("hourly a day ahead", K::tkEachHour, "2026-03-14 10:15", all, 0, "2026-03-13 09:00",
+        "2026-03-13 09:15");
+    row("custom 90 minutes a week ahead", K::tkCustom, "2026-03-20 08:00", all, 0.0625, "2026-03-13 09:10",
+        "2026-03-13 09:30");
+    row("weekly a year ahead keeps its weekday", K::tkEachWeek, "2027-03-12 08:00", all, 0,
+        "2026-03-13 09:00", "2026-03-20 08:00");
+    row("monthly on the 31st a year ahead", K::tkEachMonth, "2027-03-31 08:00", all, 0, "2026-03-13 09:00",
+        "2026-03-31 08:00");
+    row("monthly on the 31st, next in a short month", K::tkEachMonth, "2027-05-31 08:00", all, 0,
+        "2026-04-01 09:00", "2026-04-30 08:00");
+    row("yearly three years ahead", K::tkEachYear, "2029-06-01 08:00", all, 0, "2026-03-13 09:00",
+        "2026-06-01 08:00");
+    // Within one step (and the hour the clock goes back for daylight saving time): stays.
+    row("daily 24.5 hours ahead", K::tkEachDay, "2026-03-14 02:30", all, 0, "2026-03-13 02:00", "");
+    row("daily on work days over the weekend", K::tkEachDay, "2026-03-16 08:00", Days("1111100"), 0,
+        "2026-03-13 09:00", "");
+    row("monthly a month ahead", K::tkEachMonth, "2026-04-13 08:00", all, 0, "2026-03-13 09:00", "");
+    row("one-shot a year ahead", K::tkOneShot, "2027-03-13 08:00", all, 0, "2026-03-13 09:00", "");
+    row("daily with no weekday", K::tkEachDay, "2027-03-13 08:00", 0, 0, "2026-03-13 09:00", "");
+    row("time not usable", K::tkEachDay, "nan", all, 0, "2026-03-13 09:00", "");
+}
+
+void SchedulerTest::timeAfterClockBack()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, time);
+    QFETCH(int, days);
+    QFETCH(double, customRepeat);
+    QFETCH(QString, now);
+    QFETCH(QString, expected);
+    TJvAlarmItem item;
+    item.Kind = TAlarmTriggerKind(kind);
+    item.Time = dayCount(time);
+    item.Wochentage = TWochentage(quint8(days));
+    item.CustomRepeat = customRepeat;
+    const std::optional<qint64> earlier = alarmTimeAfterClockBack(item, wallMs(now));
+    QCOMPARE(earlier.has_value(), !expected.isEmpty());
+    if (earlier)
+        QCOMPARE(wallText(dayCountFromWallMs(*earlier)), wallText(dayCount(expected)));
+}
+
+void SchedulerTest::clockAYearAheadForAMoment()
+{
+    Fixture f;
+    int rescheduled = 0;
+    QObject::connect(&f.alarms, &TJvAlarms::rescheduled, &f.alarms, [&](TJvAlarmItem &) { ++rescheduled; });
+    TJvAlarmItem &daily = f.alarms.add();
+    daily.Kind = TAlarmTriggerKind::tkEachDay;
+    daily.Time = dayCount(QStringLiteral("2026-03-13 08:00"));
+    daily.Wochentage = TWochentage::all();
+    // Chosen by the user to begin in two years: never moved back.
+    TJvAlarmItem &later = f.alarms.add();
+    later.Kind = TAlarmTriggerKind::tkEachDay;
+    later.Time = dayCount(QStringLiteral("2028-06-01 09:00"));
+    later.Wochentage = TWochentage::all();
+    f.alarms.setActive(true);
+
+    f.evaluateAt(QStringLiteral("2026-03-13 07:00"));
+    QCOMPARE(f.events, 0);
+    // The clock is a year ahead for a moment: the alarm fires once and moves on from there.
+    f.evaluateAt(QStringLiteral("2027-03-13 07:00:05"));
+    QCOMPARE(f.events, 1);
+    QCOMPARE(wallText(daily.Time), wallText(dayCount(QStringLiteral("2027-03-13 08:00"))));
+    // Put right, the clock stands before the moment of that move: the alarm comes back to its
+    // next time from now, not a year later.
+    f.evaluateAt(QStringLiteral("2026-03-13 07:00:10"));
+    QCOMPARE(rescheduled, 1);
+    QCOMPARE(wallText(daily.Time), wallText(dayCount(QStringLiteral("2026-03-13 08:00"))));
+    QCOMPARE(wallText(later.Time), wallText(dayCount(QStringLiteral("2028-06-01 09:00"))));
+    f.evaluateAt(QStringLiteral("2026-03-13 08:00"));
+    QCOMPARE(f.events, 2);
+    QCOMPARE(wallText(daily.Time), wallText(dayCount(QStringLiteral("2026-03-14 08:00"))));
+    f.evaluateAt(QStringLiteral("2026-03-13 09:00"));
+    QCOMPARE(rescheduled, 1);
 }
 
 QTEST_GUILESS_MAIN(SchedulerTest)
