@@ -14,6 +14,13 @@ TrayIcon::TrayIcon(QMenu *menu, bool usbMode, QObject *parent)
             Q_EMIT doubleClicked();
     });
     connect(this, &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
+    m_onScreen.setSingleShot(true);
+    connect(&m_onScreen, &QTimer::timeout, this, &TrayIcon::showNext);
+    // A clicked message is gone: the next one may come.
+    connect(this, &QSystemTrayIcon::messageClicked, this, [this] {
+        m_onScreen.stop();
+        showNext();
+    });
 }
 
 QIcon TrayIcon::programIcon()
@@ -30,8 +37,23 @@ QString TrayIcon::hint(bool usbMode)
     return usbMode ? QStringLiteral("Merkflitzer NG - USB Stick-Mode") : QStringLiteral("Merkflitzer NG");
 }
 
-void TrayIcon::notify(const QString &title, const QString &text, MessageIcon icon, int milliseconds)
+void TrayIcon::notify(const QString &title, const QString &text, MessageIcon icon, int milliseconds,
+    std::function<void()> shown)
 {
-    showMessage(title, text, icon, milliseconds);
-    Q_EMIT messageShown(title, text);
+    m_waiting.push_back({ title, text, icon, milliseconds, std::move(shown) });
+    if (!m_onScreen.isActive())
+        showNext();
+}
+
+void TrayIcon::showNext()
+{
+    if (m_waiting.empty())
+        return;
+    Message message = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    showMessage(message.title, message.text, message.icon, message.milliseconds);
+    m_onScreen.start(qMax(message.milliseconds, 1));
+    Q_EMIT messageShown(message.title, message.text);
+    if (message.shown)
+        message.shown();
 }

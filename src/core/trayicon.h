@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
 
 class QMenu;
 
@@ -18,13 +22,30 @@ public:
     static QIcon programIcon();
     static QString hint(bool usbMode);
     // A message from the icon (a balloon, or the desktop's notification where there is one);
-    // also reported as messageShown() so that callers can be checked.
+    // also reported as messageShown() so that callers can be checked. Messages are shown in
+    // turn: one that comes while another is on screen waits until that one's time is over or
+    // it was clicked, as a balloon would otherwise replace it unread. shown, when given, runs
+    // once the message is on screen.
     void notify(const QString &title, const QString &text, MessageIcon icon = Information,
-        int milliseconds = 10000);
+        int milliseconds = 10000, std::function<void()> shown = {});
 
 Q_SIGNALS:
     void clicked();
     void doubleClicked();
     void balloonClicked();
     void messageShown(const QString &title, const QString &text);
+
+private:
+    struct Message
+    {
+        QString title;
+        QString text;
+        MessageIcon icon = Information;
+        int milliseconds = 0;
+        std::function<void()> shown;
+    };
+    void showNext();
+
+    std::deque<Message> m_waiting;
+    QTimer m_onScreen; // runs while a message is shown
 };

@@ -213,13 +213,15 @@ void TStart::startUp()
     // From here on a crash leaves a report in the data folder; one the last run left is named
     // in the tray once the start has finished.
     CrashReport::install(m_folder.dataFolder);
-    const QString crashReport = CrashReport::takeUnreportedCrash(m_folder.dataFolder);
+    const QString crashReport = CrashReport::unreportedCrash(m_folder.dataFolder);
     if (!crashReport.isEmpty()) {
         trayMessage(kProgramTitle,
-            QStringLiteral("Merkflitzer wurde beim letzten Mal unerwartet beendet. Ein Absturzbericht liegt in "
-                           "\"%1\".")
+            QStringLiteral(
+                "Merkflitzer wurde beim letzten Mal unerwartet beendet. Ein Absturzbericht liegt in "
+                "\"%1\".")
                 .arg(QDir::toNativeSeparators(crashReport)),
-            QSystemTrayIcon::Warning);
+            QSystemTrayIcon::Warning, 10000,
+            [folder = m_folder.dataFolder] { CrashReport::markCrashReported(folder); });
     }
 
     // 2. Nothing runs yet that could be exiting; no singleton window is open.
@@ -529,14 +531,15 @@ void TStart::announceReceived(TNotiz *note, const QString &sender, const QString
     showNextAnnouncement();
 }
 
-void TStart::trayMessage(const QString &title, const QString &text, int icon, int milliseconds)
+void TStart::trayMessage(
+    const QString &title, const QString &text, int icon, int milliseconds, std::function<void()> shown)
 {
     // Until the start has finished the icon is off; the messages wait for it.
     if (!m_tray || !m_tray->isVisible()) {
-        m_trayMessages.push_back({ title, text, icon, milliseconds });
+        m_trayMessages.push_back({ title, text, icon, milliseconds, std::move(shown) });
         return;
     }
-    m_tray->notify(title, text, QSystemTrayIcon::MessageIcon(icon), milliseconds);
+    m_tray->notify(title, text, QSystemTrayIcon::MessageIcon(icon), milliseconds, std::move(shown));
 }
 
 void TStart::showNextAnnouncement()
@@ -659,8 +662,9 @@ void TStart::startTimerFired()
     if (m_settings.autoUpdate)
         CheckForUpdate(true);
     m_tray->show();
-    for (const TrayMessage &message : std::exchange(m_trayMessages, {}))
-        trayMessage(message.title, message.text, message.icon, message.milliseconds);
+    for (TrayMessage &message : std::exchange(m_trayMessages, {}))
+        trayMessage(
+            message.title, message.text, message.icon, message.milliseconds, std::move(message.shown));
     m_alarms->setHiddenCheckEnabled(true);
     HideTaskbarButton();
     QTimer::singleShot(20000, this, &TStart::HideTaskbarButton);

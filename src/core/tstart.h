@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include <memory>
@@ -191,7 +192,9 @@ private:
     void showNextAnnouncement();
     // A message from the tray icon; until the start has finished (the icon is off) it waits.
     // icon: a QSystemTrayIcon::MessageIcon.
-    void trayMessage(const QString &title, const QString &text, int icon, int milliseconds = 10000);
+    // Messages wait for the icon and are shown one after another; shown runs once one is on screen.
+    void trayMessage(const QString &title, const QString &text, int icon, int milliseconds = 10000,
+        std::function<void()> shown = {});
     void saveSettings(const Settings &edited, bool usbMode, bool restart);
     // Keeps the fields a crash report would carry current.
     void updateCrashFields();
@@ -241,6 +244,7 @@ private:
         QString text;
         int icon = 0;
         int milliseconds = 0;
+        std::function<void()> shown;
     };
     std::vector<TrayMessage> m_trayMessages;
     QPointer<Tgrundeinstellungen> m_settingsDialog;

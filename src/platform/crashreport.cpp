@@ -1,8 +1,14 @@
 #include "platform/crashreport.h"
 
+#include "store/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QVector>
+
+#include <algorithm>
 
 #include <atomic>
 #include <csignal>
@@ -96,6 +102,22 @@ const char *signalName(int sig)
     }
 }
 
+// Opens a file of the data folder without blocking (a FIFO in its place would wait for a reader
+// or a writer for ever) and only if the open handle is a regular file; -1 otherwise.
+// Async-signal-safe.
+int openRegular(const char *path, int flags)
+{
+    const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 void writeReport(const char *cause, const char *detail)
 {
     if (g_written.exchange(true) || g_folder[0] == '\0')
@@ -134,7 +156,7 @@ void writeReport(const char *cause, const char *detail)
     ::backtrace_symbols_fd(frames, depth, fd);
 
     writeText(fd, "\nAnhang: merki.ini\n");
-    const int ini = ::open(g_merkiIni, O_RDONLY | O_CLOEXEC);
+    const int ini = openRegular(g_merkiIni, O_RDONLY);
     if (ini >= 0) {
         char buffer[4096];
         ssize_t n;
@@ -151,7 +173,8 @@ void writeReport(const char *cause, const char *detail)
     char marker[PathBytes + 16] = {};
     append(marker, sizeof marker, g_folder);
     append(marker, sizeof marker, MarkerName);
-    const int mark = ::open(marker, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Never through a link: the marker must not truncate some other file.
+    const int mark = openRegular(marker, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
     if (mark >= 0) {
         writeText(mark, name + std::strlen(g_folder));
         ::close(mark);
@@ -208,6 +231,8 @@ void install(const QString &dataFolder)
     Fields fields;
     fields.dataFolder = dataFolder;
     setFields(fields);
+    // A crash of this run adds one; the older ones go at the next start.
+    removeOldReports(dataFolder);
 
     // backtrace() loads its unwinder on first use; that must not happen inside the handler.
     void *warmUp[4];
@@ -236,19 +261,54 @@ void setFields(const Fields &fields)
     g_current.store(next);
 }
 
-QString takeUnreportedCrash(const QString &dataFolder)
+QString unreportedCrash(const QString &dataFolder)
 {
     const QString folder = reportFolder(dataFolder);
-    QFile marker(folder + QLatin1String(MarkerName));
-    if (!marker.open(QIODevice::ReadOnly))
+    const BoundedRead marker = readRegularFile(folder + QLatin1String(MarkerName), 256);
+    if (marker.status != BoundedRead::Status::Read)
         return {};
-    const QString name = QString::fromUtf8(marker.read(256)).trimmed();
-    marker.close();
-    marker.remove();
+    const QString name = QString::fromUtf8(marker.bytes).trimmed();
     // Only a report of this folder, never a path the marker might make up.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || !QFileInfo(folder + name).isFile())
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || !QFileInfo(folder + name).isFile()) {
+        markCrashReported(dataFolder);
         return {};
+    }
     return folder + name;
+}
+
+void markCrashReported(const QString &dataFolder)
+{
+    const QString marker = reportFolder(dataFolder) + QLatin1String(MarkerName);
+    // Only the marker this program writes: anything else in its place is left alone.
+    if (QFileInfo(marker).isFile() && !QFileInfo(marker).isSymLink())
+        QFile::remove(marker);
+}
+
+void removeOldReports(const QString &dataFolder, int keep)
+{
+    // The reports this program wrote, newest first by the time in their names.
+    static const QRegularExpression reportName(
+        QStringLiteral("^Absturzbericht_(\\d{1,19})_\\d{1,10}\\.txt$"));
+    struct Report
+    {
+        qint64 time;
+        QString path;
+    };
+    QVector<Report> reports;
+    const QDir folder(reportFolder(dataFolder));
+    for (const QFileInfo &entry :
+        folder.entryInfoList({ QStringLiteral("Absturzbericht_*.txt") }, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = reportName.match(entry.fileName());
+        if (match.hasMatch() && !entry.isSymLink())
+            reports.append({ match.captured(1).toLongLong(), entry.absoluteFilePath() });
+    }
+    if (reports.size() <= keep)
+        return;
+    std::sort(reports.begin(), reports.end(), [](const Report &a, const Report &b) {
+        return a.time != b.time ? a.time > b.time : a.path > b.path;
+    });
+    for (qsizetype i = keep; i < reports.size(); ++i)
+        QFile::remove(reports[i].path);
 }
 
 } // namespace CrashReport

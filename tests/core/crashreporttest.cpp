@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // The crash report: the real program crashes on purpose (a switch only test builds know) and
 // leaves a report with the cause, the fields in their order, a backtrace and a copy of
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void reportOfACrash();
     void nextStartNamesTheReportOnce();
     void markerNamesOnlyAReportOfItsFolder();
+    void fifoAsMarkerHoldsNothingUp();
+    void onlyTheNewestReportsAreKept();
 
 private:
     // Runs the real program until it crashes the way kind says; the test fails otherwise.
@@ -71,11 +74,13 @@ void CrashReportTest::reportOfACrash()
     if (QTest::currentTestFailed())
         return;
 
-    const QString report = CrashReport::takeUnreportedCrash(data);
+    const QString report = CrashReport::unreportedCrash(data);
     QVERIFY(!report.isEmpty());
     QVERIFY(report.startsWith(data + QStringLiteral("Absturzberichte/")));
-    // Named once only.
-    QVERIFY(CrashReport::takeUnreportedCrash(data).isEmpty());
+    // Named until the user was told.
+    QCOMPARE(CrashReport::unreportedCrash(data), report);
+    CrashReport::markCrashReported(data);
+    QVERIFY(CrashReport::unreportedCrash(data).isEmpty());
 
     const QString text = QString::fromUtf8(TestSupport::readFile(report));
     QVERIFY2(text.contains(cause), qPrintable(text.left(400)));
@@ -128,10 +133,52 @@ void CrashReportTest::markerNamesOnlyAReportOfItsFolder()
     const QString folder = CrashReport::reportFolder(data);
     QVERIFY(TestSupport::writeFile(folder + QStringLiteral("ungemeldet"), "../../merki.ini"));
     QVERIFY(TestSupport::writeFile(data + QStringLiteral("merki.ini"), "x"));
-    QVERIFY(CrashReport::takeUnreportedCrash(data).isEmpty());
+    QVERIFY(CrashReport::unreportedCrash(data).isEmpty());
     QVERIFY(TestSupport::writeFile(folder + QStringLiteral("ungemeldet"), "fehlt.txt"));
-    QVERIFY(CrashReport::takeUnreportedCrash(data).isEmpty());
+    QVERIFY(CrashReport::unreportedCrash(data).isEmpty());
     QVERIFY(!QFile::exists(folder + QStringLiteral("ungemeldet")));
+}
+
+void CrashReportTest::fifoAsMarkerHoldsNothingUp()
+{
+    // Opened the usual way, a FIFO waits for a writer (at the start) or a reader (when the
+    // crash handler leaves its marker) for ever.
+    const QString data = MerkosProcess::dataFolder();
+    QDir(data).removeRecursively();
+    const QString folder = CrashReport::reportFolder(data);
+    QVERIFY(QDir().mkpath(folder));
+    const QString marker = folder + QStringLiteral("ungemeldet");
+    QCOMPARE(::mkfifo(QFile::encodeName(marker).constData(), 0600), 0);
+    crash("abort");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(QDir(folder).entryList({ QStringLiteral("Absturzbericht_*.txt") }).size(), 1);
+    QVERIFY(CrashReport::unreportedCrash(data).isEmpty());
+    CrashReport::markCrashReported(data);
+    QVERIFY(QFileInfo(marker).exists()); // not the program's file: left alone
+    QDir(data).removeRecursively();
+}
+
+void CrashReportTest::onlyTheNewestReportsAreKept()
+{
+    const QString data = QDir::tempPath() + QStringLiteral("/rotation/");
+    const QString folder = CrashReport::reportFolder(data);
+    QDir(folder).removeRecursively();
+    // Times of different lengths: the order is by number, not by text.
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        names << QStringLiteral("Absturzbericht_%1_42.txt").arg(qint64(999999990) + i * 3);
+    for (const QString &name : names)
+        QVERIFY(TestSupport::writeFile(folder + name, "Bericht"));
+    QVERIFY(TestSupport::writeFile(folder + QStringLiteral("Absturzbericht_Notizen.txt"), "eigene Datei"));
+    CrashReport::removeOldReports(data);
+    QStringList kept = QDir(folder).entryList(QDir::Files);
+    kept.sort();
+    QStringList expected = names.mid(2);
+    expected << QStringLiteral("Absturzbericht_Notizen.txt");
+    expected.sort();
+    QCOMPARE(kept, expected);
+    QDir(data).removeRecursively();
 }
 
 QTEST_MAIN(CrashReportTest)

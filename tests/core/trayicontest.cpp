@@ -26,6 +26,7 @@ class TrayIconTest final : public QObject
 private Q_SLOTS:
     void hintAndIcon();
     void leftClickRunsTheClickActionRightClickOnlyTheMenu();
+    void messagesAreShownInTurn();
 };
 
 void TrayIconTest::hintAndIcon()
@@ -55,6 +56,35 @@ void TrayIconTest::leftClickRunsTheClickActionRightClickOnlyTheMenu()
 
     QVERIFY(clickAt(tray.geometry().center(), 1));
     QTRY_COMPARE(clicks.count(), 1);
+}
+
+void TrayIconTest::messagesAreShownInTurn()
+{
+    QMenu menu;
+    TrayIcon tray(&menu, false);
+    tray.show();
+    QSignalSpy shown(&tray, &TrayIcon::messageShown);
+    QStringList done;
+    tray.notify(QStringLiteral("Merkflitzer"), QStringLiteral("Absturz"), TrayIcon::Warning, 400,
+        [&] { done << QStringLiteral("Absturz"); });
+    tray.notify(QStringLiteral("Merkflitzer"), QStringLiteral("Text aufbewahrt"), TrayIcon::Information, 400,
+        [&] { done << QStringLiteral("Text aufbewahrt"); });
+    // The second would replace the first unread: it waits for the first one's time.
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(done, QStringList { QStringLiteral("Absturz") });
+    QTest::qWait(100);
+    QCOMPARE(shown.size(), 1);
+    QTRY_COMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(1).at(1).toString(), QStringLiteral("Text aufbewahrt"));
+    QCOMPARE(done, (QStringList { QStringLiteral("Absturz"), QStringLiteral("Text aufbewahrt") }));
+
+    // A click on the message on screen lets the next one come at once.
+    tray.notify(QStringLiteral("Merkflitzer"), QStringLiteral("Drei"), TrayIcon::Information, 60000);
+    tray.notify(QStringLiteral("Merkflitzer"), QStringLiteral("Vier"), TrayIcon::Information, 60000);
+    QTRY_COMPARE(shown.size(), 3);
+    Q_EMIT tray.messageClicked();
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown.at(3).at(1).toString(), QStringLiteral("Vier"));
 }
 
 QTEST_MAIN(TrayIconTest)
