@@ -2,6 +2,7 @@
 
 #include "platform/programfiles.h"
 #include "rtf/cp1252.h"
+#include "store/atomicfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,8 +51,8 @@ QString LanguageFile::locate(const QString &programFolder, const QString &instal
 bool LanguageFile::load(const QString &path)
 {
     m_sections.clear();
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > m_limits.maxFileBytes)
+    QFile file;
+    if (path.isEmpty() || !openRegularFile(file, path) || file.size() > m_limits.maxFileBytes)
         return false;
     const QByteArray bytes = file.read(m_limits.maxFileBytes + 1);
     if (bytes.size() > m_limits.maxFileBytes)

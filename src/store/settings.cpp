@@ -359,9 +359,9 @@ Settings ReadSettings(const IniImage &file, const IniImage &image, const Setting
 QVector<int> loadFontSizeList(const QString &programFolder)
 {
     const QString path = programFolder + QStringLiteral("schriftgroesse.lst");
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
+    if (QFileInfo::exists(path)) {
+        QFile file;
+        if (!openRegularFile(file, path))
             return BuiltInFontSizes;
         const QVector<int> sizes = parseFontSizes(file.read(MaxFontListBytes));
         return sizes.isEmpty() ? BuiltInFontSizes : sizes;
