@@ -1,6 +1,7 @@
 // libFuzzer target for the repeat rules: an item made of any bytes (kind, time, interval,
 // weekdays) at any moment either ends or moves to a usable time that is not before now, and
-// never takes long (libFuzzer reports slow inputs).
+// never takes long (libFuzzer reports slow inputs); moved back after the clock went back, it
+// lands between now and its own time.
 #include "alarms/alarmrules.h"
 
 #include <cstdint>
@@ -35,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if (next && !isUsableAlarmItem(item))
         std::abort();
+
+    // Moved back after the clock went back: to a time not before now, earlier than the item's.
+    if (const std::optional<qint64> earlier = alarmTimeAfterClockBack(item, now)) {
+        const std::optional<qint64> time = wallMsFromDayCount(item.Time);
+        if (!time || *earlier < now || *earlier >= *time)
+            std::abort();
+    }
 
     THiddenAlarm record;
     record.time = item.Time;

@@ -1,5 +1,6 @@
-// libFuzzer target for the image of merki.ini: any bytes parse, no line with content is lost,
-// and a serialised image reads back to the same image and the same bytes. The readers of the
+// libFuzzer target for the image of merki.ini: any bytes parse, no line with content is lost
+// (in the encoding a byte order mark names), and a serialised image reads back to the same image
+// and the same bytes. The readers of the
 // note record and the settings then run over whatever the file holds.
 #include "rtf/cp1252.h"
 #include "store/inimage.h"
@@ -9,9 +10,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringDecoder>
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -35,6 +38,24 @@ QList<QByteArray> contentLines(const QByteArray &bytes)
         }
     }
     return lines;
+}
+
+// The text of the file as the image holds it: UTF-16 after a byte order mark at the start of
+// the first line with content becomes UTF-8, all else stays bytes.
+QByteArray heldText(const QByteArray &bytes)
+{
+    qsizetype start = 0;
+    while (start < bytes.size() && (isBlank(bytes[start]) || bytes[start] == '\r' || bytes[start] == '\n'))
+        ++start;
+    while (start > 0 && bytes[start - 1] != '\r' && bytes[start - 1] != '\n')
+        --start;
+    const QByteArray text = bytes.mid(start);
+    for (const auto &[mark, encoding] : { std::pair { "\xFF\xFE", QStringDecoder::Utf16LE },
+             std::pair { "\xFE\xFF", QStringDecoder::Utf16BE } }) {
+        if (text.startsWith(mark))
+            return QString(QStringDecoder(encoding, QStringDecoder::Flag::Stateless)(text.mid(2))).toUtf8();
+    }
+    return bytes;
 }
 
 void check(bool condition)
@@ -93,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     IniImage image;
     image.parse(input);
     const QByteArray written = image.serialize();
-    check(contentLines(written) == contentLines(input));
+    check(contentLines(heldText(written)) == contentLines(heldText(input)));
 
     IniImage again;
     again.parse(written);

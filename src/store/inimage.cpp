@@ -40,7 +40,7 @@ bool isBlankLine(QByteArrayView raw)
 
 // The byte order marks of the encodings other than Windows-1252 that a file may have. Windows'
 // profile functions read and write UTF-16 files with a mark; an editor may put a UTF-8 mark
-// before the first section header, also after blank lines.
+// before the first section header.
 constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF");
 constexpr QByteArrayView Utf16LeMark("\xFF\xFE");
 constexpr QByteArrayView Utf16BeMark("\xFE\xFF");
@@ -260,33 +260,33 @@ void IniImage::indexSections()
 
 void IniImage::decodeFile(const QByteArray &bytes)
 {
+    // The mark is looked for at the start of the first line with content: blank lines before
+    // it are not written back, so the answer stays the same for a file this class wrote.
+    qsizetype start = 0;
+    while (start < bytes.size() && (isBlank(bytes[start]) || bytes[start] == '\r' || bytes[start] == '\n'))
+        ++start;
+    while (start > 0 && bytes[start - 1] != '\r' && bytes[start - 1] != '\n')
+        --start;
+    const QByteArrayView text = QByteArrayView(bytes).sliced(start);
     // Text in UTF-16 is held as UTF-8, so that lines keep pointing into the buffer and every
     // search for a line end or "=" works on bytes as for the other encodings.
-    const auto fromUtf16 = [&bytes](QStringDecoder::Encoding encoding) {
+    const auto fromUtf16 = [&text](QStringDecoder::Encoding encoding) {
         QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-        return QString(decoder(QByteArrayView(bytes).sliced(2))).toUtf8();
+        return QString(decoder(text.sliced(Utf16LeMark.size()))).toUtf8();
     };
-    if (bytes.startsWith(Utf16LeMark)) {
+    if (text.startsWith(Utf16LeMark)) {
         m_encoding = Encoding::Utf16Le;
         m_buffer = fromUtf16(QStringDecoder::Utf16LE);
-        return;
-    }
-    if (bytes.startsWith(Utf16BeMark)) {
+    } else if (text.startsWith(Utf16BeMark)) {
         m_encoding = Encoding::Utf16Be;
         m_buffer = fromUtf16(QStringDecoder::Utf16BE);
-        return;
-    }
-    // Blank lines before a UTF-8 mark are not kept, so a written file starts with the mark.
-    qsizetype start = 0;
-    while (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n'))
-        ++start;
-    if (QByteArrayView(bytes).sliced(start).startsWith(Utf8Mark)) {
+    } else if (text.startsWith(Utf8Mark)) {
         m_encoding = Encoding::Utf8;
-        m_buffer = bytes.sliced(start + Utf8Mark.size());
-        return;
+        m_buffer = text.sliced(Utf8Mark.size()).toByteArray();
+    } else {
+        m_encoding = Encoding::Windows1252;
+        m_buffer = bytes;
     }
-    m_encoding = Encoding::Windows1252;
-    m_buffer = bytes;
 }
 
 void IniImage::parse(const QByteArray &bytes)
