@@ -791,6 +791,20 @@ void RtfTest::keptGroups_data()
     QTest::newRow("text box alone") << QByteArray("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt nur\\par}}}\\par}")
                                     << "nur\n\n"
                                     << QByteArray("{\\shp{\\*\\shpinst{\\shptxt nur\\par}}}");
+    // What other readers show of an object that they cannot show is shown and found.
+    QTest::newRow("object with result text")
+        << QByteArray("{\\rtf1 a{\\object\\objemb{\\*\\objdata 0102}{\\result Ergebnis\\par zwei}}b\\par}")
+        << "aErgebnis\nzweib\n"
+        << QByteArray("{\\object\\objemb{\\*\\objdata 0102}{\\result Ergebnis\\par zwei}}");
+    // A kept group is read in the font around it, also once written back.
+    QTest::newRow("object in a font of another code page")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial CE;}}\\f0 a{\\f1 "
+                      "{\\object{\\*\\objdata 01}{\\result \\'f8}}}b\\par}")
+        << QString::fromUtf8("a\u0159b\n") << QByteArray("{\\object{\\*\\objdata 01}{\\result \\'f8}}");
+    QTest::newRow("text box in the symbol font")
+        << fixture(QStringLiteral("fuzz/text-box-in-symbol-font.rtf"))
+        << QString::fromUtf8("Vor \n\u03B1\u03B2\u03B3\nNach\n")
+        << QByteArray("{\\shp{\\*\\shpinst{\\shptxt abg\\par}}}");
     QTest::newRow("picture Qt cannot read")
         << QByteArray("{\\rtf1 a{\\pict\\emfblip\\picwgoal300\\pichgoal300 0102}b\\par}") << "ab\n"
         << QByteArray("{\\pict\\emfblip\\picwgoal300\\pichgoal300 0102}");
