@@ -297,6 +297,7 @@ private Q_SLOTS:
     void keptGroups_data();
     void keptGroups();
     void editedTextBox();
+    void editedObjectResult();
     void removedObject();
     void tables();
     void tableWrittenAsRows();
@@ -847,6 +848,22 @@ void RtfTest::editedTextBox()
     const QByteArray written = Rtf::write(&document);
     QVERIFY2(!written.contains("\\shp"), written.constData());
     QCOMPARE(Rtf::plainText(written), QStringLiteral("x\ninbox!\n y\n"));
+}
+
+// An object whose result text was edited is written as the text shown; unedited, as it came.
+void RtfTest::editedObjectResult()
+{
+    const QByteArray rtf("{\\rtf1 a{\\object{\\*\\objdata 01}{\\result Erg}}b\\par}");
+    QTextDocument document;
+    Rtf::read(rtf, &document);
+    QCOMPARE(document.find(QStringLiteral("Erg")).charFormat().intProperty(Rtf::ObjectProperty), 1);
+    QVERIFY(Rtf::write(&document).contains("{\\object{\\*\\objdata 01}{\\result Erg}}"));
+    QTextCursor cursor = document.find(QStringLiteral("Erg"));
+    cursor.clearSelection();
+    cursor.insertText(QStringLiteral("!"));
+    const QByteArray written = Rtf::write(&document);
+    QVERIFY2(!written.contains("\\object"), written.constData());
+    QCOMPARE(Rtf::plainText(written), QStringLiteral("aErg!b\n"));
 }
 
 void RtfTest::removedObject()
