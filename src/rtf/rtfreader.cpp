@@ -1191,10 +1191,12 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
             g.link = g.fieldLink;
         return;
     case Word::Result:
-        // Only an object has a result; in a drawing or shape it would be shown beside the group
+        // Outside the text of a kept drawing or shape, a result would be shown beside the group
         // that is written back whole, and so come twice.
-        if (m_keepDepth > 0)
-            g.dest = m_groups[m_keepDepth - 1].keep == Keep::Object ? Dest::ObjectResult : Dest::Suppressed;
+        if (m_keepDepth > 0 && m_groups[m_keepDepth - 1].keep == Keep::Object)
+            g.dest = Dest::ObjectResult;
+        else if (m_keepDepth > 0 && !m_box)
+            g.dest = Dest::Suppressed;
         else
             g.dest = g.outerDest;
         return;

@@ -802,6 +802,10 @@ void RtfTest::keptGroups_data()
         << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial CE;}}\\f0 a{\\f1 "
                       "{\\object{\\*\\objdata 01}{\\result \\'f8}}}b\\par}")
         << QString::fromUtf8("a\u0159b\n") << QByteArray("{\\object{\\*\\objdata 01}{\\result \\'f8}}");
+    QTest::newRow("object result in a text box")
+        << QByteArray("{\\rtf1 x{\\shp{\\*\\shpinst{\\shptxt a{\\object{\\result R}}b\\par}}}y\\par}")
+        << "x\naRb\ny\n"
+        << QByteArray("{\\shp{\\*\\shpinst{\\shptxt a{\\object{\\result R}}b\\par}}}");
     QTest::newRow("text box in the symbol font")
         << fixture(QStringLiteral("fuzz/text-box-in-symbol-font.rtf"))
         << QString::fromUtf8("Vor \n\u03B1\u03B2\u03B3\nNach\n")
