@@ -889,6 +889,7 @@ bool RtfReader::Impl::dropGroup()
         return false;
     m_groups.pop_back();
     const bool closed = skipGroup();
+    m_groupStart = false; // what follows is in the middle of the group around
     if (m_keepDepth > m_groups.size())
         giveUpKept();
     return closed;
