@@ -349,6 +349,17 @@ int forCharset(int charset, int ansiCodePage)
     }
 }
 
+int charsetOf(int codePage)
+{
+    static constexpr int kCharsets[]
+        = { 0, 2, 128, 129, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238 };
+    for (int charset : kCharsets) {
+        if (forCharset(charset, -1) == codePage)
+            return charset;
+    }
+    return -1;
+}
+
 bool isKnown(int codePage)
 {
     switch (codePage) {

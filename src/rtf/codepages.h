@@ -14,6 +14,9 @@ inline constexpr int kSymbol = 42;
 // The code page of a font charset ("\fcharsetN"); ansiCodePage for the default charsets.
 int forCharset(int charset, int ansiCodePage);
 
+// The font charset of a code page, -1 for code pages without one (the DOS code pages).
+int charsetOf(int codePage);
+
 // True when decode() knows the code page; unknown ones decode as Windows-1252.
 bool isKnown(int codePage);
 

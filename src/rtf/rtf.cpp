@@ -58,13 +58,22 @@ public:
         if (m_cells > 0)
             rowDone();
     }
-    void picture(const Picture &, const CharState &, const QString &) override { m_open = true; }
-    // A text box's text is paragraphs of its own.
-    void textBoxBegin(const ParaState &, const CharState &) override { endParagraphOrRow(); }
-    void textBoxEnd(const QByteArray &, const ParaState &, const CharState &) override
+    void picture(const Picture &, const CharState &, const QString &) override { pictureShown(); }
+    // A text box's text is paragraphs of their own; a box without text is shown as a picture.
+    void textBoxBegin(const ParaState &, const CharState &) override
     {
         endParagraphOrRow();
+        m_boxStart = m_text.size();
     }
+    void textBoxEnd(const Picture &, bool whole, const ParaState &, const CharState &) override
+    {
+        const bool empty = !m_open && m_text.size() == m_boxStart;
+        endParagraphOrRow();
+        if (whole && empty)
+            pictureShown();
+    }
+    // An object's result text came as text; the object shows a picture besides or instead.
+    void objectEnd(const Picture &, bool, const CharState &, const QString &) override { pictureShown(); }
     bool wantsFormats() const override { return false; }
     void finish(const ParaState &para, const CharState &) override
     {
@@ -79,9 +88,14 @@ public:
     }
 
     // A body that is one empty paragraph is an empty note.
-    QString take() { return m_text == QLatin1String("\n") ? QString() : std::move(m_text); }
+    QString take() { return m_text == QLatin1String("\n") && !m_pictures ? QString() : std::move(m_text); }
 
 private:
+    void pictureShown()
+    {
+        m_open = true;
+        m_pictures = true;
+    }
     void endLine()
     {
         m_text += u'\n';
@@ -113,6 +127,8 @@ private:
 
     QString m_text;
     bool m_open = false;
+    bool m_pictures = false; // a paragraph of nothing but a picture is no empty note
+    qsizetype m_boxStart = 0;
     bool m_cellOpen = false; // a paragraph of a cell has ended, the cell has not
     int m_cells = 0; // cells of the row being read
     int m_columns = 0; // of the table being read, 0 outside tables

@@ -66,7 +66,8 @@ ReadResult read(const QByteArray &rtf, QTextDocument *document, const Limits &li
 
 // The body's text without building a document (for searching many notes quickly).
 // Paragraphs and line breaks end with "\n"; pictures, bullets, list numbers and hidden text
-// give no text; a body of one empty paragraph gives an empty string.
+// give no text; a body of one empty paragraph gives an empty string (one of nothing but a
+// picture, object or text box gives "\n"). An object's result text is text.
 QString plainText(const QByteArray &rtf);
 QString plainText(const QByteArray &rtf, const Limits &limits);
 
@@ -80,12 +81,26 @@ QString plainText(const QByteArray &rtf, const Limits &limits);
 //   the group and the text as read. The group is written back in place of the paragraphs
 //   while they follow one another with that text; once edited, they are written as shown.
 //   The paragraph the box interrupted has JoinsTextBoxProperty: it goes on after the box.
+// - an object whose result (what readers show that cannot show the object) has text shows that
+//   text, its paragraphs as line breaks, followed by its result picture if it has one. Each of
+//   these characters has the object's number under ObjectProperty; the first holds the group
+//   and the text as read. The group is written back in place of the characters while they
+//   follow one another with that text; once edited, they are written as shown.
+// A group written back (objects, text boxes, not pictures) keeps the fonts and colours it was
+// read with under KeptFontsProperty and KeptColorsProperty and the "\ucN" around it under
+// KeptUcProperty, so that it reads the same in the written body.
 enum Property {
     KeptGroupProperty = QTextFormat::UserProperty + 0x5200, // QByteArray
     TextBoxProperty, // int, from 1
     TextBoxGroupProperty, // QByteArray
     TextBoxTextProperty, // QString, paragraphs joined by "\n"
     JoinsTextBoxProperty, // int
+    KeptFontsProperty, // QStringList, see KeptGroup::encodeFonts
+    KeptUcProperty, // int, when not 1
+    ObjectProperty, // int, from 1
+    ObjectGroupProperty, // QByteArray
+    ObjectTextProperty, // QString, the characters' text
+    KeptColorsProperty, // QStringList, see KeptGroup::encodeColors
 };
 
 // The document as the rich-text control writes it. Tables are written as rows and cells. Blocks of a

@@ -7,6 +7,8 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace Rtf {
 namespace {
 
@@ -48,6 +50,17 @@ Qt::Alignment alignment(int align)
     }
 }
 
+// What a kept group was read with, for writing it back (pictures have none).
+void keepContext(QTextFormat &format, const Picture &kept)
+{
+    if (!kept.keptFonts.isEmpty())
+        format.setProperty(KeptFontsProperty, kept.keptFonts);
+    if (!kept.keptColors.isEmpty())
+        format.setProperty(KeptColorsProperty, kept.keptColors);
+    if (kept.keptUc != 1)
+        format.setProperty(KeptUcProperty, kept.keptUc);
+}
+
 } // namespace
 
 RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument *document)
@@ -57,8 +70,11 @@ RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument *document)
 
 const QTextCharFormat &RtfDocumentBuilder::charFormat(const CharState &chars, const QString &link)
 {
-    if (!m_formatValid || chars != m_formatChars || link != m_formatLink) {
+    const int tableEntries = m_reader ? m_reader->tableEntries() : 0;
+    if (!m_formatValid || chars != m_formatChars || link != m_formatLink
+        || tableEntries != m_formatTableEntries) {
         m_format = makeFormat(chars, link);
+        m_formatTableEntries = tableEntries;
         m_formatChars = chars;
         m_formatLink = link;
         m_formatValid = true;
@@ -99,7 +115,8 @@ QTextCharFormat RtfDocumentBuilder::makeFormat(const CharState &chars, const QSt
 
 void RtfDocumentBuilder::text(const QString &run, const CharState &chars, const QString &link)
 {
-    if (!m_pending.empty() && !m_pending.back().image && chars == m_formatChars && link == m_formatLink)
+    if (m_pending.size() > m_objectFirst && !m_pending.back().image && chars == m_formatChars
+        && link == m_formatLink && (!m_reader || m_reader->tableEntries() == m_formatTableEntries))
         m_pending.back().text += run; // a run split only by a change that came to nothing
     else
         m_pending.push_back({ run, charFormat(chars, link) });
@@ -121,8 +138,10 @@ void RtfDocumentBuilder::picture(const Picture &picture, const CharState &chars,
     QTextImageFormat f;
     f.merge(charFormat(chars, link));
     f.setName(name.toString());
-    if (!picture.keptGroup.isEmpty())
+    if (!picture.keptGroup.isEmpty()) {
         f.setProperty(KeptGroupProperty, picture.keptGroup);
+        keepContext(f, picture);
+    }
     f.setWidth(pixels(picture.widthTwips));
     f.setHeight(pixels(picture.heightTwips));
     m_pending.push_back({ QString(), f, true });
@@ -144,17 +163,57 @@ void RtfDocumentBuilder::textBoxBegin(const ParaState &outerPara, const CharStat
     m_boxFirstBlock = -1;
 }
 
-void RtfDocumentBuilder::textBoxEnd(const QByteArray &group, const ParaState &para, const CharState &chars)
+void RtfDocumentBuilder::objectBegin()
 {
+    m_objectFirst = m_pending.size();
+}
+
+// An object shows its result text, marked with the object's number, and then its result
+// picture; an object without result text shows the picture alone, which holds the group.
+void RtfDocumentBuilder::objectEnd(
+    const Picture &object, bool resultPicture, const CharState &chars, const QString &link)
+{
+    const size_t first = std::min(m_objectFirst, m_pending.size());
+    if (first == m_pending.size()) {
+        picture(object, chars, link);
+        m_objectFirst = m_pending.size();
+        return;
+    }
+    if (resultPicture) {
+        Picture shown = object;
+        shown.keptGroup.clear();
+        picture(shown, chars, link);
+    }
+    ++m_objectCount;
+    QString text;
+    for (size_t i = first; i < m_pending.size(); ++i) {
+        Pending &item = m_pending[i];
+        text += item.image ? QString(QChar::ObjectReplacementCharacter) : item.text;
+        item.format.setProperty(ObjectProperty, m_objectCount);
+    }
+    QTextCharFormat &head = m_pending[first].format;
+    head.setProperty(ObjectGroupProperty, object.keptGroup);
+    head.setProperty(ObjectTextProperty, text);
+    keepContext(head, object);
+    m_objectFirst = m_pending.size();
+}
+
+void RtfDocumentBuilder::textBoxEnd(
+    const Picture &box, bool whole, const ParaState &para, const CharState &chars)
+{
+    const QByteArray &group = box.keptGroup;
     if (!m_pending.empty())
         endParagraph(para, chars);
     m_inBox = false;
     if (m_boxFirstBlock < 0) {
         // A box without text is kept like an object.
-        if (!group.isEmpty()) {
+        if (whole && !group.isEmpty()) {
             Picture placeholder;
             placeholderPicture(RawPicture(), &placeholder);
             placeholder.keptGroup = group;
+            placeholder.keptFonts = box.keptFonts;
+            placeholder.keptColors = box.keptColors;
+            placeholder.keptUc = box.keptUc;
             picture(placeholder, chars, {});
         }
         return;
@@ -168,6 +227,7 @@ void RtfDocumentBuilder::textBoxEnd(const QByteArray &group, const ParaState &pa
     QTextBlockFormat f = first.blockFormat();
     f.setProperty(TextBoxGroupProperty, group);
     f.setProperty(TextBoxTextProperty, lines.join(u'\n'));
+    keepContext(f, box);
     first.setBlockFormat(f);
 }
 
@@ -216,6 +276,7 @@ void RtfDocumentBuilder::endCellParagraph(const ParaState &para, const CharState
 {
     m_cell.push_back({ blockFormat(para), charFormat(chars, {}), std::move(m_pending) });
     m_pending.clear();
+    m_objectFirst = 0;
 }
 
 void RtfDocumentBuilder::endTable()
@@ -338,6 +399,7 @@ void RtfDocumentBuilder::endParagraph(const ParaState &para, const CharState &ch
     addToList(para);
     insertItems(m_cursor, m_pending);
     m_pending.clear();
+    m_objectFirst = 0;
 }
 
 void RtfDocumentBuilder::addToList(const ParaState &para)

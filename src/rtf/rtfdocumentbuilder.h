@@ -28,7 +28,10 @@ public:
     void rowEnd(const QVector<int> &cellEdges, const ParaState &para, const CharState &chars) override;
     void picture(const Picture &picture, const CharState &chars, const QString &link) override;
     void textBoxBegin(const ParaState &outerPara, const CharState &chars) override;
-    void textBoxEnd(const QByteArray &group, const ParaState &para, const CharState &chars) override;
+    void textBoxEnd(const Picture &box, bool whole, const ParaState &para, const CharState &chars) override;
+    void objectBegin() override;
+    void objectEnd(
+        const Picture &object, bool resultPicture, const CharState &chars, const QString &link) override;
     void finish(const ParaState &para, const CharState &chars) override;
 
 private:
@@ -77,6 +80,11 @@ private:
     QVector<int> m_cellEdges; // of its first row
     bool m_reuseBlock = false; // the cursor stands in the empty block after a table
 
+    // Items of m_pending from this one on are an object's result text; text is not added to
+    // items before it.
+    size_t m_objectFirst = 0;
+    int m_objectCount = 0;
+
     int m_boxCount = 0;
     bool m_inBox = false;
     int m_boxFirstBlock = -1; // block number of the first paragraph of the box being read
@@ -88,6 +96,7 @@ private:
     bool m_previousInList = false;
 
     bool m_formatValid = false;
+    int m_formatTableEntries = 0;
     CharState m_formatChars;
     QString m_formatLink;
     QTextCharFormat m_format;

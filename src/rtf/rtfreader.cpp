@@ -2,6 +2,7 @@
 
 #include "rtf/codepages.h"
 #include "rtf/cp1252.h"
+#include "rtf/keptgroup.h"
 #include "rtf/rtfpicture.h"
 
 #include <QHash>
@@ -32,7 +33,7 @@ enum class Dest {
     Picture,
     FieldInstruction,
     Pn, // old-style bullet or numbering properties
-    ObjectResult, // what an object shows: its picture is taken, its text dropped
+    ObjectResult, // what an object shows: its picture is taken, its text shown as one paragraph
 };
 
 // Groups kept as they are, to be written back unchanged.
@@ -557,6 +558,7 @@ public:
     QString fontName(int font) const;
     QColor color(int index) const;
     bool exceededLimits() const { return m_exceeded; }
+    int tableEntries() const { return int(m_fonts.size() + m_colors.size()); }
 
 private:
     const FontEntry *fontEntry(int font) const;
@@ -564,8 +566,8 @@ private:
     void parsePlainText();
     void openGroup();
     void closeGroup();
-    void skipGroup();
-    void dropGroup();
+    bool skipGroup();
+    bool dropGroup();
     void controlWord();
     void controlSymbol(char c);
     void applyWord(std::string_view name, const WordEntry *entry, bool hasParam, int param);
@@ -590,6 +592,9 @@ private:
     void lineBreak();
     void finishPicture(QByteArray group);
     void finishKept(const Group &closed);
+    void giveUpKept();
+    void keepContext(const QByteArray &group, Picture *kept) const;
+    bool inResult() const { return top().dest == Dest::ObjectResult; }
     QByteArray groupBytes(qsizetype start) const;
     void finishFont();
     void fontNameByte(unsigned char byte);
@@ -598,6 +603,7 @@ private:
     void setFont(int font);
     int codePageOf(int font) const;
     Group &top() { return m_groups.back(); }
+    const Group &top() const { return m_groups.back(); }
 
     const char *m_data;
     qsizetype m_size;
@@ -625,6 +631,8 @@ private:
     int m_ansiCodePage = 1252;
     int m_defaultFont = 0;
     QHash<int, FontEntry> m_fonts;
+    bool m_fontTableSeen = false;
+    bool m_colorTableSeen = false;
     int m_fontNumber = -1; // the font table entry being read
     int m_fontCharset = -1;
     int m_fontCodePage = 0;
@@ -679,6 +687,11 @@ QString RtfReader::fontName(int font) const
 QColor RtfReader::color(int index) const
 {
     return d->color(index);
+}
+
+int RtfReader::tableEntries() const
+{
+    return d->tableEntries();
 }
 
 bool RtfReader::exceededLimits() const
@@ -795,11 +808,9 @@ void RtfReader::Impl::parseRtf()
     }
     flush();
     m_highSurrogate = 0;
-    if (m_box) {
-        // Cut off inside a text box: its text stays, its broken group is not written back.
-        m_box = false;
-        m_sink.textBoxEnd({}, top().para, top().chars);
-    }
+    // Cut off inside a text box or object: its text stays, its broken group is not written back.
+    if (m_keepDepth > 0)
+        giveUpKept();
     m_sink.finish(top().para, top().chars);
 }
 
@@ -872,26 +883,34 @@ void RtfReader::Impl::closeGroup()
 
 // Leaves the group being read and passes over the rest of it. A kept group left this way is
 // given up: it is not written back (its text, if shown, stays).
-void RtfReader::Impl::dropGroup()
+bool RtfReader::Impl::dropGroup()
 {
     if (m_groups.size() <= 2)
-        return;
+        return false;
     m_groups.pop_back();
-    skipGroup();
-    if (m_keepDepth > m_groups.size()) {
-        m_keepDepth = 0;
-        m_hasKeptPicture = false;
-        m_keptPicture = Picture();
-        if (m_box) {
-            m_box = false;
-            flush();
-            m_sink.textBoxEnd({}, top().para, top().chars);
-        }
+    const bool closed = skipGroup();
+    m_groupStart = false; // what follows is in the middle of the group around
+    if (m_keepDepth > m_groups.size())
+        giveUpKept();
+    return closed;
+}
+
+// An object's result text shown so far stays as text.
+void RtfReader::Impl::giveUpKept()
+{
+    m_keepDepth = 0;
+    m_hasKeptPicture = false;
+    m_keptPicture = Picture();
+    flush();
+    if (m_box) {
+        m_box = false;
+        m_sink.textBoxEnd({}, false, top().para, top().chars);
     }
 }
 
-// Passes over a group without looking at it, down to its closing brace.
-void RtfReader::Impl::skipGroup()
+// Passes over a group without looking at it, down to its closing brace; false when the body
+// ends first.
+bool RtfReader::Impl::skipGroup()
 {
     int depth = 1;
     while (m_pos < m_size) {
@@ -900,7 +919,7 @@ void RtfReader::Impl::skipGroup()
             ++depth;
         } else if (c == '}') {
             if (--depth == 0)
-                return;
+                return true;
         } else if (c == '\\' && m_pos < m_size) {
             if (m_size - m_pos > 3 && m_data[m_pos] == 'b' && m_data[m_pos + 1] == 'i'
                 && m_data[m_pos + 2] == 'n' && (m_data[m_pos + 3] >= '0' && m_data[m_pos + 3] <= '9')) {
@@ -913,11 +932,15 @@ void RtfReader::Impl::skipGroup()
                 if (m_pos < m_size && m_data[m_pos] == ' ')
                     ++m_pos;
                 m_pos = qMin<qint64>(m_pos + n, m_size);
+            } else if (m_data[m_pos] == '\'') {
+                // Two characters follow, whatever they are, as where the group is read.
+                m_pos = m_size - m_pos > 2 ? m_pos + 3 : m_size;
             } else {
                 ++m_pos; // an escaped brace or backslash does not count
             }
         }
     }
+    return false;
 }
 
 void RtfReader::Impl::controlWord()
@@ -1055,15 +1078,24 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         applyPnWord(word, param);
         return;
     }
+    // A group written back as it came keeps the body's code page and fonts.
+    if (m_keepDepth > 0
+        && (word == Word::Ansicpg || word == Word::Pc || word == Word::Pca || word == Word::Deff))
+        return;
     switch (word) {
     case Word::Skip:
         dropGroup();
         return;
     case Word::FontTable:
-        g.dest = Dest::FontTable;
-        return;
     case Word::ColorTable:
-        g.dest = Dest::ColorTable;
+        // A group written back as it came reads the body's tables, never tables of its own.
+        // So is a second table: the entries named so far keep their meaning.
+        if (m_keepDepth > 0 || (word == Word::FontTable ? m_fontTableSeen : m_colorTableSeen)) {
+            dropGroup();
+            return;
+        }
+        (word == Word::FontTable ? m_fontTableSeen : m_colorTableSeen) = true;
+        g.dest = word == Word::FontTable ? Dest::FontTable : Dest::ColorTable;
         return;
     case Word::Pict:
         // Pictures outside the body text (bullet markers, field codes, objects without a
@@ -1072,8 +1104,16 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
             const bool shown = g.dest == Dest::Body || (g.dest == Dest::ObjectResult && !m_hasKeptPicture);
             if (m_formats && shown && ++m_pictureCount > m_limits.maxPictures)
                 m_exceeded = true;
-            if (!m_formats && shown && g.dest == Dest::Body)
-                m_sink.picture(Picture(), g.chars, g.link); // a text sink only counts it
+            if (!m_formats && shown && g.dest == Dest::Body) {
+                // A text sink only counts it, where the document shows it: a picture read to
+                // its end that is its group (or else one that Qt can read, which is not looked at).
+                const CharState chars = g.chars;
+                const QString link = g.link;
+                const bool whole = m_wordAtGroupStart;
+                if (dropGroup() && whole)
+                    m_sink.picture(Picture(), chars, link);
+                return;
+            }
             if (!m_formats || !shown || m_pictureCount > m_limits.maxPictures) {
                 dropGroup();
                 return;
@@ -1100,6 +1140,8 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
             m_keptPicture = Picture();
             m_objectWidth = m_objectHeight = 0;
             flush();
+            if (word == Word::Object)
+                m_sink.objectBegin();
         } else if (word == Word::DrawingObject) {
             g.dest = Dest::Suppressed;
             return;
@@ -1150,8 +1192,14 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
             g.link = g.fieldLink;
         return;
     case Word::Result:
-        g.dest = m_keepDepth > 0 && m_groups[m_keepDepth - 1].keep == Keep::Object ? Dest::ObjectResult
-                                                                                   : g.outerDest;
+        // Outside the text of a kept drawing or shape, a result would be shown beside the group
+        // that is written back whole, and so come twice.
+        if (m_keepDepth > 0 && m_groups[m_keepDepth - 1].keep == Keep::Object)
+            g.dest = Dest::ObjectResult;
+        else if (m_keepDepth > 0 && !m_box)
+            g.dest = Dest::Suppressed;
+        else
+            g.dest = g.outerDest;
         return;
     case Word::ShapeResult:
         // A text box that shows its text needs not its stand-in (the same text once more).
@@ -1685,7 +1733,7 @@ bool RtfReader::Impl::prepareRun()
     const Group &g = top();
     if (g.dest == Dest::ListText)
         return false;
-    if (g.dest != Dest::Body || g.chars.hidden)
+    if ((g.dest != Dest::Body && g.dest != Dest::ObjectResult) || g.chars.hidden)
         return false;
     if (!m_formats)
         return true;
@@ -1787,6 +1835,10 @@ void RtfReader::Impl::flush()
 
 void RtfReader::Impl::paragraphEnd()
 {
+    if (inResult()) {
+        lineBreak(); // an object's result stays in the paragraph the object stands in
+        return;
+    }
     if (top().dest != Dest::Body || m_done)
         return;
     flush();
@@ -1802,6 +1854,10 @@ void RtfReader::Impl::paragraphEnd()
 
 void RtfReader::Impl::cellEnd()
 {
+    if (inResult()) {
+        lineBreak();
+        return;
+    }
     if (top().dest != Dest::Body || m_done)
         return;
     flush();
@@ -1825,7 +1881,7 @@ void RtfReader::Impl::rowEnd()
 void RtfReader::Impl::lineBreak()
 {
     const Group &g = top();
-    if (g.dest != Dest::Body || g.chars.hidden)
+    if ((g.dest != Dest::Body && g.dest != Dest::ObjectResult) || g.chars.hidden || m_done)
         return;
     flush();
     m_sink.lineBreak(g.chars, g.link);
@@ -1874,16 +1930,20 @@ void RtfReader::Impl::finishPicture(QByteArray group)
 void RtfReader::Impl::finishKept(const Group &closed)
 {
     m_keepDepth = 0;
+    flush();
     const QByteArray group = groupBytes(closed.start);
     if (m_box) {
         m_box = false;
-        flush();
-        m_sink.textBoxEnd(group, top().para, top().chars);
+        Picture box;
+        box.keptGroup = group;
+        keepContext(group, &box);
+        m_sink.textBoxEnd(box, true, top().para, top().chars);
         return;
     }
     if (closed.keep != Keep::Object)
         return; // a drawing without text: its stand-in was shown, if it had one
     Picture picture;
+    const bool resultPicture = m_hasKeptPicture;
     if (m_hasKeptPicture) {
         picture = std::move(m_keptPicture);
         picture.original.clear();
@@ -1894,9 +1954,39 @@ void RtfReader::Impl::finishKept(const Group &closed)
         placeholderPicture(size, &picture);
     }
     picture.keptGroup = group;
+    keepContext(group, &picture);
     m_keptPicture = Picture();
     m_hasKeptPicture = false;
-    m_sink.picture(picture, top().chars, top().link);
+    m_sink.objectEnd(picture, resultPicture, top().chars, top().link);
+}
+
+// What a kept group reads its text with: the fonts and colours it names, the font and "\uc"
+// of the group around it (the body's state when the group ends is the state it began with).
+void RtfReader::Impl::keepContext(const QByteArray &group, Picture *kept) const
+{
+    if (!m_formats)
+        return;
+    QList<KeptGroup::Font> fonts;
+    const auto add = [&](int number, int codePage) {
+        const FontEntry *entry = fontEntry(number);
+        KeptGroup::Font font;
+        font.number = number;
+        font.codePage = codePage;
+        font.name = entry ? entry->name : QString();
+        fonts << font;
+    };
+    const Group &around = top();
+    add(around.chars.font < 0 ? m_defaultFont : around.chars.font, around.codePage);
+    for (int number : KeptGroup::tableNumbers(group, KeptGroup::Table::Font))
+        add(number, codePageOf(number));
+    kept->keptFonts = KeptGroup::encodeFonts(fonts);
+    QList<QPair<int, QString>> colors;
+    for (int number : KeptGroup::tableNumbers(group, KeptGroup::Table::Color)) {
+        const QColor c = color(number);
+        colors.append({ number, c.isValid() ? c.name() : QString() });
+    }
+    kept->keptColors = KeptGroup::encodeColors(colors);
+    kept->keptUc = around.uc;
 }
 
 } // namespace Rtf

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -54,6 +55,9 @@ struct Picture final
 {
     QByteArray original; // PNG or JPEG bytes as found, empty for converted bitmaps
     QByteArray keptGroup; // the group to write back instead (other formats, objects)
+    QStringList keptFonts; // of an object's group, see KeptGroup::encodeFonts
+    QStringList keptColors; // see KeptGroup::encodeColors
+    int keptUc = 1; // the "\\ucN" around an object
     const char *format = "png";
     QImage image;
     int widthTwips = 0;
@@ -73,10 +77,20 @@ public:
     virtual void cellEnd(const ParaState &para, const CharState &chars) = 0;
     virtual void rowEnd(const QVector<int> &cellEdges, const ParaState &para, const CharState &chars) = 0;
     virtual void picture(const Picture &picture, const CharState &chars, const QString &link) = 0;
-    // The text between the two is the text of a text box; group is the box to write back
-    // while that text is unchanged (empty when the body was cut off inside the box).
+    // The text between the two is the text of a text box; box.keptGroup is the box to write
+    // back while that text is unchanged, with its fonts; box has no picture. whole is false when
+    // the box was given up (cut off, skipped from inside): its group is then not written back.
+    // A whole box without text is shown as a picture that writes it back.
     virtual void textBoxBegin(const ParaState &outerPara, const CharState &chars) = 0;
-    virtual void textBoxEnd(const QByteArray &group, const ParaState &para, const CharState &chars) = 0;
+    virtual void textBoxEnd(const Picture &box, bool whole, const ParaState &para, const CharState &chars)
+        = 0;
+    // The text between the two is an object's result text; object holds the group to write back
+    // (empty when the object was given up) and the picture to show, resultPicture tells whether
+    // that is the object's own result picture rather than a placeholder.
+    virtual void objectBegin() { }
+    virtual void objectEnd(
+        const Picture &object, bool resultPicture, const CharState &chars, const QString &link)
+        = 0;
     // A sink for text only gets neither pictures nor runs split at formatting changes.
     virtual bool wantsFormats() const { return true; }
     virtual void finish(const ParaState &para, const CharState &chars) = 0;
@@ -102,6 +116,9 @@ public:
 
     QString fontName(int font) const;
     QColor color(int index) const;
+    // Counts the entries added to the font and colour tables so far: formats made before a
+    // table that comes late in the body name other fonts and colours.
+    int tableEntries() const;
     // True when the limits made the reader drop part of the body.
     bool exceededLimits() const;
 

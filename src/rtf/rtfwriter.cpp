@@ -1,6 +1,7 @@
 #include "rtf/rtfwriter.h"
 
 #include "rtf/codepages.h"
+#include "rtf/keptgroup.h"
 #include "rtf/rtf.h"
 
 #include <QBuffer>
@@ -117,10 +118,11 @@ QByteArray RtfWriter::write()
     m_defaults.italic = font.italic();
     m_defaults.underline = font.underline();
     m_defaults.strike = font.strikeOut();
+    findUnchangedTextBoxes();
     // The control's bullets use the symbol font, always the second font of the table.
     for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
-        if (b.textList() && isBullet(b.textList())) {
-            m_fonts.append(QStringLiteral("Symbol"));
+        if (b.textList() && isBullet(b.textList()) && isWrittenAsText(b)) {
+            m_fonts.append({ QStringLiteral("Symbol"), CodePages::kSymbol });
             m_bulletFont = int(m_fonts.size()) - 1;
             break;
         }
@@ -128,7 +130,6 @@ QByteArray RtfWriter::write()
     m_state.font = -1; // the first run states font and size in full
     m_state.halfPoints = -1;
     m_body.reserve(m_document->characterCount() * 2 + 256);
-    findUnchangedTextBoxes();
     for (QTextBlock b = m_document->begin(); b.isValid();) {
         if (const QTextTable *table = outermostTable(b)) {
             b = writeTable(table);
@@ -137,12 +138,10 @@ QByteArray RtfWriter::write()
         const int box = b.blockFormat().intProperty(TextBoxProperty);
         if (box != 0 && m_textBoxes.contains(box)) {
             if (!m_textBoxesWritten.contains(box)) {
-                m_body += m_textBoxes.value(box);
-                m_needDelimiter = false;
+                writeKept(m_textBoxes.value(box), b.blockFormat());
                 m_textBoxesWritten.insert(box);
             }
-        } else if (!(b == m_document->begin() && b.length() <= 1 && outermostTable(b.next()))) {
-            // (a document that begins with a table has an empty paragraph in front of it)
+        } else if (isWrittenAsText(b)) {
             writeBlock(b);
         }
         b = b.next();
@@ -187,14 +186,56 @@ void RtfWriter::findUnchangedTextBoxes()
     }
 }
 
+// Blocks of text boxes written back as they were read are not, nor is the empty paragraph in
+// front of a table that begins the document.
+bool RtfWriter::isWrittenAsText(const QTextBlock &block) const
+{
+    if (m_textBoxes.contains(block.blockFormat().intProperty(TextBoxProperty)))
+        return false;
+    return !(block == m_document->begin() && block.length() <= 1 && !outermostTable(block)
+        && outermostTable(block.next()));
+}
+
+// A kept group goes into a group of its own that sets the font it was read in, its "\\fN"
+// words renumbered to the fonts of this table.
+void RtfWriter::writeKept(const QByteArray &group, const QTextFormat &format)
+{
+    const QList<KeptGroup::Font> fonts
+        = KeptGroup::decodeFonts(format.property(KeptFontsProperty).toStringList());
+    if (fonts.isEmpty()) {
+        m_body += group;
+        m_needDelimiter = false;
+        return;
+    }
+    QHash<int, int> numbers;
+    for (const KeptGroup::Font &font : fonts)
+        numbers.insert(font.number, fontIndex(font.name, font.codePage));
+    QHash<int, int> colors;
+    for (const auto &[number, name] :
+        KeptGroup::decodeColors(format.property(KeptColorsProperty).toStringList()))
+        colors.insert(number, name.isEmpty() ? 0 : colorIndex(QColor(name)));
+    m_body += '{';
+    if (format.hasProperty(KeptUcProperty))
+        m_body += "\\uc" + QByteArray::number(format.intProperty(KeptUcProperty));
+    m_body += "\\f" + QByteArray::number(numbers.value(fonts.first().number)) + ' ';
+    m_body += KeptGroup::renumber(group, numbers, colors);
+    m_body += '}';
+    m_needDelimiter = false;
+}
+
 QByteArray RtfWriter::header() const
 {
     QByteArray h = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl";
     for (int i = 0; i < m_fonts.size(); ++i) {
-        const bool symbol = i == m_bulletFont;
-        h += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + (symbol ? "2 " : "0 ");
-        for (QChar c : m_fonts.at(i)) {
-            const int b = CodePages::encode1252(c.unicode());
+        const int codePage = m_fonts.at(i).codePage;
+        const int charset = CodePages::charsetOf(codePage);
+        h += "{\\f" + QByteArray::number(i) + "\\fnil";
+        h += charset >= 0 ? "\\fcharset" + QByteArray::number(charset)
+                          : "\\cpg" + QByteArray::number(codePage);
+        h += ' ';
+        for (QChar c : m_fonts.at(i).name) {
+            // A name is read in its font's code page: beyond ASCII, only 1252 fonts take bytes.
+            const int b = codePage == 1252 || c.unicode() < 0x80 ? CodePages::encode1252(c.unicode()) : -1;
             if (c == u'\\' || c == u'{' || c == u'}' || c == u';' || c.unicode() < 0x20)
                 continue;
             if (b >= 0x80)
@@ -218,15 +259,21 @@ QByteArray RtfWriter::header() const
     return h;
 }
 
-// Text fonts are all written with the Windows-1252 charset; the bullet font is an entry of its
-// own, so that text in a font that happens to be called "Symbol" is not re-encoded.
+// Text fonts are all written with the Windows-1252 charset; the bullet font and the fonts of
+// kept groups are entries of their own, so that text in a font that happens to be called
+// "Symbol" is not re-encoded.
 int RtfWriter::fontIndex(const QString &family)
 {
+    return fontIndex(family, 1252);
+}
+
+int RtfWriter::fontIndex(const QString &family, int codePage)
+{
     for (int i = 0; i < m_fonts.size(); ++i) {
-        if (i != m_bulletFont && m_fonts.at(i) == family)
+        if (m_fonts.at(i).name == family && m_fonts.at(i).codePage == codePage)
             return i;
     }
-    m_fonts.append(family);
+    m_fonts.append({ family, codePage });
     return int(m_fonts.size()) - 1;
 }
 
@@ -454,10 +501,13 @@ void RtfWriter::writeBlock(const QTextBlock &block, bool inTable, bool lastOfCel
 
     if (block.length() <= 1)
         writeCharsChange(charsOf(block.charFormat()));
+    std::vector<QTextFragment> fragments;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (!fragment.isValid())
-            continue;
+        if (it.fragment().isValid())
+            fragments.push_back(it.fragment());
+    }
+    for (size_t i = 0; i < fragments.size(); ++i) {
+        const QTextFragment &fragment = fragments[i];
         const QTextCharFormat format = fragment.charFormat();
         const QString href = format.isAnchor() ? format.anchorHref() : QString();
         if (href != m_link) {
@@ -466,7 +516,9 @@ void RtfWriter::writeBlock(const QTextBlock &block, bool inTable, bool lastOfCel
                 openLink(href);
         }
         writeCharsChange(charsOfIndex(fragment.charFormatIndex(), format));
-        if (format.isImageFormat()) {
+        if (const int shown = writeObject(fragments, i); shown > 0) {
+            i += size_t(shown) - 1;
+        } else if (format.isImageFormat()) {
             for (qsizetype i = 0; i < fragment.length(); ++i)
                 writePicture(format.toImageFormat());
         } else {
@@ -484,6 +536,25 @@ void RtfWriter::writeBlock(const QTextBlock &block, bool inTable, bool lastOfCel
     word("par");
     m_body += "\r\n";
     m_needDelimiter = false;
+}
+
+// An object whose result text is unchanged is written back in place of the fragments that
+// show it; gives how many they are, 0 when the fragment at `at` does not begin such an object.
+int RtfWriter::writeObject(const std::vector<QTextFragment> &fragments, size_t at)
+{
+    const QTextCharFormat head = fragments[at].charFormat();
+    const QByteArray group = head.property(ObjectGroupProperty).toByteArray();
+    const int object = head.intProperty(ObjectProperty);
+    if (group.isEmpty() || object == 0)
+        return 0;
+    QString text;
+    size_t end = at;
+    while (end < fragments.size() && fragments[end].charFormat().intProperty(ObjectProperty) == object)
+        text += fragments[end++].text();
+    if (text != head.stringProperty(ObjectTextProperty))
+        return 0;
+    writeKept(group, head);
+    return int(end - at);
 }
 
 void RtfWriter::openLink(const QString &href)
@@ -584,8 +655,7 @@ void RtfWriter::writePicture(const QTextImageFormat &format)
     // Objects and pictures the editor cannot show go back as they came.
     const QByteArray kept = format.property(KeptGroupProperty).toByteArray();
     if (!kept.isEmpty()) {
-        m_body += kept;
-        m_needDelimiter = false;
+        writeKept(kept, format);
         return;
     }
     const QUrl name(format.name());

@@ -12,6 +12,8 @@
 
 class QTextBlock;
 class QTextCharFormat;
+class QTextFormat;
+class QTextFragment;
 class QTextDocument;
 class QTextImageFormat;
 class QTextList;
@@ -42,7 +44,19 @@ private:
         bool strike = false;
     };
 
+    // An entry of the font table: text fonts are written in Windows-1252 (characters beyond it
+    // as "\\uN"), the fonts of kept groups and the bullet font in their own code pages.
+    struct Font
+    {
+        QString name;
+        int codePage = 1252;
+    };
+
     void findUnchangedTextBoxes();
+    bool isWrittenAsText(const QTextBlock &block) const;
+    int fontIndex(const QString &family, int codePage);
+    void writeKept(const QByteArray &group, const QTextFormat &format);
+    int writeObject(const std::vector<QTextFragment> &fragments, size_t at);
     Chars charsOf(const QTextCharFormat &format);
     Chars charsOfIndex(int index, const QTextCharFormat &format);
     int fontIndex(const QString &family);
@@ -65,7 +79,7 @@ private:
     const QTextDocument *m_document;
     QByteArray m_body;
     bool m_needDelimiter = false;
-    QStringList m_fonts;
+    QVector<Font> m_fonts;
     QVector<QColor> m_colors;
     int m_bulletFont = -1;
     std::vector<std::optional<Chars>> m_charsByIndex;

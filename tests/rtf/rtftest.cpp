@@ -297,6 +297,7 @@ private Q_SLOTS:
     void keptGroups_data();
     void keptGroups();
     void editedTextBox();
+    void editedObjectResult();
     void removedObject();
     void tables();
     void tableWrittenAsRows();
@@ -791,6 +792,24 @@ void RtfTest::keptGroups_data()
     QTest::newRow("text box alone") << QByteArray("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt nur\\par}}}\\par}")
                                     << "nur\n\n"
                                     << QByteArray("{\\shp{\\*\\shpinst{\\shptxt nur\\par}}}");
+    // What other readers show of an object that they cannot show is shown and found.
+    QTest::newRow("object with result text")
+        << QByteArray("{\\rtf1 a{\\object\\objemb{\\*\\objdata 0102}{\\result Ergebnis\\par zwei}}b\\par}")
+        << "aErgebnis\nzweib\n"
+        << QByteArray("{\\object\\objemb{\\*\\objdata 0102}{\\result Ergebnis\\par zwei}}");
+    // A kept group is read in the font around it, also once written back.
+    QTest::newRow("object in a font of another code page")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial CE;}}\\f0 a{\\f1 "
+                      "{\\object{\\*\\objdata 01}{\\result \\'f8}}}b\\par}")
+        << QString::fromUtf8("a\u0159b\n") << QByteArray("{\\object{\\*\\objdata 01}{\\result \\'f8}}");
+    QTest::newRow("object result in a text box")
+        << QByteArray("{\\rtf1 x{\\shp{\\*\\shpinst{\\shptxt a{\\object{\\result R}}b\\par}}}y\\par}")
+        << "x\naRb\ny\n"
+        << QByteArray("{\\shp{\\*\\shpinst{\\shptxt a{\\object{\\result R}}b\\par}}}");
+    QTest::newRow("text box in the symbol font")
+        << fixture(QStringLiteral("fuzz/text-box-in-symbol-font.rtf"))
+        << QString::fromUtf8("Vor \n\u03B1\u03B2\u03B3\nNach\n")
+        << QByteArray("{\\shp{\\*\\shpinst{\\shptxt abg\\par}}}");
     QTest::newRow("picture Qt cannot read")
         << QByteArray("{\\rtf1 a{\\pict\\emfblip\\picwgoal300\\pichgoal300 0102}b\\par}") << "ab\n"
         << QByteArray("{\\pict\\emfblip\\picwgoal300\\pichgoal300 0102}");
@@ -833,6 +852,22 @@ void RtfTest::editedTextBox()
     const QByteArray written = Rtf::write(&document);
     QVERIFY2(!written.contains("\\shp"), written.constData());
     QCOMPARE(Rtf::plainText(written), QStringLiteral("x\ninbox!\n y\n"));
+}
+
+// An object whose result text was edited is written as the text shown; unedited, as it came.
+void RtfTest::editedObjectResult()
+{
+    const QByteArray rtf("{\\rtf1 a{\\object{\\*\\objdata 01}{\\result Erg}}b\\par}");
+    QTextDocument document;
+    Rtf::read(rtf, &document);
+    QCOMPARE(document.find(QStringLiteral("Erg")).charFormat().intProperty(Rtf::ObjectProperty), 1);
+    QVERIFY(Rtf::write(&document).contains("{\\object{\\*\\objdata 01}{\\result Erg}}"));
+    QTextCursor cursor = document.find(QStringLiteral("Erg"));
+    cursor.clearSelection();
+    cursor.insertText(QStringLiteral("!"));
+    const QByteArray written = Rtf::write(&document);
+    QVERIFY2(!written.contains("\\object"), written.constData());
+    QCOMPARE(Rtf::plainText(written), QStringLiteral("aErg!b\n"));
 }
 
 void RtfTest::removedObject()
