@@ -1,4 +1,5 @@
 #include "overview/tnotizenuebersicht.h"
+#include "readablecell.h"
 
 #include <QAction>
 
@@ -92,6 +93,7 @@ class TNotizenUebersichtTest final : public QObject
 
 private Q_SLOTS:
     void windowAndColumns();
+    void selectedRowAndDatesCanBeRead();
     void storedSortIsApplied_data();
     void storedSortIsApplied();
     void headerClicksToggleAndAreReported();
@@ -121,6 +123,34 @@ void TNotizenUebersichtTest::windowAndColumns()
     QVERIFY(overview.BtSuchen()->isDefault());
     QCOMPARE(overview.EdTitelSuchbegriff()->toolTip(), QStringLiteral("Geben Sie hier den Suchbegriff ein!"));
     QVERIFY(!overview.isModal());
+}
+
+// The selected row shows its text in the window in front and behind another one; a date and
+// time is shown whole.
+void TNotizenUebersichtTest::selectedRowAndDatesCanBeRead()
+{
+    FakeNotes notes;
+    TNotizenUebersicht overview(notes, 0, 1);
+    overview.show();
+    overview.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&overview));
+    QTreeWidget *list = overview.LvNotizUebersicht();
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    const int title = int(OverviewColumn::Title);
+    const int unselected = TestSupport::readablePixels(list, row, title);
+    QVERIFY(unselected > 0);
+    row->setSelected(true);
+    QVERIFY2(TestSupport::readablePixels(list, row, title) > unselected / 2, "selected in the active window");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY2(
+        TestSupport::readablePixels(list, row, title) > unselected / 2, "selected behind another window");
+
+    for (const OverviewColumn column : { OverviewColumn::Created, OverviewColumn::Alarm })
+        QVERIFY(list->columnWidth(int(column))
+            >= static_cast<const QAbstractItemView *>(list)->sizeHintForColumn(int(column)));
 }
 
 void TNotizenUebersichtTest::storedSortIsApplied_data()
