@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaEnum>
@@ -76,6 +77,34 @@ QIcon themeIcon(const char *name)
     return icon;
 }
 
+// Ends the dialog it belongs to with OK when Enter reaches the watched widget.
+class EnterAccepts final : public QObject
+{
+public:
+    explicit EnterAccepts(QDialog *dialog)
+        : QObject(dialog)
+        , m_dialog(dialog)
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                event->accept();
+                m_dialog->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog *m_dialog;
+};
+
 // The font dialog of the body: font, style and size, and the colour of the text.
 bool askFont(QWidget *parent, QFont &font, QColor &color)
 {
@@ -88,8 +117,11 @@ bool askFont(QWidget *parent, QFont &font, QColor &color)
     // What the dialog shows may differ from the font (a family that is not installed shows as
     // its substitute): only what the user changes from here counts.
     const QFont offered = fonts->currentFont();
-    // Escape reaches the embedded dialog first: it ends the whole dialog, not just that part.
+    // Keys reach the embedded dialog first. Escape ends the whole dialog, not just that part;
+    // Enter (in a list or a field of it) takes the font, as OK does.
     QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
+    QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
+    fonts->installEventFilter(new EnterAccepts(&dialog));
     auto *colorButton = new QPushButton(QStringLiteral("&Farbe..."), &dialog);
     QColor picked = color;
     const auto showColor = [colorButton, &picked] {

@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -79,6 +80,33 @@ void showFamily(QFontComboBox *box, const QString &family)
 {
     box->setCurrentFont(QFont(family));
     box->setEditText(family);
+}
+
+// Enter in an editable list box takes the typed entry there, as in any list box; it does not
+// also save and close the whole dialog, as Enter in the other fields does.
+class EnterStaysInField final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        watched->event(event);
+        // Accepted, or the key goes on to the dialog all the same.
+        event->accept();
+        return true;
+    }
+};
+
+void keepEnterInField(QComboBox *box)
+{
+    box->installEventFilter(new EnterStaysInField(box));
 }
 
 void selectIfValid(QComboBox *box, int index)
@@ -163,6 +191,8 @@ QWidget *Tgrundeinstellungen::buildVisualPage()
     auto *textFontLayout = new QHBoxLayout(textFont);
     textFontLayout->addWidget(JvFontComboBox1, 1);
     textFontLayout->addWidget(ComboBox1);
+    keepEnterInField(JvFontComboBox1);
+    keepEnterInField(ComboBox1);
     textFontLayout->addWidget(JvColorButton4);
 
     CbTransparent = checkBox("CbTransparent", QStringLiteral("Notizen transparent anzeigen"), page);
@@ -191,6 +221,7 @@ QWidget *Tgrundeinstellungen::buildVisualPage()
     (new QHBoxLayout(titleFont))->addWidget(JvFontComboBox2);
 
     auto *title = group("GbStandardTitel", QStringLiteral("Standard-Notiztitel"), page);
+    keepEnterInField(JvFontComboBox2);
     EdStandardNotizTitel = named(new QLineEdit(title), "EdStandardNotizTitel");
     (new QHBoxLayout(title))->addWidget(EdStandardNotizTitel);
 

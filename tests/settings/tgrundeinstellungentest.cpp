@@ -99,6 +99,8 @@ private Q_SLOTS:
     void badValuesKeepTheDialogOpen_data();
     void badValuesKeepTheDialogOpen();
     void alarmSoundMustExist();
+    void enterInAFontBoxStays_data();
+    void enterInAFontBoxStays();
     void restartFlag();
     void usbMode();
     void printOptionsCountAtOnce();
@@ -235,6 +237,47 @@ void TgrundeinstellungenTest::badValuesKeepTheDialogOpen()
 }
 
 void TgrundeinstellungenTest::alarmSoundMustExist()
+void TgrundeinstellungenTest::enterInAFontBoxStays_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("text font") << "JvFontComboBox1"
+                               << "DejaVu Serif";
+    QTest::newRow("text size") << "ComboBox1"
+                               << "14";
+    QTest::newRow("title font") << "JvFontComboBox2"
+                                << "DejaVu Sans Mono";
+}
+
+// Enter in a font box takes what was typed there and leaves the dialog open; Enter in a plain
+// field still saves and closes it.
+void TgrundeinstellungenTest::enterInAFontBoxStays()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    Tgrundeinstellungen dialog(settingsFrom(""), {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *field = TestSupport::child<QComboBox>(&dialog, qPrintable(box));
+    field->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(field->currentText(), typed);
+
+    dialog.EdStandardNotizTitel->setFocus();
+    QTest::keyClick(dialog.EdStandardNotizTitel, Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const Settings saved = dialog.settings();
+    QCOMPARE(box == u"ComboBox1"        ? QString::number(saved.stSchriftgroesse)
+            : box == u"JvFontComboBox1" ? saved.stSchriftname
+                                        : saved.stdTitelSchriftart,
+        typed);
+}
+
 {
     QTemporaryDir dir;
     const QString sound = dir.filePath(QStringLiteral("klang.wav"));
