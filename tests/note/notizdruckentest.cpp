@@ -15,7 +15,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QtTest>
 
 #include <functional>
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void printToPdf();
     void marginsWithoutRoomAreRefused();
     void titleDialogChangesTheNote();
+    void bulletListKeepsItsIndent();
 
 private:
     TNotiz *newNote(const QString &text);
@@ -169,6 +173,63 @@ void NotizDruckenTest::marginsWithoutRoomAreRefused()
 void NotizDruckenTest::titleDialogChangesTheNote()
 {
     TNotiz *note = newNote(QStringLiteral("Text"));
+// A bullet list prints as the note shows it: its text one indent in from the other paragraphs,
+// its bullet inside the page's margins.
+void NotizDruckenTest::bulletListKeepsItsIndent()
+{
+    m_settings.titelAusdrucken = false;
+    TNotiz *note = newNote(QStringLiteral("Absatz\nPunkt"));
+    QTextCursor second(note->body()->document()->lastBlock());
+    note->body()->setTextCursor(second);
+    note->body()->setBullets(true);
+    const QString pdf = m_dir->filePath(QStringLiteral("liste.pdf"));
+    onNext<QPrintDialog>([pdf](QPrintDialog *dialog) {
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->done(QDialog::Accepted);
+    });
+    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::SbDrucken)->trigger(); });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 10000);
+    QTest::qWait(200);
+
+    // Where the words stand on the page, in points.
+    QProcess words;
+    words.start(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
+    QVERIFY(words.waitForFinished(20000));
+    const QString boxes = QString::fromUtf8(words.readAllStandardOutput());
+    const auto box = [&boxes](const QString &word) {
+        const QRegularExpression pattern(
+            QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">%1<")
+                .arg(word));
+        const QRegularExpressionMatch m = pattern.match(boxes);
+        return m.hasMatch() ? QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))
+                            : QRectF();
+    };
+    const QRectF paragraph = box(QStringLiteral("Absatz"));
+    const QRectF item = box(QStringLiteral("Punkt"));
+    QVERIFY2(paragraph.isValid() && item.isValid(), qPrintable(boxes));
+    const qreal margin = 20 / 25.4 * 72; // the default left margin of 20 mm
+    QVERIFY2(qAbs(paragraph.left() - margin) < 2, qPrintable(boxes));
+    QVERIFY2(qAbs(item.left() - paragraph.left() - 2 * NoteEditor::BulletIndentPt) < 2, qPrintable(boxes));
+
+    // The bullet: dark pixels between the margin and the item's text, on the item's line.
+    QProcess render;
+    const QString image = m_dir->filePath(QStringLiteral("liste"));
+    render.start(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"), QStringLiteral("-png"),
+            QStringLiteral("-singlefile"), pdf, image });
+    QVERIFY(render.waitForFinished(20000));
+    const QImage page(image + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+    int dark = 0;
+    for (int y = qFloor(item.top()); y <= qCeil(item.bottom()); ++y) {
+        for (int x = qCeil(margin); x < qFloor(item.left()) - 1; ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+    }
+    QVERIFY2(dark > 0, "no bullet before the list item");
+}
+
     onNext<TTitelOptionen>([](TTitelOptionen *dialog) {
         dialog->EdTitel->setText(QStringLiteral("Neuer Titel"));
         dialog->findChild<QPushButton *>(QStringLiteral("BtOK"))->click();
