@@ -152,6 +152,10 @@ void TNotiz::MnExportierenClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("rtf"));
     dialog.setNameFilters(filters);
+    // A name typed without an extension takes the one of the chosen filter.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters](const QString &filter) {
+        dialog.setDefaultSuffix(filter == filters.first() ? QStringLiteral("rtf") : QStringLiteral("txt"));
+    });
     dialog.selectFile(NoteExport::defaultFileName(title()));
     {
         const NoteContext::DialogScope open(m_context);

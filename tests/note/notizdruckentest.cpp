@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,11 +15,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QRegularExpression>
-#include <QTimer>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -63,8 +64,10 @@ private Q_SLOTS:
     void printToPdf_data();
     void printToPdf();
     void marginsWithoutRoomAreRefused();
-    void titleDialogChangesTheNote();
     void bulletListKeepsItsIndent();
+    void titleDialogChangesTheNote();
+    void exportTakesTheFiltersExtension_data();
+    void exportTakesTheFiltersExtension();
 
 private:
     TNotiz *newNote(const QString &text);
@@ -170,9 +173,6 @@ void NotizDruckenTest::marginsWithoutRoomAreRefused()
     QVERIFY(!QFileInfo::exists(pdf));
 }
 
-void NotizDruckenTest::titleDialogChangesTheNote()
-{
-    TNotiz *note = newNote(QStringLiteral("Text"));
 // A bullet list prints as the note shows it: its text one indent in from the other paragraphs,
 // its bullet inside the page's margins.
 void NotizDruckenTest::bulletListKeepsItsIndent()
@@ -230,6 +230,9 @@ void NotizDruckenTest::bulletListKeepsItsIndent()
     QVERIFY2(dark > 0, "no bullet before the list item");
 }
 
+void NotizDruckenTest::titleDialogChangesTheNote()
+{
+    TNotiz *note = newNote(QStringLiteral("Text"));
     onNext<TTitelOptionen>([](TTitelOptionen *dialog) {
         dialog->EdTitel->setText(QStringLiteral("Neuer Titel"));
         dialog->findChild<QPushButton *>(QStringLiteral("BtOK"))->click();
@@ -238,6 +241,57 @@ void NotizDruckenTest::bulletListKeepsItsIndent()
     QTRY_COMPARE_WITH_TIMEOUT(note->title(), QStringLiteral("Neuer Titel"), 10000);
     QVERIFY(!m_context->dialogOpen());
     QCOMPARE(m_store->title(4), QStringLiteral("Neuer Titel"));
+}
+
+void NotizDruckenTest::exportTakesTheFiltersExtension_data()
+{
+    QTest::addColumn<QString>("filterKeys"); // chosen in the filter list: D down, U up
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("rtf");
+    QTest::newRow("RTF filter, no extension") << QString() << "Notiz"
+                                              << "Notiz.rtf" << true;
+    QTest::newRow("text filter, no extension") << "D"
+                                               << "Notiz"
+                                               << "Notiz.txt" << false;
+    QTest::newRow("text filter, then RTF again") << "DU"
+                                                 << "Notiz"
+                                                 << "Notiz.rtf" << true;
+    QTest::newRow("RTF filter, .txt typed") << QString() << "Notiz.txt"
+                                            << "Notiz.txt" << false;
+}
+
+void NotizDruckenTest::exportTakesTheFiltersExtension()
+{
+    QFETCH(QString, filterKeys);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, rtf);
+    TNotiz *note = newNote(QStringLiteral("Zeile eins"));
+    // Export is a command of the view mode.
+    note->action(TNotiz::Action::SbSpeichern)->trigger();
+    QVERIFY(!note->isEditMode());
+    QVERIFY(note->action(TNotiz::Action::MnExportieren)->isEnabled());
+    const QString folder = m_dir->filePath(QStringLiteral("export"));
+    QVERIFY(QDir().mkpath(folder));
+    bool answered = false;
+    onNext<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->setDirectory(folder);
+        auto *filter = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(filter);
+        for (const QChar key : filterKeys)
+            QTest::keyClick(filter, key == u'D' ? Qt::Key_Down : Qt::Key_Up);
+        // Typed last, as a user does.
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
+        answered = true;
+        static_cast<QDialog *>(dialog)->accept(); // as the dialog's own button does
+    });
+    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::MnExportieren)->trigger(); });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files), QStringList { written }, 10000);
+    const QByteArray bytes = TestSupport::readFile(folder + u'/' + written);
+    QCOMPARE(bytes.startsWith("{\\rtf"), rtf);
+    QVERIFY2(bytes.contains("Zeile eins"), bytes.constData());
 }
 
 QTEST_MAIN(NotizDruckenTest)
