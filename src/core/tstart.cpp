@@ -285,6 +285,7 @@ void TStart::startUp()
     SettingsEnvironment settingsEnv;
     settingsEnv.programFolder = m_folder.programFolder;
     settingsEnv.userName = qEnvironmentVariable("USER");
+    settingsEnv.installedDataFolder = ProgramFiles::installedDataFolder();
     // Nothing has been written into the image since it was loaded: it is also the view of the
     // file on disk.
     m_settings = ReadSettings(m_store.image(), m_store.image(), settingsEnv);

@@ -26,7 +26,7 @@ Settings settingsFrom(const QByteArray &section)
 {
     IniImage image;
     image.parse(TestSupport::crlf("[Grundeinstellungen]\n" + section + "\n"));
-    return ReadSettings(image, image, { QStringLiteral("/nirgends/"), QStringLiteral("anna") });
+    return ReadSettings(image, image, { QStringLiteral("/nirgends/"), QStringLiteral("anna"), QString() });
 }
 
 // What a control shows, as text: check boxes and radio buttons "1"/"0", colours and spin boxes
