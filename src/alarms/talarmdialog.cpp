@@ -188,7 +188,7 @@ void TAlarmdialog::buildControls()
     ComboBox1 = named(new QComboBox(this), "ComboBox1");
     ComboBox1->addItems({ QStringLiteral("einmalig"), QStringLiteral("Freie Eingabe"),
         QStringLiteral("minütlich"), QStringLiteral("halbstündlich"), QStringLiteral("stündlich"),
-        QStringLiteral("täglich"), QStringLiteral("wöchentlich"), QStringLiteral("14tägig"),
+        QStringLiteral("täglich"), QStringLiteral("wöchentlich"), QStringLiteral("14-tägig"),
         QStringLiteral("alle 4 Wochen"), QStringLiteral("monatlich"), QStringLiteral("jährlich") });
     LbAlle = named(new QLabel(QStringLiteral("alle "), this), "LbAlle");
     Edit1 = named(new QLineEdit(QStringLiteral("1"), this), "Edit1");

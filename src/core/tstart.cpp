@@ -946,7 +946,7 @@ void TStart::saveSettings(const Settings &edited, bool usbMode, bool restart)
     if (restart) {
         QMessageBox::information(nullptr, kProgramTitle,
             QStringLiteral("Damit die Änderung übernommen wird, muss Merkflitzer beendet und über das "
-                           "Anwendungsmenü neu getartet werden. Nach Klick auf OK wird Merkflitzer beendet."));
+                           "Anwendungsmenü neu gestartet werden. Nach Klick auf OK wird Merkflitzer beendet."));
         endSession();
     }
 }

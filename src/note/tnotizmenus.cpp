@@ -480,7 +480,7 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
     toggle(Action::MnDurchgestrichen, QStringLiteral("Durchgestrichen"), Qt::CTRL | Qt::Key_D,
         &TNotiz::TextDurchstreichen);
     format->addSeparator();
-    addItem(format, Action::MnGroesser, QStringLiteral("Grösser"), Qt::CTRL | Qt::Key_F2, e,
+    addItem(format, Action::MnGroesser, QStringLiteral("Größer"), Qt::CTRL | Qt::Key_F2, e,
         &TNotiz::SchriftGroesser);
     addItem(format, Action::MnKleiner, QStringLiteral("Kleiner"), Qt::CTRL | Qt::Key_F1, e,
         &TNotiz::SchriftKleiner);
@@ -534,7 +534,7 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
     addItem(text, Action::MnBildEinfuegen, QStringLiteral("Bild Einfügen"), Qt::CTRL | Qt::ALT | Qt::Key_B, e,
         &TNotiz::BildInNotizEinfuegen)
         ->setIcon(themeIcon("insert-image"));
-    addItem(text, Action::MnOleObjektEinfuegen, QStringLiteral("OLE-Obkjekt einfügen"), Qt::CTRL | Qt::Key_O,
+    addItem(text, Action::MnOleObjektEinfuegen, QStringLiteral("OLE-Objekt einfügen"), Qt::CTRL | Qt::Key_O,
         e, &TNotiz::OLEObjektEinfuegen);
     addItem(text, Action::MnAllesMarkieren, QStringLiteral("Alles markieren"), Qt::CTRL | Qt::Key_A, e,
         &TNotiz::AllesMarkieren);

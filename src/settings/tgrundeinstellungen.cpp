@@ -534,8 +534,9 @@ void Tgrundeinstellungen::BtAendernClick()
                                      "danach neu."));
             return;
         }
-        if (!ask(QStringLiteral("Warnung! Wenn Sie jetzt weitermachen, werden die bestehenden Daten im Verzeichnis ")
-                + shown + QStringLiteral(" unwiederruflich überschrieben. Wollen Sie wirklich fortfahren?")))
+        if (!ask(QStringLiteral(
+                     "Warnung! Wenn Sie jetzt weitermachen, werden die bestehenden Daten im Verzeichnis ")
+                + shown + QStringLiteral(" unwiderruflich überschrieben. Wollen Sie wirklich fortfahren?")))
             return;
     }
     if (!ask(QStringLiteral("Wenn Sie fortfahren, werden alle Ihre Merkflitzer-Notizen in den Ordner \n") + shown

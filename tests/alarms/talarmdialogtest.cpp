@@ -183,8 +183,8 @@ void TAlarmdialogTest::saves_data()
         << "täglich" << "1" << "Minuten" << "none" << friday << "mindestens einen Wochentag" << "" << 0.0 << 0 << 0;
     QTest::newRow("refused: wöchentlich on a Saturday, Werktage")
         << "wöchentlich" << "1" << "Minuten" << "btWerktage" << saturday << "Samstag" << "" << 0.0 << 0 << 0;
-    QTest::newRow("refused: 14tägig on a Friday, nur WE")
-        << "14tägig" << "1" << "Minuten" << "btWE" << friday << "Freitag" << "" << 0.0 << 0 << 0;
+    QTest::newRow("refused: 14-tägig on a Friday, nur WE")
+        << "14-tägig" << "1" << "Minuten" << "btWE" << friday << "Freitag" << "" << 0.0 << 0 << 0;
     QTest::newRow("refused: alle 4 Wochen on a Sunday, Werktage")
         << "alle 4 Wochen" << "1" << "Minuten" << "btWerktage" << sunday << "Sonntag" << "" << 0.0 << 0 << 0;
     QTest::newRow("refused: 2 Wochen on a Sunday, Werktage")
