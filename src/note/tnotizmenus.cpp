@@ -793,10 +793,21 @@ void TNotiz::EinfuegenSpezial()
     for (NoteEditor::PasteForm form : forms)
         captions << NoteEditor::pasteFormCaption(form);
     runDialog([&] {
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(this, QStringLiteral("Einfügen spezial"),
-            QStringLiteral("Einfügen als:"), captions, 0, false, &ok);
-        if (ok && captions.contains(chosen))
+        QInputDialog dialog(this);
+        dialog.setWindowTitle(QStringLiteral("Einfügen spezial"));
+        dialog.setLabelText(QStringLiteral("Einfügen als:"));
+        dialog.setComboBoxItems(captions);
+        dialog.setComboBoxEditable(false);
+        // Wide enough for the window manager to show the whole caption (it draws it in bold,
+        // beside its buttons).
+        QFont captionFont = dialog.font();
+        captionFont.setBold(true);
+        dialog.setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(dialog.windowTitle())
+            + 8 * dialog.fontMetrics().height());
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const QString chosen = dialog.textValue();
+        if (captions.contains(chosen))
             Memo->pasteAs(QApplication::clipboard()->mimeData(), forms.at(captions.indexOf(chosen)));
     });
 }

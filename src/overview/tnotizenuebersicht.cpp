@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
 #include <QTreeWidget>
@@ -109,6 +110,11 @@ TNotizenUebersicht::TNotizenUebersicht(
     std::fill(std::begin(m_ascending), std::end(m_ascending), true);
     buildWindow();
     ZeigeAlleEintraege();
+    // The window opens wide enough for every column as filled.
+    const QMargins margins = layout()->contentsMargins();
+    const int columns = m_list->header()->length() + 2 * m_list->frameWidth()
+        + m_list->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    resize(qMax(width(), columns), height());
     m_search->setFocus();
 }
 

@@ -187,12 +187,15 @@ QWidget *Tgrundeinstellungen::buildVisualPage()
     JvFontComboBox1 = named(new QFontComboBox(textFont), "JvFontComboBox1");
     ComboBox1 = fixedList("ComboBox1", SettingsChecks::fontSizeItems(), textFont);
     ComboBox1->setEditable(true);
+    // Room for a size such as "12,5" or "1638".
+    ComboBox1->setMinimumContentsLength(5);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     JvColorButton4 = named(new ColorButton(textFont), "JvColorButton4");
+    keepEnterInField(JvFontComboBox1);
+    keepEnterInField(ComboBox1);
     auto *textFontLayout = new QHBoxLayout(textFont);
     textFontLayout->addWidget(JvFontComboBox1, 1);
     textFontLayout->addWidget(ComboBox1);
-    keepEnterInField(JvFontComboBox1);
-    keepEnterInField(ComboBox1);
     textFontLayout->addWidget(JvColorButton4);
 
     CbTransparent = checkBox("CbTransparent", QStringLiteral("Notizen transparent anzeigen"), page);
@@ -209,7 +212,7 @@ QWidget *Tgrundeinstellungen::buildVisualPage()
     sizeLayout->addRow(QStringLiteral("Breite:"), JvSpinEdit2);
     sizeLayout->addRow(QStringLiteral("Höhe:"), JvSpinEdit3);
 
-    auto *animation = group("GbAnimation", QStringLiteral("Animation beim verstecken"), page);
+    auto *animation = group("GbAnimation", QStringLiteral("Animation beim Verstecken"), page);
     JvSpinEdit1 = spin("JvSpinEdit1", 0, 2000, 400, animation);
     JvSpinEdit1->setGroupSeparatorShown(true);
     auto *animationLayout = new QHBoxLayout(animation);
@@ -218,10 +221,10 @@ QWidget *Tgrundeinstellungen::buildVisualPage()
 
     auto *titleFont = group("GbTitelSchrift", QStringLiteral("Standard-Schriftart für den Notiz-Titel"), page);
     JvFontComboBox2 = named(new QFontComboBox(titleFont), "JvFontComboBox2");
+    keepEnterInField(JvFontComboBox2);
     (new QHBoxLayout(titleFont))->addWidget(JvFontComboBox2);
 
     auto *title = group("GbStandardTitel", QStringLiteral("Standard-Notiztitel"), page);
-    keepEnterInField(JvFontComboBox2);
     EdStandardNotizTitel = named(new QLineEdit(title), "EdStandardNotizTitel");
     (new QHBoxLayout(title))->addWidget(EdStandardNotizTitel);
 
@@ -308,6 +311,9 @@ QWidget *Tgrundeinstellungen::buildGeneralPage()
     grid->addWidget(GbDatenPfad, 5, 0, 1, 2);
     grid->addWidget(actions, 6, 0, 1, 2);
     grid->addWidget(update, 7, 0, 1, 2);
+    // The page is as tall as the tallest page; what it does not fill stays below, also where
+    // the USB stick mode hides the data folder.
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 8, 0, 1, 2);
     return page;
 }
 

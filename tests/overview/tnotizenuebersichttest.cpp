@@ -3,8 +3,8 @@
 
 #include <QAction>
 
-#include <algorithm>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -148,6 +149,7 @@ void TNotizenUebersichtTest::selectedRowAndDatesCanBeRead()
     QVERIFY2(
         TestSupport::readablePixels(list, row, title) > unselected / 2, "selected behind another window");
 
+    QVERIFY(list->header()->length() <= list->viewport()->width());
     for (const OverviewColumn column : { OverviewColumn::Created, OverviewColumn::Alarm })
         QVERIFY(list->columnWidth(int(column))
             >= static_cast<const QAbstractItemView *>(list)->sizeHintForColumn(int(column)));

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -98,9 +99,9 @@ private Q_SLOTS:
     void valuesTheListsLackAreKept();
     void badValuesKeepTheDialogOpen_data();
     void badValuesKeepTheDialogOpen();
-    void alarmSoundMustExist();
     void enterInAFontBoxStays_data();
     void enterInAFontBoxStays();
+    void alarmSoundMustExist();
     void restartFlag();
     void usbMode();
     void printOptionsCountAtOnce();
@@ -236,7 +237,6 @@ void TgrundeinstellungenTest::badValuesKeepTheDialogOpen()
     QCOMPARE(dialog.settings().stSchriftgroesse, 12);
 }
 
-void TgrundeinstellungenTest::alarmSoundMustExist()
 void TgrundeinstellungenTest::enterInAFontBoxStays_data()
 {
     QTest::addColumn<QString>("box");
@@ -278,6 +278,7 @@ void TgrundeinstellungenTest::enterInAFontBoxStays()
         typed);
 }
 
+void TgrundeinstellungenTest::alarmSoundMustExist()
 {
     QTemporaryDir dir;
     const QString sound = dir.filePath(QStringLiteral("klang.wav"));
@@ -323,6 +324,15 @@ void TgrundeinstellungenTest::usbMode()
     QVERIFY(!dialog.restartFlag());
     QVERIFY(!dialog.GbDatenPfad->isVisible());
     QVERIFY(!dialog.CbAutoStart->isVisible());
+    // What the page shows stays together at its top: no gap where the hidden ones would be.
+    auto *pages = dialog.findChild<QTabWidget *>();
+    pages->setCurrentIndex(1);
+    QApplication::processEvents();
+    const QWidget *below = TestSupport::child<QGroupBox>(&dialog, "GbAktionen");
+    QVERIFY2(below->geometry().top() - dialog.cbUSBModus->geometry().bottom() < dialog.fontMetrics().height(),
+        qPrintable(QStringLiteral("%1 .. %2")
+                       .arg(dialog.cbUSBModus->geometry().bottom())
+                       .arg(below->geometry().top())));
 
     dialog.cbUSBModus->click();
     QVERIFY(!QFile::exists(context.programFolder + QStringLiteral("usb.dat")));
