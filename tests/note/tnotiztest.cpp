@@ -720,7 +720,10 @@ void TNotizTest::enterInTheFontDialogTakesTheFont()
         (*size)->setFocus();
         QTest::keyClick(*size, Qt::Key_Return);
         seen = true;
-        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        const bool closed = QApplication::activeModalWidget() == nullptr;
+        if (!closed)
+            static_cast<QDialog *>(dialog)->reject(); // so that the test goes on
+        QVERIFY(closed);
     });
     action(note, "MnZeichen")->trigger();
     QVERIFY(seen);
