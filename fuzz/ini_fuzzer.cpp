@@ -83,7 +83,7 @@ bool sameLookups(const IniImage &a, const IniImage &b)
 // Every reader of the records must take any text: a damaged file never stops the start.
 void readEverything(const IniImage &image)
 {
-    const SettingsEnvironment env { QStringLiteral("/nonexistent/"), QStringLiteral("user") };
+    const SettingsEnvironment env { QStringLiteral("/nonexistent/"), QStringLiteral("user"), QString() };
     ReadSettings(image, image, env);
     int values = 0;
     for (const QString &section : image.sections()) {

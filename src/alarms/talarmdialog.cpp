@@ -37,6 +37,24 @@ void keepPlaceWhenHidden(QWidget *widget)
     widget->setSizePolicy(policy);
 }
 
+// The time of day as a clock runs: minutes spun past 59 or below 00 carry into the hour (06:59
+// goes on to 07:00), as the hour carries into the date. Typing still sets each field as it is.
+class ClockTimeEdit final : public QTimeEdit
+{
+public:
+    using QTimeEdit::QTimeEdit;
+
+    void stepBy(int steps) override
+    {
+        if (currentSection() != MinuteSection) {
+            QTimeEdit::stepBy(steps);
+            return;
+        }
+        setTime(time().addSecs(qint64(steps) * 60));
+        setSelectedSection(MinuteSection);
+    }
+};
+
 // "ddd. dd.MM.yyyy"; where the locale's short day names end with a dot already ("Mo."), the
 // pattern adds none.
 QString datePickerFormat()
@@ -146,9 +164,10 @@ void TAlarmdialog::buildControls()
     DateTimePicker1 = named(new QDateEdit(this), "DateTimePicker1");
     DateTimePicker1->setDisplayFormat(datePickerFormat());
     DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker2 = named(new QTimeEdit(this), "DateTimePicker2");
+    DateTimePicker2 = named(new ClockTimeEdit(this), "DateTimePicker2");
     DateTimePicker2->setDisplayFormat(QStringLiteral("HH:mm"));
-    // Spinning the hour past 23 goes on to 00 (and carries the date, see DateTimePicker2Change).
+    // Spinning the hour past 23, or the minutes past 23:59, goes on to 00 (and carries the date,
+    // see DateTimePicker2Change).
     DateTimePicker2->setWrapping(true);
     timeRow->addWidget(named(new QLabel(QStringLiteral("Bitte am "), this), "LbBitteAm"));
     timeRow->addWidget(DateTimePicker1);
@@ -169,7 +188,7 @@ void TAlarmdialog::buildControls()
     ComboBox1 = named(new QComboBox(this), "ComboBox1");
     ComboBox1->addItems({ QStringLiteral("einmalig"), QStringLiteral("Freie Eingabe"),
         QStringLiteral("minütlich"), QStringLiteral("halbstündlich"), QStringLiteral("stündlich"),
-        QStringLiteral("täglich"), QStringLiteral("wöchentlich"), QStringLiteral("14tägig"),
+        QStringLiteral("täglich"), QStringLiteral("wöchentlich"), QStringLiteral("14-tägig"),
         QStringLiteral("alle 4 Wochen"), QStringLiteral("monatlich"), QStringLiteral("jährlich") });
     LbAlle = named(new QLabel(QStringLiteral("alle "), this), "LbAlle");
     Edit1 = named(new QLineEdit(QStringLiteral("1"), this), "Edit1");

@@ -46,12 +46,22 @@ QByteArray renamedKey(const QByteArray &key)
     return renamedComponent(key.left(cut)) + key.mid(cut);
 }
 
+// "Notiz1.Erinnerung1" and "Notiz1\Label1_Font\Style": each part between the separators of the
+// note's subsections ("." for the alarms, "\" for the title font) is renamed like a key.
 QByteArray renamedSection(const QByteArray &name)
 {
-    QList<QByteArray> parts = name.split('.');
-    for (QByteArray &part : parts)
-        part = renamedKey(part);
-    return parts.join('.');
+    QByteArray renamed;
+    renamed.reserve(name.size() + 16);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && name.at(i) != '.' && name.at(i) != '\\')
+            continue;
+        renamed += renamedKey(name.mid(start, i - start));
+        if (i < name.size())
+            renamed += name.at(i);
+        start = i + 1;
+    }
+    return renamed;
 }
 
 // Calls f(line, lineStart, lineLength) for every line without its line end.

@@ -9,11 +9,11 @@
 // of these names. The migration renames them to the current names.
 //
 // Only names are renamed, and only a name part that is exactly an old component name (the part
-// before "_" of a key, each "."-separated part of a section name), so values such as titles and
-// sound paths stay as they are and a current name is never renamed again. An old file is
-// recognised only by a key "Label1_Caption" in a section "NotizN". Each file is replaced
-// atomically; every byte but the renamed names stays as it was. The trash goes first and
-// merki.ini last, so that a migration cut short is done again at the next start.
+// before "_" of a key, each part of a section name between "." and "\" separators), so values
+// such as titles and sound paths stay as they are and a current name is never renamed again. An
+// old file is recognised only by a key "Label1_Caption" in a section "NotizN". Each file is
+// replaced atomically; every byte but the renamed names stays as it was. The trash goes first
+// and merki.ini last, so that a migration cut short is done again at the next start.
 
 // Whether the file text holds a key "Label1_Caption" in a section "NotizN".
 bool isOldDataFile(const QByteArray &iniText);

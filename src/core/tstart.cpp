@@ -287,6 +287,7 @@ void TStart::startUp()
     SettingsEnvironment settingsEnv;
     settingsEnv.programFolder = m_folder.programFolder;
     settingsEnv.userName = qEnvironmentVariable("USER");
+    settingsEnv.installedDataFolder = ProgramFiles::installedDataFolder();
     // Nothing has been written into the image since it was loaded: it is also the view of the
     // file on disk.
     m_settings = ReadSettings(m_store.image(), m_store.image(), settingsEnv);
@@ -949,7 +950,7 @@ void TStart::saveSettings(const Settings &edited, bool usbMode, bool restart)
     if (restart) {
         QMessageBox::information(nullptr, kProgramTitle,
             QStringLiteral("Damit die Änderung übernommen wird, muss Merkflitzer beendet und über das "
-                           "Anwendungsmenü neu getartet werden. Nach Klick auf OK wird Merkflitzer beendet."));
+                           "Anwendungsmenü neu gestartet werden. Nach Klick auf OK wird Merkflitzer beendet."));
         endSession();
     }
 }

@@ -23,7 +23,7 @@ struct LanguageTexts
     // No built-in text: the migration's error box then says something of its own.
     QString Migrationsfehler;
     QString UpdateFehler = QStringLiteral(
-        "Fehler beim Update. Bitte stellen Sie sicher dass eine Verbindung zum Internet besteht und dass "
+        "Fehler beim Update. Bitte stellen Sie sicher, dass eine Verbindung zum Internet besteht und dass "
         "Merkflitzer nicht von einer Firewall geblockt wird.");
 };
 

@@ -1,5 +1,6 @@
 #include "net/tnetzwerkempfaengereingabedialog.h"
 
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,13 @@ TNetzwerkempfaengerEingabeDialog::TNetzwerkempfaengerEingabeDialog(
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Wide enough for a host name, and for the window manager to show the whole caption (it
+    // draws it in bold, beside its buttons).
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    const int captionWidth
+        = QFontMetrics(captionFont).horizontalAdvance(caption) + 8 * fontMetrics().height();
+    EdName->setMinimumWidth(qMax(captionWidth, 30 * fontMetrics().averageCharWidth()));
     EdName->setFocus();
 }
 

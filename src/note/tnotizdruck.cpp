@@ -14,11 +14,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -51,23 +53,37 @@ void insertTitleLine(QTextDocument &document, const QString &title)
     cursor.insertBlock();
 }
 
-// One print job of the whole document, page after page into area. Nothing here lets window
-// messages run: the document is the printout's own copy, and no note can go away under it.
-bool printOnce(QTextDocument &document, QPrinter &printer, const QRect &area)
+// The resolution the document is laid out in when it has no paint device of its own: that of
+// the screen, where fonts in points and the note's lengths in pixels fit together as the user
+// sees them.
+qreal layoutResolution()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+// One print job of the whole document, page after page into area. The document is laid out as
+// on the screen and scaled to the printer: laid out on the printer itself, the lengths that the
+// text gives in pixels (the indent of a bullet list, paragraph margins) would shrink to printer
+// pixels, and the bullets would fall into the margin. Nothing here lets window messages run:
+// the document is the printout's own copy, and no note can go away under it.
+bool printOnce(QTextDocument &document, QPrinter &printer, const QRect &area, qreal scale)
 {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const int pageHeight = area.height();
-    const int pages = qMax(1, int(document.size().height() + pageHeight - 1) / pageHeight);
+    const qreal pageHeight = document.pageSize().height();
+    const int pages = qMax(1, document.pageCount());
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
             printer.newPage();
         painter.save();
         painter.setClipRect(area);
-        painter.translate(area.left(), area.top() - page * pageHeight);
+        painter.translate(area.topLeft());
+        painter.scale(scale, scale);
+        painter.translate(0, -page * pageHeight);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, page * pageHeight, area.width(), pageHeight);
+        context.clip = QRectF(0, page * pageHeight, document.pageSize().width(), pageHeight);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
     }
@@ -112,14 +128,16 @@ void TNotiz::NotizDrucken()
         QMessageBox::warning(this, ProgramCaption, noPrintableAreaMessage());
         return;
     }
-    document.documentLayout()->setPaintDevice(&printer);
-    document.setPageSize(area->size());
+    const qreal scale = printer.resolution() / layoutResolution();
+    // The text begins at the page rectangle itself.
+    document.setDocumentMargin(0);
+    document.setPageSize(QSizeF(area->size()) / scale);
 
     // Each copy is a print job of its own with the note's title as its name.
     const int copies = qMax(1, printer.copyCount());
     printer.setCopyCount(1);
     for (int copy = 0; copy < copies; ++copy) {
-        if (!printOnce(document, printer, *area)) {
+        if (!printOnce(document, printer, *area, scale)) {
             QMessageBox::warning(this, ProgramCaption,
                 QStringLiteral("Die Notiz konnte nicht gedruckt werden: Der Drucker nimmt den Auftrag nicht an."));
             return;
@@ -134,6 +152,10 @@ void TNotiz::MnExportierenClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("rtf"));
     dialog.setNameFilters(filters);
+    // A name typed without an extension takes the one of the chosen filter.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters](const QString &filter) {
+        dialog.setDefaultSuffix(filter == filters.first() ? QStringLiteral("rtf") : QStringLiteral("txt"));
+    });
     dialog.selectFile(NoteExport::defaultFileName(title()));
     {
         const NoteContext::DialogScope open(m_context);

@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaEnum>
@@ -76,6 +77,34 @@ QIcon themeIcon(const char *name)
     return icon;
 }
 
+// Ends the dialog it belongs to with OK when Enter reaches the watched widget.
+class EnterAccepts final : public QObject
+{
+public:
+    explicit EnterAccepts(QDialog *dialog)
+        : QObject(dialog)
+        , m_dialog(dialog)
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                event->accept();
+                m_dialog->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog *m_dialog;
+};
+
 // The font dialog of the body: font, style and size, and the colour of the text.
 bool askFont(QWidget *parent, QFont &font, QColor &color)
 {
@@ -88,8 +117,11 @@ bool askFont(QWidget *parent, QFont &font, QColor &color)
     // What the dialog shows may differ from the font (a family that is not installed shows as
     // its substitute): only what the user changes from here counts.
     const QFont offered = fonts->currentFont();
-    // Escape reaches the embedded dialog first: it ends the whole dialog, not just that part.
+    // Keys reach the embedded dialog first. Escape ends the whole dialog, not just that part;
+    // Enter (in a list or a field of it) takes the font, as OK does.
     QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
+    QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
+    fonts->installEventFilter(new EnterAccepts(&dialog));
     auto *colorButton = new QPushButton(QStringLiteral("&Farbe..."), &dialog);
     QColor picked = color;
     const auto showColor = [colorButton, &picked] {
@@ -448,7 +480,7 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
     toggle(Action::MnDurchgestrichen, QStringLiteral("Durchgestrichen"), Qt::CTRL | Qt::Key_D,
         &TNotiz::TextDurchstreichen);
     format->addSeparator();
-    addItem(format, Action::MnGroesser, QStringLiteral("Grösser"), Qt::CTRL | Qt::Key_F2, e,
+    addItem(format, Action::MnGroesser, QStringLiteral("Größer"), Qt::CTRL | Qt::Key_F2, e,
         &TNotiz::SchriftGroesser);
     addItem(format, Action::MnKleiner, QStringLiteral("Kleiner"), Qt::CTRL | Qt::Key_F1, e,
         &TNotiz::SchriftKleiner);
@@ -502,7 +534,7 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
     addItem(text, Action::MnBildEinfuegen, QStringLiteral("Bild Einfügen"), Qt::CTRL | Qt::ALT | Qt::Key_B, e,
         &TNotiz::BildInNotizEinfuegen)
         ->setIcon(themeIcon("insert-image"));
-    addItem(text, Action::MnOleObjektEinfuegen, QStringLiteral("OLE-Obkjekt einfügen"), Qt::CTRL | Qt::Key_O,
+    addItem(text, Action::MnOleObjektEinfuegen, QStringLiteral("OLE-Objekt einfügen"), Qt::CTRL | Qt::Key_O,
         e, &TNotiz::OLEObjektEinfuegen);
     addItem(text, Action::MnAllesMarkieren, QStringLiteral("Alles markieren"), Qt::CTRL | Qt::Key_A, e,
         &TNotiz::AllesMarkieren);
@@ -761,10 +793,21 @@ void TNotiz::EinfuegenSpezial()
     for (NoteEditor::PasteForm form : forms)
         captions << NoteEditor::pasteFormCaption(form);
     runDialog([&] {
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(this, QStringLiteral("Einfügen spezial"),
-            QStringLiteral("Einfügen als:"), captions, 0, false, &ok);
-        if (ok && captions.contains(chosen))
+        QInputDialog dialog(this);
+        dialog.setWindowTitle(QStringLiteral("Einfügen spezial"));
+        dialog.setLabelText(QStringLiteral("Einfügen als:"));
+        dialog.setComboBoxItems(captions);
+        dialog.setComboBoxEditable(false);
+        // Wide enough for the window manager to show the whole caption (it draws it in bold,
+        // beside its buttons).
+        QFont captionFont = dialog.font();
+        captionFont.setBold(true);
+        dialog.setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(dialog.windowTitle())
+            + 8 * dialog.fontMetrics().height());
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const QString chosen = dialog.textValue();
+        if (captions.contains(chosen))
             Memo->pasteAs(QApplication::clipboard()->mimeData(), forms.at(captions.indexOf(chosen)));
     });
 }

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
 #include <QTreeWidget>
@@ -109,6 +110,11 @@ TNotizenUebersicht::TNotizenUebersicht(
     std::fill(std::begin(m_ascending), std::end(m_ascending), true);
     buildWindow();
     ZeigeAlleEintraege();
+    // The window opens wide enough for every column as filled.
+    const QMargins margins = layout()->contentsMargins();
+    const int columns = m_list->header()->length() + 2 * m_list->frameWidth()
+        + m_list->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    resize(qMax(width(), columns), height());
     m_search->setFocus();
 }
 
@@ -158,9 +164,12 @@ void TNotizenUebersicht::buildWindow()
     m_list->setColumnHidden(int(OverviewColumn::Repeat), true);
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(false);
-    // Grid lines between the cells, as the list has always had them.
-    m_list->setStyleSheet(QStringLiteral("QTreeWidget::item { border-right: 1px solid palette(mid); "
-                                         "border-bottom: 1px solid palette(mid); }"));
+    // Grid lines between the cells, as the list has always had them. Styled cells no longer
+    // take the selection's colours from the style: the selected row names them itself, or its
+    // text may vanish in the selection's colour.
+    m_list->setStyleSheet(QStringLiteral(
+        "QTreeWidget::item { border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"
+        "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
@@ -214,6 +223,12 @@ void TNotizenUebersicht::showRows(const QVector<OverviewRow> &rows)
     for (const OverviewRow &row : rows)
         items.append(itemFor(row));
     m_list->addTopLevelItems(items);
+    // A date and time is read whole; a column the user made wider stays so.
+    const QAbstractItemView *view = m_list;
+    for (const OverviewColumn column : { OverviewColumn::Created, OverviewColumn::Alarm }) {
+        const int c = int(column);
+        m_list->setColumnWidth(c, qMax(m_list->columnWidth(c), view->sizeHintForColumn(c)));
+    }
 }
 
 QVector<OverviewRow> TNotizenUebersicht::visibleRows() const

@@ -4,13 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <tuple>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +151,42 @@ QString safetyCopyPath(const QString &backupFolder, const QDate &today)
     return path;
 }
 
+// The copies of merki.ini that earlier restores kept, oldest first, so that a restore can be
+// undone like any other: "merki_vor_wiederherstellung_<date>.ini", and "_2", "_3" ... for
+// further restores of the same day.
+QList<BackupEntry> keptBeforeRestores(const QString &backupFolder)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^merki_vor_wiederherstellung_(\\d{4}-\\d{2}-\\d{2})(?:_(\\d{1,6}))?\\.ini$"));
+    struct Kept
+    {
+        QDate date;
+        int number;
+        QString path;
+    };
+    QList<Kept> kept;
+    const QFileInfoList files = QDir(backupFolder)
+                                    .entryInfoList({ QStringLiteral("merki_vor_wiederherstellung_*.ini") },
+                                        QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &file : files) {
+        const QRegularExpressionMatch match = pattern.match(file.fileName());
+        const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
+        if (match.hasMatch() && date.isValid())
+            kept.append({ date, qMax(1, match.captured(2).toInt()), file.filePath() });
+    }
+    std::sort(kept.begin(), kept.end(),
+        [](const Kept &a, const Kept &b) { return std::tie(a.date, a.number) < std::tie(b.date, b.number); });
+    QList<BackupEntry> entries;
+    for (const Kept &copy : std::as_const(kept)) {
+        QString time = QStringLiteral("vor der Wiederherstellung vom ")
+            + copy.date.toString(QStringLiteral("dd.MM.yyyy"));
+        if (copy.number > 1)
+            time += QStringLiteral(" (%1)").arg(copy.number);
+        entries.append({ QString(), time, notesCount(copy.path), copy.path });
+    }
+    return entries;
+}
+
 } // namespace
 
 bool RestoreIni::load(const QString &path, qint64 maxBytes)
@@ -231,6 +271,7 @@ BackupListing listBackups(const QString &dataFolder)
         listing.entries.append(
             { section, index.value(section, QStringLiteral("SicherungsZeitpunkt")), notesCount(path), path });
     }
+    listing.entries += keptBeforeRestores(backupFolder);
     return listing;
 }
 

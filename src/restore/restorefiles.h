@@ -60,7 +60,8 @@ struct BackupListing
 
 // The backups the index of dataFolder lists. Only the plain file name of an entry is taken, and
 // looked for in dataFolder + "Backup/", so moved data folders still list their backups and no
-// entry can point outside.
+// entry can point outside. After them come the copies of merki.ini that earlier restores kept
+// (time "vor der Wiederherstellung vom <date>", no number).
 BackupListing listBackups(const QString &dataFolder);
 
 // The lock file that a running merkos holds for its whole run (its single-instance guard).

@@ -17,6 +17,7 @@ constexpr int WindowWidth = 440;
 constexpr int WindowHeight = 320;
 // The list of missing backup files, when there is one, makes the window this much taller.
 constexpr int MissingListHeight = 100;
+constexpr int TimeColumnWidth = 150;
 
 const QString Caption = QStringLiteral("Merkflitzer Datenwiederherstellung Version 1.0.1");
 // The tool's own name, in the caption of its messages.
@@ -72,7 +73,7 @@ RestoreWindow::RestoreWindow(const QString &dataFolder, QWidget *parent)
     m_list->setHeaderLabels({ QStringLiteral("Nr"), QStringLiteral("Sicherungszeitpunkt"),
         QStringLiteral("Anzahl enthaltene Notizen"), QStringLiteral("DateiName") });
     m_list->setColumnWidth(NrColumn, 50);
-    m_list->setColumnWidth(TimeColumn, 150);
+    m_list->setColumnWidth(TimeColumn, TimeColumnWidth);
     m_list->setColumnWidth(NotesColumn, 200);
     m_list->setColumnHidden(NrColumn, true);
     m_list->setColumnHidden(FileColumn, true);
@@ -144,6 +145,9 @@ void RestoreWindow::listBackups()
         item->setText(FileColumn, entry.path);
         m_list->addTopLevelItem(item);
     }
+    // The times of copies kept before a restore are longer than those of the backups.
+    const QAbstractItemView *view = m_list;
+    m_list->setColumnWidth(TimeColumn, qMax(TimeColumnWidth, view->sizeHintForColumn(TimeColumn)));
 }
 
 void RestoreWindow::Wiederherstellen()

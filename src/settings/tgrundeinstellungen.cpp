@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -79,6 +80,33 @@ void showFamily(QFontComboBox *box, const QString &family)
 {
     box->setCurrentFont(QFont(family));
     box->setEditText(family);
+}
+
+// Enter in an editable list box takes the typed entry there, as in any list box; it does not
+// also save and close the whole dialog, as Enter in the other fields does.
+class EnterStaysInField final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        watched->event(event);
+        // Accepted, or the key goes on to the dialog all the same.
+        event->accept();
+        return true;
+    }
+};
+
+void keepEnterInField(QComboBox *box)
+{
+    box->installEventFilter(new EnterStaysInField(box));
 }
 
 void selectIfValid(QComboBox *box, int index)
@@ -159,7 +187,12 @@ QWidget *Tgrundeinstellungen::buildVisualPage()
     JvFontComboBox1 = named(new QFontComboBox(textFont), "JvFontComboBox1");
     ComboBox1 = fixedList("ComboBox1", SettingsChecks::fontSizeItems(), textFont);
     ComboBox1->setEditable(true);
+    // Room for a size such as "12,5" or "1638".
+    ComboBox1->setMinimumContentsLength(5);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     JvColorButton4 = named(new ColorButton(textFont), "JvColorButton4");
+    keepEnterInField(JvFontComboBox1);
+    keepEnterInField(ComboBox1);
     auto *textFontLayout = new QHBoxLayout(textFont);
     textFontLayout->addWidget(JvFontComboBox1, 1);
     textFontLayout->addWidget(ComboBox1);
@@ -179,7 +212,7 @@ QWidget *Tgrundeinstellungen::buildVisualPage()
     sizeLayout->addRow(QStringLiteral("Breite:"), JvSpinEdit2);
     sizeLayout->addRow(QStringLiteral("Höhe:"), JvSpinEdit3);
 
-    auto *animation = group("GbAnimation", QStringLiteral("Animation beim verstecken"), page);
+    auto *animation = group("GbAnimation", QStringLiteral("Animation beim Verstecken"), page);
     JvSpinEdit1 = spin("JvSpinEdit1", 0, 2000, 400, animation);
     JvSpinEdit1->setGroupSeparatorShown(true);
     auto *animationLayout = new QHBoxLayout(animation);
@@ -188,6 +221,7 @@ QWidget *Tgrundeinstellungen::buildVisualPage()
 
     auto *titleFont = group("GbTitelSchrift", QStringLiteral("Standard-Schriftart für den Notiz-Titel"), page);
     JvFontComboBox2 = named(new QFontComboBox(titleFont), "JvFontComboBox2");
+    keepEnterInField(JvFontComboBox2);
     (new QHBoxLayout(titleFont))->addWidget(JvFontComboBox2);
 
     auto *title = group("GbStandardTitel", QStringLiteral("Standard-Notiztitel"), page);
@@ -277,6 +311,9 @@ QWidget *Tgrundeinstellungen::buildGeneralPage()
     grid->addWidget(GbDatenPfad, 5, 0, 1, 2);
     grid->addWidget(actions, 6, 0, 1, 2);
     grid->addWidget(update, 7, 0, 1, 2);
+    // The page is as tall as the tallest page; what it does not fill stays below, also where
+    // the USB stick mode hides the data folder.
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 8, 0, 1, 2);
     return page;
 }
 
@@ -503,8 +540,9 @@ void Tgrundeinstellungen::BtAendernClick()
                                      "danach neu."));
             return;
         }
-        if (!ask(QStringLiteral("Warnung! Wenn Sie jetzt weitermachen, werden die bestehenden Daten im Verzeichnis ")
-                + shown + QStringLiteral(" unwiederruflich überschrieben. Wollen Sie wirklich fortfahren?")))
+        if (!ask(QStringLiteral(
+                     "Warnung! Wenn Sie jetzt weitermachen, werden die bestehenden Daten im Verzeichnis ")
+                + shown + QStringLiteral(" unwiderruflich überschrieben. Wollen Sie wirklich fortfahren?")))
             return;
     }
     if (!ask(QStringLiteral("Wenn Sie fortfahren, werden alle Ihre Merkflitzer-Notizen in den Ordner \n") + shown

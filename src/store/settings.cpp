@@ -128,8 +128,14 @@ QString defaultText(const Option &option, const SettingsEnvironment &env)
     switch (option.computed) {
     case Computed::UserName:
         return env.userName;
-    case Computed::AlarmFile:
-        return env.programFolder + QStringLiteral("alarm.wav");
+    case Computed::AlarmFile: {
+        const QString beside = env.programFolder + QStringLiteral("alarm.wav");
+        const QString installed = env.installedDataFolder + QStringLiteral("alarm.wav");
+        return env.installedDataFolder.isEmpty() || QFileInfo(beside).isFile()
+                || !QFileInfo(installed).isFile()
+            ? beside
+            : installed;
+    }
     case Computed::None:
         break;
     }

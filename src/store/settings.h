@@ -65,6 +65,9 @@ struct SettingsEnvironment
 {
     QString programFolder; // ending with "/"
     QString userName; // the logon name, default of Netzwerkbenutzername
+    // The installation's data folder ("/usr/share/merkos/"), ending with "/": its alarm.wav is
+    // the default sound when the program folder has none (a package keeps it there).
+    QString installedDataFolder;
 };
 
 // Reads every start-up key of Grundeinstellungen (and Druckbereich) in order, with defaults.

@@ -104,8 +104,12 @@ void TPapierkorb::buildWindow()
     m_list->setColumnWidth(DeletedColumn, 120);
     m_list->setColumnWidth(IdColumn, 80);
     m_list->header()->setSectionsClickable(true);
-    m_list->setStyleSheet(QStringLiteral("QTreeWidget::item { border-right: 1px solid palette(mid); "
-                                         "border-bottom: 1px solid palette(mid); }"));
+    // Grid lines between the cells, as the list has always had them. Styled cells no longer
+    // take the selection's colours from the style: the selected row names them itself, or its
+    // text may vanish in the selection's colour.
+    m_list->setStyleSheet(QStringLiteral(
+        "QTreeWidget::item { border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"
+        "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
 
     m_closeButton = new QPushButton(QStringLiteral("Fenster schließen"), this);
     m_closeButton->setObjectName(QStringLiteral("BtFensterSchliessen"));
@@ -156,6 +160,10 @@ void TPapierkorb::AktualisierePapierkorb()
     for (const TrashEntry &entry : m_trash.entries())
         items.append(new QTreeWidgetItem({ shownTitle(entry.title), entry.deleted, entry.id }));
     m_list->addTopLevelItems(items);
+    // A date and time is read whole; a column the user made wider stays so.
+    const QAbstractItemView *view = m_list;
+    m_list->setColumnWidth(
+        DeletedColumn, qMax(m_list->columnWidth(DeletedColumn), view->sizeHintForColumn(DeletedColumn)));
 }
 
 void TPapierkorb::JvListView1ColumnClick(int column)

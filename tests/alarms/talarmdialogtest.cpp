@@ -29,6 +29,8 @@ private Q_SLOTS:
     void saves();
     void hourCarry_data();
     void hourCarry();
+    void spinningCarries_data();
+    void spinningCarries();
 };
 
 namespace {
@@ -181,8 +183,8 @@ void TAlarmdialogTest::saves_data()
         << "täglich" << "1" << "Minuten" << "none" << friday << "mindestens einen Wochentag" << "" << 0.0 << 0 << 0;
     QTest::newRow("refused: wöchentlich on a Saturday, Werktage")
         << "wöchentlich" << "1" << "Minuten" << "btWerktage" << saturday << "Samstag" << "" << 0.0 << 0 << 0;
-    QTest::newRow("refused: 14tägig on a Friday, nur WE")
-        << "14tägig" << "1" << "Minuten" << "btWE" << friday << "Freitag" << "" << 0.0 << 0 << 0;
+    QTest::newRow("refused: 14-tägig on a Friday, nur WE")
+        << "14-tägig" << "1" << "Minuten" << "btWE" << friday << "Freitag" << "" << 0.0 << 0 << 0;
     QTest::newRow("refused: alle 4 Wochen on a Sunday, Werktage")
         << "alle 4 Wochen" << "1" << "Minuten" << "btWerktage" << sunday << "Sonntag" << "" << 0.0 << 0 << 0;
     QTest::newRow("refused: 2 Wochen on a Sunday, Werktage")
@@ -283,6 +285,46 @@ void TAlarmdialogTest::hourCarry()
         QCOMPARE(picker->time(), QTime(0, 30));
         QCOMPARE(TestSupport::child<QDateEdit>(&spun, "DateTimePicker1")->date(), Now.date().addDays(1));
     }
+}
+
+void TAlarmdialogTest::spinningCarries_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("startDay"); // days after today
+    QTest::addColumn<QTime>("from");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QTime>("to");
+    QTest::addColumn<int>("endDay");
+
+    const int minute = QDateTimeEdit::MinuteSection;
+    const int hour = QDateTimeEdit::HourSection;
+    QTest::newRow("minute up carries the hour") << minute << 1 << QTime(6, 59) << 1 << QTime(7, 0) << 1;
+    QTest::newRow("minute down borrows from the hour")
+        << minute << 1 << QTime(7, 0) << -1 << QTime(6, 59) << 1;
+    QTest::newRow("ten minutes at once") << minute << 1 << QTime(6, 55) << 10 << QTime(7, 5) << 1;
+    QTest::newRow("minute up past midnight carries the date")
+        << minute << 0 << QTime(23, 59) << 1 << QTime(0, 0) << 1;
+    QTest::newRow("minute down past midnight goes back a day")
+        << minute << 2 << QTime(0, 0) << -1 << QTime(23, 59) << 1;
+    QTest::newRow("within the hour") << minute << 1 << QTime(6, 30) << 1 << QTime(6, 31) << 1;
+    QTest::newRow("hour up past 23 carries the date") << hour << 0 << QTime(23, 30) << 1 << QTime(0, 30) << 1;
+}
+
+// The arrow keys, the wheel and the spin buttons all step the field under the cursor.
+void TAlarmdialogTest::spinningCarries()
+{
+    QFETCH(int, section);
+    QFETCH(int, startDay);
+    QFETCH(QTime, from);
+    QFETCH(int, steps);
+    TAlarmdialog dialog(alarmAt(QDateTime(Now.date().addDays(startDay), from)), nullptr, Now);
+    auto *time = TestSupport::child<QTimeEdit>(&dialog, "DateTimePicker2");
+    time->setCurrentSection(QDateTimeEdit::Section(section));
+    time->stepBy(steps);
+    QTEST(time->time(), "to");
+    QTEST(
+        int(Now.date().daysTo(TestSupport::child<QDateEdit>(&dialog, "DateTimePicker1")->date())), "endDay");
+    QCOMPARE(time->currentSection(), QDateTimeEdit::Section(section));
 }
 
 QTEST_MAIN(TAlarmdialogTest)

@@ -95,6 +95,30 @@ private Q_SLOTS:
         QVERIFY(merkos.waitForFinished(10000));
     }
 
+    // The settings show the installed alarm sound (the program folder /usr/bin has none), and
+    // saving them keeps it.
+    void installedProgramOffersItsAlarmSound()
+    {
+        QProcess merkos;
+        merkos.start(m_usr + QStringLiteral("bin/merkos"), {});
+        QVERIFY(merkos.waitForStarted(10000));
+        const QString icon = MerkosProcess::trayIcon();
+        QVERIFY(!icon.isEmpty());
+        // Grundeinstellungen is the second item of the tray menu; Enter saves the dialog.
+        MerkosProcess::chooseFromTrayMenu(icon, 2);
+        const QStringList dialog
+            = MerkosProcess::waitForWindows(QStringLiteral("^Merkflitzer NG Grundeinstellungen$"), 1, 15000);
+        QCOMPARE(dialog.size(), 1);
+        MerkosProcess::focus(dialog[0]);
+        MerkosProcess::key(QStringLiteral("Return"));
+        const QByteArray sound = "Alarmsound="
+            + QFile::encodeName(QDir::cleanPath(m_usr + QStringLiteral("share/merkos/alarm.wav"))) + "\r\n";
+        QTRY_VERIFY2_WITH_TIMEOUT(TestSupport::readFile(MerkosProcess::iniPath()).contains(sound),
+            TestSupport::readFile(MerkosProcess::iniPath()).constData(), 10000);
+        merkos.terminate();
+        QVERIFY(merkos.waitForFinished(10000));
+    }
+
     void shippedFilesAreWhereTheProgramLooks_data()
     {
         QTest::addColumn<QString>("name");

@@ -67,6 +67,11 @@ void MigrationTest::renaming_data()
     QTest::newRow("section names by their parts, blanks and bytes kept")
         << QByteArray("[Notiz1.Erinnerung1]\n  Label1_Caption  = \xe4 \n[Notiz1.JvAlarms1_Alarms]\nItem0_Time=1\n\xff\x00")
         << QByteArray("[Notiz1.MnErinnerung]\n  LbNotizTitel_Caption  = \xe4 \n[Notiz1.JvAlarms1_Alarms]\nItem0_Time=1\n\xff\x00");
+    QTest::newRow("title font sections")
+        << crlf("[Notiz1]\nLabel1_Caption=Einkauf\n[Notiz1\\Label1_Font]\nColor=clRed\nSize=14\n"
+                "[notiz1\\label1_font\\Style]\nfsBold=1\n")
+        << crlf("[Notiz1]\nLbNotizTitel_Caption=Einkauf\n[Notiz1\\LbNotizTitel_Font]\nColor=clRed\nSize=14\n"
+                "[notiz1\\LbNotizTitel_font\\Style]\nfsBold=1\n");
 }
 
 void MigrationTest::renaming()

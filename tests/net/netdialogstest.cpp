@@ -121,6 +121,7 @@ class NetDialogsTest final : public QObject
 private Q_SLOTS:
     void addressBookDialog_data();
     void addressBookDialog();
+    void entryDialogHasRoomForItsCaption();
     void sendDialogBookButton();
     void sendCommand_data();
     void sendCommand();
@@ -188,6 +189,20 @@ void NetDialogsTest::addressBookDialog()
     QCOMPARE(dialog.rows(), expected);
     if (command == QLatin1String("remove") && !answers.isEmpty())
         QCOMPARE(driver.captions, QStringList { QStringLiteral("Eintrag löschen") });
+}
+
+// The window manager shortens a caption that its window is too narrow for ("Neue… nger").
+void NetDialogsTest::entryDialogHasRoomForItsCaption()
+{
+    TNetzwerkempfaengerEingabeDialog dialog(QStringLiteral("Neuer Netzwerkempfänger"), {}, {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const int caption = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+    // Beside the caption, the frame's icon and buttons.
+    QVERIFY2(dialog.width() >= caption + 4 * dialog.fontMetrics().height(),
+        qPrintable(QStringLiteral("%1 for %2").arg(dialog.width()).arg(caption)));
 }
 
 void NetDialogsTest::sendDialogBookButton()

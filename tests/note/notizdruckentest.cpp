@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,7 +15,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QtTest>
 
@@ -60,7 +64,10 @@ private Q_SLOTS:
     void printToPdf_data();
     void printToPdf();
     void marginsWithoutRoomAreRefused();
+    void bulletListKeepsItsIndent();
     void titleDialogChangesTheNote();
+    void exportTakesTheFiltersExtension_data();
+    void exportTakesTheFiltersExtension();
 
 private:
     TNotiz *newNote(const QString &text);
@@ -166,6 +173,63 @@ void NotizDruckenTest::marginsWithoutRoomAreRefused()
     QVERIFY(!QFileInfo::exists(pdf));
 }
 
+// A bullet list prints as the note shows it: its text one indent in from the other paragraphs,
+// its bullet inside the page's margins.
+void NotizDruckenTest::bulletListKeepsItsIndent()
+{
+    m_settings.titelAusdrucken = false;
+    TNotiz *note = newNote(QStringLiteral("Absatz\nPunkt"));
+    QTextCursor second(note->body()->document()->lastBlock());
+    note->body()->setTextCursor(second);
+    note->body()->setBullets(true);
+    const QString pdf = m_dir->filePath(QStringLiteral("liste.pdf"));
+    onNext<QPrintDialog>([pdf](QPrintDialog *dialog) {
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->done(QDialog::Accepted);
+    });
+    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::SbDrucken)->trigger(); });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 10000);
+    QTest::qWait(200);
+
+    // Where the words stand on the page, in points.
+    QProcess words;
+    words.start(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
+    QVERIFY(words.waitForFinished(20000));
+    const QString boxes = QString::fromUtf8(words.readAllStandardOutput());
+    const auto box = [&boxes](const QString &word) {
+        const QRegularExpression pattern(
+            QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">%1<")
+                .arg(word));
+        const QRegularExpressionMatch m = pattern.match(boxes);
+        return m.hasMatch() ? QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))
+                            : QRectF();
+    };
+    const QRectF paragraph = box(QStringLiteral("Absatz"));
+    const QRectF item = box(QStringLiteral("Punkt"));
+    QVERIFY2(paragraph.isValid() && item.isValid(), qPrintable(boxes));
+    const qreal margin = 20 / 25.4 * 72; // the default left margin of 20 mm
+    QVERIFY2(qAbs(paragraph.left() - margin) < 2, qPrintable(boxes));
+    QVERIFY2(qAbs(item.left() - paragraph.left() - 2 * NoteEditor::BulletIndentPt) < 2, qPrintable(boxes));
+
+    // The bullet: dark pixels between the margin and the item's text, on the item's line.
+    QProcess render;
+    const QString image = m_dir->filePath(QStringLiteral("liste"));
+    render.start(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"), QStringLiteral("-png"),
+            QStringLiteral("-singlefile"), pdf, image });
+    QVERIFY(render.waitForFinished(20000));
+    const QImage page(image + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+    int dark = 0;
+    for (int y = qFloor(item.top()); y <= qCeil(item.bottom()); ++y) {
+        for (int x = qCeil(margin); x < qFloor(item.left()) - 1; ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+    }
+    QVERIFY2(dark > 0, "no bullet before the list item");
+}
+
 void NotizDruckenTest::titleDialogChangesTheNote()
 {
     TNotiz *note = newNote(QStringLiteral("Text"));
@@ -177,6 +241,57 @@ void NotizDruckenTest::titleDialogChangesTheNote()
     QTRY_COMPARE_WITH_TIMEOUT(note->title(), QStringLiteral("Neuer Titel"), 10000);
     QVERIFY(!m_context->dialogOpen());
     QCOMPARE(m_store->title(4), QStringLiteral("Neuer Titel"));
+}
+
+void NotizDruckenTest::exportTakesTheFiltersExtension_data()
+{
+    QTest::addColumn<QString>("filterKeys"); // chosen in the filter list: D down, U up
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("rtf");
+    QTest::newRow("RTF filter, no extension") << QString() << "Notiz"
+                                              << "Notiz.rtf" << true;
+    QTest::newRow("text filter, no extension") << "D"
+                                               << "Notiz"
+                                               << "Notiz.txt" << false;
+    QTest::newRow("text filter, then RTF again") << "DU"
+                                                 << "Notiz"
+                                                 << "Notiz.rtf" << true;
+    QTest::newRow("RTF filter, .txt typed") << QString() << "Notiz.txt"
+                                            << "Notiz.txt" << false;
+}
+
+void NotizDruckenTest::exportTakesTheFiltersExtension()
+{
+    QFETCH(QString, filterKeys);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, rtf);
+    TNotiz *note = newNote(QStringLiteral("Zeile eins"));
+    // Export is a command of the view mode.
+    note->action(TNotiz::Action::SbSpeichern)->trigger();
+    QVERIFY(!note->isEditMode());
+    QVERIFY(note->action(TNotiz::Action::MnExportieren)->isEnabled());
+    const QString folder = m_dir->filePath(QStringLiteral("export"));
+    QVERIFY(QDir().mkpath(folder));
+    bool answered = false;
+    onNext<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->setDirectory(folder);
+        auto *filter = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(filter);
+        for (const QChar key : filterKeys)
+            QTest::keyClick(filter, key == u'D' ? Qt::Key_Down : Qt::Key_Up);
+        // Typed last, as a user does.
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
+        answered = true;
+        static_cast<QDialog *>(dialog)->accept(); // as the dialog's own button does
+    });
+    QMetaObject::invokeMethod(note, [note] { note->action(TNotiz::Action::MnExportieren)->trigger(); });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files), QStringList { written }, 10000);
+    const QByteArray bytes = TestSupport::readFile(folder + u'/' + written);
+    QCOMPARE(bytes.startsWith("{\\rtf"), rtf);
+    QVERIFY2(bytes.contains("Zeile eins"), bytes.constData());
 }
 
 QTEST_MAIN(NotizDruckenTest)

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void fontDialogAppliesOnlyChanges_data();
     void fontDialogAppliesOnlyChanges();
     void fontDialogOffersTheColour();
+    void enterInTheFontDialogTakesTheFont();
     void colourDialogs_data();
     void colourDialogs();
     void fontSizeSteps_data();
@@ -695,6 +696,41 @@ void TNotizTest::fontDialogOffersTheColour()
     at.setPosition(3);
     QCOMPARE(qRound(at.charFormat().fontPointSize()), 20);
     QCOMPARE(at.charFormat().fontFamilies().toStringList(), QStringList { QStringLiteral("Nirgends Installiert") });
+}
+
+// Enter in a field or list of the font dialog takes the font, as OK does.
+void TNotizTest::enterInTheFontDialogTakesTheFont()
+{
+    TNotiz *note = newNote(QStringLiteral("Schrift"));
+    note->show();
+    note->body()->selectAll();
+    bool seen = false;
+    QTimer::singleShot(0, this, [&seen] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        auto *fonts = dialog->findChild<QFontDialog *>();
+        QVERIFY(fonts);
+        QFont font = fonts->currentFont();
+        font.setPointSize(22);
+        fonts->setCurrentFont(font);
+        const QList<QLineEdit *> fields = fonts->findChildren<QLineEdit *>();
+        const auto size = std::find_if(
+            fields.cbegin(), fields.cend(), [](const QLineEdit *field) { return field->text() == u"22"; });
+        QVERIFY(size != fields.cend());
+        (*size)->setFocus();
+        QTest::keyClick(*size, Qt::Key_Return);
+        seen = true;
+        const bool closed = QApplication::activeModalWidget() == nullptr;
+        if (!closed)
+            static_cast<QDialog *>(dialog)->reject(); // so that the test goes on
+        QVERIFY(closed);
+    });
+    action(note, "MnZeichen")->trigger();
+    QVERIFY(seen);
+    QVERIFY(!m_context->dialogOpen());
+    QTextCursor at(note->body()->document());
+    at.setPosition(3);
+    QCOMPARE(qRound(at.charFormat().fontPointSize()), 22);
 }
 
 void TNotizTest::colourDialogs_data()

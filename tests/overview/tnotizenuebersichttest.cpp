@@ -1,9 +1,10 @@
 #include "overview/tnotizenuebersicht.h"
+#include "readablecell.h"
 
 #include <QAction>
 
-#include <algorithm>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +94,7 @@ class TNotizenUebersichtTest final : public QObject
 
 private Q_SLOTS:
     void windowAndColumns();
+    void selectedRowAndDatesCanBeRead();
     void storedSortIsApplied_data();
     void storedSortIsApplied();
     void headerClicksToggleAndAreReported();
@@ -121,6 +124,35 @@ void TNotizenUebersichtTest::windowAndColumns()
     QVERIFY(overview.BtSuchen()->isDefault());
     QCOMPARE(overview.EdTitelSuchbegriff()->toolTip(), QStringLiteral("Geben Sie hier den Suchbegriff ein!"));
     QVERIFY(!overview.isModal());
+}
+
+// The selected row shows its text in the window in front and behind another one; a date and
+// time is shown whole.
+void TNotizenUebersichtTest::selectedRowAndDatesCanBeRead()
+{
+    FakeNotes notes;
+    TNotizenUebersicht overview(notes, 0, 1);
+    overview.show();
+    overview.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&overview));
+    QTreeWidget *list = overview.LvNotizUebersicht();
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    const int title = int(OverviewColumn::Title);
+    const int unselected = TestSupport::readablePixels(list, row, title);
+    QVERIFY(unselected > 0);
+    row->setSelected(true);
+    QVERIFY2(TestSupport::readablePixels(list, row, title) > unselected / 2, "selected in the active window");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY2(
+        TestSupport::readablePixels(list, row, title) > unselected / 2, "selected behind another window");
+
+    QVERIFY(list->header()->length() <= list->viewport()->width());
+    for (const OverviewColumn column : { OverviewColumn::Created, OverviewColumn::Alarm })
+        QVERIFY(list->columnWidth(int(column))
+            >= static_cast<const QAbstractItemView *>(list)->sizeHintForColumn(int(column)));
 }
 
 void TNotizenUebersichtTest::storedSortIsApplied_data()

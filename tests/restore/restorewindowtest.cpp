@@ -57,6 +57,7 @@ private Q_SLOTS:
     void dataFolder();
     void windowShowsTheTextsAndColumns();
     void listsUsableBackupsAndReportsMissingOnes();
+    void offersTheCopiesKeptBeforeRestores();
     void restore_data();
     void restore();
 
@@ -195,6 +196,54 @@ void RestoreWindowTest::listsUsableBackupsAndReportsMissingOnes()
     QCOMPARE(::mkfifo(QFile::encodeName(backup(QStringLiteral("backups.ini"))).constData(), 0600), 0);
     window.listBackups();
     QCOMPARE(list->topLevelItemCount(), 0);
+}
+
+// A restore keeps the file it replaces; that copy is listed like a backup, so the restore can
+// be undone in the tool itself.
+void RestoreWindowTest::offersTheCopiesKeptBeforeRestores()
+{
+    QVERIFY(writeFile(backup(QStringLiteral("merki_vor_wiederherstellung_2026-12-13_2.ini")), Newer));
+    QVERIFY(writeFile(backup(QStringLiteral("merki_vor_wiederherstellung_2026-12-13.ini")), Current));
+    QVERIFY(writeFile(backup(QStringLiteral("merki_vor_wiederherstellung_2026-12-01.ini")), Older));
+    QVERIFY(writeFile(backup(QStringLiteral("merki_vor_wiederherstellung_irgendwann.ini")), Older));
+    const QString lockPath = m_dir->filePath(QStringLiteral("MerkflitzerNG.lock"));
+    RecordingWindow window(m_data);
+    window.setLockPath(lockPath);
+    window.show();
+    window.listBackups();
+    const QTreeWidget *list = window.list();
+    QCOMPARE(column(list, 1),
+        (QStringList { QStringLiteral("01.12.2026 08:00:00"), QStringLiteral("02.12.2026"),
+            QStringLiteral("vor der Wiederherstellung vom 01.12.2026"),
+            QStringLiteral("vor der Wiederherstellung vom 13.12.2026"),
+            QStringLiteral("vor der Wiederherstellung vom 13.12.2026 (2)") }));
+    QCOMPARE(column(list, 2),
+        (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3"),
+            QStringLiteral("2") }));
+    QCOMPARE(column(list, 3).mid(2),
+        (QStringList { backup(QStringLiteral("merki_vor_wiederherstellung_2026-12-01.ini")),
+            backup(QStringLiteral("merki_vor_wiederherstellung_2026-12-13.ini")),
+            backup(QStringLiteral("merki_vor_wiederherstellung_2026-12-13_2.ini")) }));
+    // Every text of the list can be read whole.
+    for (int c : { 1, 2 })
+        QVERIFY(list->columnWidth(c) >= static_cast<const QAbstractItemView *>(list)->sizeHintForColumn(c));
+
+    // Restoring a backup and then the copy it kept brings back the file as it was.
+    window.list()->topLevelItem(0)->setSelected(true);
+    window.Wiederherstellen();
+    QCOMPARE(readFile(m_data + QStringLiteral("merki.ini")), Older);
+    RecordingWindow again(m_data);
+    again.setLockPath(lockPath);
+    again.listBackups();
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QStringList times = column(again.list(), 1);
+    const int undo = today == u"13.12.2026"
+        ? times.indexOf(QStringLiteral("vor der Wiederherstellung vom 13.12.2026 (3)"))
+        : times.indexOf(QStringLiteral("vor der Wiederherstellung vom ") + today);
+    QVERIFY2(undo >= 0, qPrintable(times.join(u'|')));
+    again.list()->topLevelItem(undo)->setSelected(true);
+    again.Wiederherstellen();
+    QCOMPARE(readFile(m_data + QStringLiteral("merki.ini")), Current);
 }
 
 void RestoreWindowTest::restore_data()

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,7 +27,7 @@ Settings settingsFrom(const QByteArray &section)
 {
     IniImage image;
     image.parse(TestSupport::crlf("[Grundeinstellungen]\n" + section + "\n"));
-    return ReadSettings(image, image, { QStringLiteral("/nirgends/"), QStringLiteral("anna") });
+    return ReadSettings(image, image, { QStringLiteral("/nirgends/"), QStringLiteral("anna"), QString() });
 }
 
 // What a control shows, as text: check boxes and radio buttons "1"/"0", colours and spin boxes
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void valuesTheListsLackAreKept();
     void badValuesKeepTheDialogOpen_data();
     void badValuesKeepTheDialogOpen();
+    void enterInAFontBoxStays_data();
+    void enterInAFontBoxStays();
     void alarmSoundMustExist();
     void restartFlag();
     void usbMode();
@@ -234,6 +237,47 @@ void TgrundeinstellungenTest::badValuesKeepTheDialogOpen()
     QCOMPARE(dialog.settings().stSchriftgroesse, 12);
 }
 
+void TgrundeinstellungenTest::enterInAFontBoxStays_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("text font") << "JvFontComboBox1"
+                               << "DejaVu Serif";
+    QTest::newRow("text size") << "ComboBox1"
+                               << "14";
+    QTest::newRow("title font") << "JvFontComboBox2"
+                                << "DejaVu Sans Mono";
+}
+
+// Enter in a font box takes what was typed there and leaves the dialog open; Enter in a plain
+// field still saves and closes it.
+void TgrundeinstellungenTest::enterInAFontBoxStays()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    Tgrundeinstellungen dialog(settingsFrom(""), {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *field = TestSupport::child<QComboBox>(&dialog, qPrintable(box));
+    field->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(field->currentText(), typed);
+
+    dialog.EdStandardNotizTitel->setFocus();
+    QTest::keyClick(dialog.EdStandardNotizTitel, Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const Settings saved = dialog.settings();
+    QCOMPARE(box == u"ComboBox1"        ? QString::number(saved.stSchriftgroesse)
+            : box == u"JvFontComboBox1" ? saved.stSchriftname
+                                        : saved.stdTitelSchriftart,
+        typed);
+}
+
 void TgrundeinstellungenTest::alarmSoundMustExist()
 {
     QTemporaryDir dir;
@@ -280,6 +324,15 @@ void TgrundeinstellungenTest::usbMode()
     QVERIFY(!dialog.restartFlag());
     QVERIFY(!dialog.GbDatenPfad->isVisible());
     QVERIFY(!dialog.CbAutoStart->isVisible());
+    // What the page shows stays together at its top: no gap where the hidden ones would be.
+    auto *pages = dialog.findChild<QTabWidget *>();
+    pages->setCurrentIndex(1);
+    QApplication::processEvents();
+    const QWidget *below = TestSupport::child<QGroupBox>(&dialog, "GbAktionen");
+    QVERIFY2(below->geometry().top() - dialog.cbUSBModus->geometry().bottom() < dialog.fontMetrics().height(),
+        qPrintable(QStringLiteral("%1 .. %2")
+                       .arg(dialog.cbUSBModus->geometry().bottom())
+                       .arg(below->geometry().top())));
 
     dialog.cbUSBModus->click();
     QVERIFY(!QFile::exists(context.programFolder + QStringLiteral("usb.dat")));

@@ -10,7 +10,7 @@ using TestSupport::crlf;
 namespace {
 
 Settings readFrom(const QByteArray &fileText, const QByteArray &imageText = {},
-    const SettingsEnvironment &env = { QStringLiteral("/nirgends/"), QStringLiteral("anna") })
+    const SettingsEnvironment &env = { QStringLiteral("/nirgends/"), QStringLiteral("anna"), QString() })
 {
     IniImage file;
     file.parse(crlf(fileText));
@@ -177,7 +177,7 @@ void SettingsTest::alarmSoundMustExist()
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    const SettingsEnvironment env { folder, QString() };
+    const SettingsEnvironment env { folder, QString(), QString() };
     QCOMPARE(readFrom("", {}, env).alarmsound, QString());
     QVERIFY(TestSupport::writeFile(folder + QStringLiteral("alarm.wav"), "RIFF"));
     QCOMPARE(readFrom("", {}, env).alarmsound, folder + QStringLiteral("alarm.wav"));
@@ -185,6 +185,13 @@ void SettingsTest::alarmSoundMustExist()
         readFrom("[Grundeinstellungen]\nAlarmsound=" + QFile::encodeName(folder) + "fehlt.wav\n", {}, env)
             .alarmsound,
         QString());
+
+    // An installed program keeps the sound in the installation's data folder; one beside the
+    // program (a portable copy, a build tree) wins.
+    const SettingsEnvironment installed { dir.filePath(QStringLiteral("bin/")), QString(), folder };
+    QCOMPARE(readFrom("", {}, installed).alarmsound, folder + QStringLiteral("alarm.wav"));
+    QVERIFY(TestSupport::writeFile(installed.programFolder + QStringLiteral("alarm.wav"), "RIFF"));
+    QCOMPARE(readFrom("", {}, installed).alarmsound, installed.programFolder + QStringLiteral("alarm.wav"));
 }
 
 void SettingsTest::writeBackInOrderAndSpelling()

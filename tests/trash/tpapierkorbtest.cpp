@@ -1,6 +1,7 @@
+#include "trash/tpapierkorb.h"
+#include "readablecell.h"
 #include "store/notestore.h"
 #include "testsupport.h"
-#include "trash/tpapierkorb.h"
 #include "trash/tpapierkorbvorschau.h"
 
 #include <QAction>
@@ -88,6 +89,7 @@ class TPapierkorbTest final : public QObject
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void listsEveryEntry();
+    void selectedRowAndDatesCanBeRead();
     void sorting_data();
     void sorting();
     void restoresSelectedRowsLastFirst();
@@ -115,6 +117,32 @@ void TPapierkorbTest::listsEveryEntry()
     QCOMPARE(window.MnWiederherstellen()->text(), QStringLiteral("Notiz wiederherstellen"));
     QCOMPARE(window.mnLoeschen()->text(), QStringLiteral("Notiz endgültig löschen"));
     QCOMPARE(window.MnVorschau()->text(), QStringLiteral("Notiz anzeigen"));
+}
+
+// The selected row shows its text in the window in front and behind another one, so the user
+// reads what will be deleted; the date and time of deletion is shown whole.
+void TPapierkorbTest::selectedRowAndDatesCanBeRead()
+{
+    Fixture f;
+    TPapierkorb window(f.trash, {}, 99);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTreeWidget *list = window.JvListView1();
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    const int unselected = TestSupport::readablePixels(list, row, 0);
+    QVERIFY(unselected > 0);
+    row->setSelected(true);
+    QVERIFY2(TestSupport::readablePixels(list, row, 0) > unselected / 2, "selected in the active window");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY2(TestSupport::readablePixels(list, row, 0) > unselected / 2, "selected behind another window");
+
+    QVERIFY(list->columnWidth(1) >= static_cast<const QAbstractItemView *>(list)->sizeHintForColumn(1));
+    // All three columns fit the fixed window.
+    QVERIFY(list->header()->length() <= list->viewport()->width());
 }
 
 void TPapierkorbTest::sorting_data()
