@@ -115,8 +115,9 @@ private Q_SLOTS:
             MerkosProcess::xdotool(
                 { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text });
         };
-        type(QStringLiteral(" Neu"));
+        // Typed while the folder is away, so that nothing can have written it before.
         QVERIFY(QDir().rename(data, away));
+        type(QStringLiteral(" Neu"));
         MerkosProcess::focus(note[0]);
         MerkosProcess::key(QStringLiteral("ctrl+s"));
         // The note cannot be written and says why; the text stays in it.
@@ -131,8 +132,8 @@ private Q_SLOTS:
         MerkosProcess::key(QStringLiteral("ctrl+s"));
         QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains("Neu"), 5000);
 
-        type(QStringLiteral(" Mehr"));
         QVERIFY(QDir().rename(data, away));
+        type(QStringLiteral(" Mehr"));
         QCOMPARE(merkos.terminate(), 0);
         QVERIFY(QDir().rename(away, data));
         QVERIFY(!TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains("Mehr"));
