@@ -198,7 +198,8 @@ bool NoteWindows::writeEditedTexts(UnsavedTexts *keeper)
     for (const QPointer<TNotiz> &note : guardedCopy()) {
         if (!note || !note->isEditMode() || note->writeChangedBody())
             continue;
-        if (keeper && !keeper->keep(note->objectName() + QStringLiteral(".rtf"), note->unwrittenText()).isEmpty()) {
+        if (keeper
+            && !keeper->keep(note->objectName() + QStringLiteral(".rtf"), note->unwrittenText()).isEmpty()) {
             note->keptElsewhere();
             continue;
         }

@@ -396,7 +396,8 @@ void TStart::warnUnprotectedFolder()
         m_folderLock.get(), &DataFolderLock::acquired, this,
         [this, folder] {
             trayMessage(QStringLiteral("Datenordner geschützt"),
-                QStringLiteral("Merkflitzer hat den Datenordner %1 jetzt für sich und speichert wieder.").arg(folder),
+                QStringLiteral("Merkflitzer hat den Datenordner %1 jetzt für sich und speichert wieder.")
+                    .arg(folder),
                 QSystemTrayIcon::Information);
         },
         Qt::SingleShotConnection);

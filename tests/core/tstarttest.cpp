@@ -18,11 +18,11 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -855,8 +855,9 @@ private Q_SLOTS:
                     QStringLiteral("size=256k"), QStringLiteral("tmpfs"), dataFolder() })
             != 0)
             QSKIP("tmpfs cannot be mounted here");
-        const auto unmount = qScopeGuard(
-            [this] { QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), dataFolder() }); });
+        const auto unmount = qScopeGuard([this] {
+            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), dataFolder() });
+        });
         writeIni("[Grundeinstellungen]\nAutostart=0\n\n[Notiz1]\nlbNotizTitel_Caption=eins\n\n");
         // Fill the disk to the last byte.
         const QString filler = dataFolder() + QStringLiteral("fueller");

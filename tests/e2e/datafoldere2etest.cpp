@@ -130,7 +130,8 @@ private Q_SLOTS:
         QVERIFY(QDir().rename(away, data));
         MerkosProcess::focus(note[0]);
         MerkosProcess::key(QStringLiteral("ctrl+s"));
-        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains("Neu"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains("Neu"), 5000);
 
         QVERIFY(QDir().rename(data, away));
         type(QStringLiteral(" Mehr"));

@@ -219,10 +219,10 @@ void DataFolderTest::privateWithoutUndoingTheOwnersProtection_data()
 
     QTest::newRow("open to others") << 0755 << 0644 << 0755 << 0700 << 0600 << 0700 << QString();
     QTest::newRow("first start") << 0700 << 0 << 0 << 0700 << 0 << 0700 << QString();
-    QTest::newRow("folder made read-only") << 0555 << 0644 << 0755 << 0500 << 0600 << 0700
-                                           << QStringLiteral("Datenordner");
-    QTest::newRow("merki.ini made read-only") << 0700 << 0444 << 0700 << 0700 << 0400 << 0700
-                                              << QStringLiteral("merki.ini");
+    QTest::newRow("folder made read-only")
+        << 0555 << 0644 << 0755 << 0500 << 0600 << 0700 << QStringLiteral("Datenordner");
+    QTest::newRow("merki.ini made read-only")
+        << 0700 << 0444 << 0700 << 0700 << 0400 << 0700 << QStringLiteral("merki.ini");
 }
 
 void DataFolderTest::privateWithoutUndoingTheOwnersProtection()
