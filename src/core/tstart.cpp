@@ -145,7 +145,10 @@ TStart::~TStart()
     // going is no hiding.
     m_alarms.reset();
     m_windows.destroyAll();
-    m_store.flush();
+    // A start that ended before it had a data folder (another program holds it) has nothing to
+    // write, and no place: an empty name would write into the current folder.
+    if (!m_store.dataFolder().isEmpty())
+        m_store.flush();
     m_store.setFolderLock(nullptr); // goes before the store
 }
 

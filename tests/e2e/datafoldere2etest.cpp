@@ -64,6 +64,8 @@ private Q_SLOTS:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path());
         MerkosProcess second;
         second.process().setProcessEnvironment(env);
+        QTemporaryDir startedIn;
+        second.process().setWorkingDirectory(startedIn.path());
         QVERIFY(second.start());
         const QStringList box = MerkosProcess::waitForWindows(QStringLiteral("Merkflitzer NG"), 1);
         QCOMPARE(box.size(), 1);
@@ -74,6 +76,8 @@ private Q_SLOTS:
         QVERIFY(second.process().waitForFinished(10000));
         QCOMPARE(second.process().exitCode(), 0);
         QCOMPARE(snapshot(data), before);
+        // Nor anywhere else: nothing in the folder it was started from.
+        QVERIFY(QDir(startedIn.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
         ::kill(pid_t(first.process().processId()), SIGCONT);
         QCOMPARE(first.process().state(), QProcess::Running);
         QCOMPARE(first.terminate(), 0);
