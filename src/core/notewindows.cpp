@@ -6,6 +6,7 @@
 #include "note/tnotiz.h"
 #include "platform/foreground.h"
 #include "store/notestore.h"
+#include "store/unsavedtexts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -191,12 +192,17 @@ void NoteWindows::saveNotesInEditMode()
     m_context.store().flush();
 }
 
-bool NoteWindows::writeEditedTexts()
+bool NoteWindows::writeEditedTexts(UnsavedTexts *keeper)
 {
     // Hidden notes too ("Alle Notizen ausblenden" keeps their windows, in edit mode as well).
     for (const QPointer<TNotiz> &note : guardedCopy()) {
         if (!note || !note->isEditMode() || note->writeChangedBody())
             continue;
+        if (keeper
+            && !keeper->keep(note->objectName() + QStringLiteral(".rtf"), note->unwrittenText()).isEmpty()) {
+            note->keptElsewhere();
+            continue;
+        }
         // The user must see which note holds the text that could not be written.
         if (note->isHidden()) {
             m_hiddenByCommand.removeAll(note);

@@ -8,6 +8,7 @@
 class NoteContext;
 class QScreen;
 class TNotiz;
+class UnsavedTexts;
 struct NetworkNote;
 
 // The live note windows and what is done to all of them. Every creator of a window (start-up,
@@ -48,9 +49,10 @@ public:
     void bringForward();
     // Notes in edit mode write their texts and records; the image is flushed.
     void saveNotesInEditMode();
-    // Before the program ends: every note in edit mode writes its text. A note that cannot is
-    // asked to close, which reports the failure and refuses; false then, and no window closed.
-    bool writeEditedTexts();
+    // Before the program ends: every note in edit mode writes its text. A note that cannot
+    // keeps it in keeper when one is given and that works; else it is asked to close, which
+    // reports the failure and refuses: false then, and no window closed.
+    bool writeEditedTexts(UnsavedTexts *keeper = nullptr);
     void reassertAlwaysOnTop();
     // Every open note takes up the settings it shows.
     void applySettings();

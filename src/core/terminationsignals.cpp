@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,9 +13,14 @@ int g_signalFds[2] = {-1, -1};
 
 void onSignal(int)
 {
+    // Only async-signal-safe work here: wake the event loop through the socket. The socket does
+    // not block: when it is full (a flood of signals before the loop reads), the loop has been
+    // woken already and this byte is not needed; a blocking write would hang the program in its
+    // own handler, as the loop that reads runs on this very thread.
+    const int savedErrno = errno;
     const char byte = 1;
-    // Only async-signal-safe work here: wake the event loop through the socket.
     [[maybe_unused]] const ssize_t written = ::write(g_signalFds[0], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
@@ -22,7 +28,7 @@ void onSignal(int)
 TerminationSignals::TerminationSignals(QObject *parent)
     : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalFds) != 0)
         return;
     m_notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
@@ -48,7 +54,17 @@ TerminationSignals::~TerminationSignals()
 
 void TerminationSignals::readSignal()
 {
-    char byte = 0;
-    [[maybe_unused]] const ssize_t read = ::read(g_signalFds[1], &byte, 1);
-    Q_EMIT terminationRequested();
+    // Every signal that arrived so far is one request to end.
+    char bytes[256];
+    bool any = false;
+    while (true) {
+        const ssize_t n = ::read(g_signalFds[1], bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        any = true;
+    }
+    if (any)
+        Q_EMIT terminationRequested();
 }

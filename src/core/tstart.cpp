@@ -29,6 +29,7 @@
 #include "settings/tladegrundeinstellungen.h"
 #include "store/datafolderlock.h"
 #include "store/titlepattern.h"
+#include "store/unsavedtexts.h"
 #include "store/valueforms.h"
 #include "update/updatecheck.h"
 
@@ -144,7 +145,10 @@ TStart::~TStart()
     // going is no hiding.
     m_alarms.reset();
     m_windows.destroyAll();
-    m_store.flush();
+    // A start that ended before it had a data folder (another program holds it) has nothing to
+    // write, and no place: an empty name would write into the current folder.
+    if (!m_store.dataFolder().isEmpty())
+        m_store.flush();
     m_store.setFolderLock(nullptr); // goes before the store
 }
 
@@ -226,11 +230,11 @@ void TStart::startUp()
 
     // 2. Nothing runs yet that could be exiting; no singleton window is open.
     m_exiting = false;
-    if (!claimDataFolder())
+    // Notes are private: nobody else may list or read the data folder. What its owner made
+    // read-only stays so, and nothing is written there.
+    const QString ownersProtection = protectDataFolder(m_folder.dataFolder);
+    if (!claimDataFolder(ownersProtection.isEmpty()))
         return;
-
-    // Notes are private: nobody else may list or read the data folder.
-    QFile::setPermissions(m_folder.dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Texts a kill left between writing and renaming go where nothing takes them for a note.
     reportKeptLeftovers(keepLeftoverTemporaryFiles(m_folder.dataFolder));
 
@@ -240,6 +244,7 @@ void TStart::startUp()
     // Without merki.ini this is the very first start: once the start window has gone, the tray
     // icon is all there is to see, so it says what it is.
     const bool firstStart = loaded == IniImage::LoadResult::Missing;
+    m_keepRecordsAtExit = loaded != IniImage::LoadResult::Unreadable && ownersProtection.isEmpty();
     if (loaded == IniImage::LoadResult::Unreadable) {
         const NoteContext::DialogScope open(m_noteContext);
         plainMessage(this, QMessageBox::Warning, kProgramTitle,
@@ -282,6 +287,10 @@ void TStart::startUp()
     // 10. Data of earlier versions: the steps below read the migrated image.
     if (!migrateOldData())
         return;
+    if (!ownersProtection.isEmpty()) {
+        m_store.refuseWrites(ownersProtection);
+        trayMessage(kProgramTitle, ownersProtection, QSystemTrayIcon::Warning);
+    }
 
     // 11. Settings.
     SettingsEnvironment settingsEnv;
@@ -349,23 +358,25 @@ void TStart::LadeSprachDatei()
         MainMenu::AusgeblendeteZeigenCaption);
 }
 
-bool TStart::claimDataFolder()
+bool TStart::claimDataFolder(bool warnUnprotected)
 {
     // Another program on this folder (another login, another computer sharing it) would
     // write over its notes, and it over ours: the second one ends before it writes anything.
+    // A lock that cannot be made now (a full disk) is taken as soon as it can be; until then
+    // nothing is written.
     m_folderLock = std::make_unique<DataFolderLock>(m_folder.dataFolder);
     const DataFolderLock::Result claim = m_folderLock->lock();
-    if (claim == DataFolderLock::Result::Locked) {
+    if (claim != DataFolderLock::Result::HeldElsewhere) {
         m_store.setFolderLock(m_folderLock.get());
         connect(m_folderLock.get(), &DataFolderLock::lost, this, [this] {
             m_store.refuseWrites(m_folderLock->lostMessage());
             trayMessage(QStringLiteral("Datenordner übernommen"), m_folderLock->lostMessage(),
                 QSystemTrayIcon::Warning);
         });
+        if (claim == DataFolderLock::Result::Unavailable && warnUnprotected)
+            warnUnprotectedFolder();
         return true;
     }
-    if (claim == DataFolderLock::Result::Unavailable)
-        return true;
     {
         const NoteContext::DialogScope open(m_noteContext);
         plainMessage(this, QMessageBox::Warning, kProgramTitle,
@@ -376,6 +387,26 @@ bool TStart::claimDataFolder()
     m_exiting = true;
     m_closeQueryDone = true;
     return false;
+}
+
+void TStart::warnUnprotectedFolder()
+{
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(m_folder.dataFolder));
+    trayMessage(QStringLiteral("Datenordner nicht geschützt"),
+        QStringLiteral("Merkflitzer kann den Datenordner %1 zurzeit nicht vor einem zweiten, gleichzeitig "
+                       "laufenden Merkflitzer schützen. %2 Bis das gelingt, speichert es nichts; es "
+                       "versucht es alle paar Sekunden erneut.")
+            .arg(folder, m_folderLock->unavailableReason()),
+        QSystemTrayIcon::Warning);
+    connect(
+        m_folderLock.get(), &DataFolderLock::acquired, this,
+        [this, folder] {
+            trayMessage(QStringLiteral("Datenordner geschützt"),
+                QStringLiteral("Merkflitzer hat den Datenordner %1 jetzt für sich und speichert wieder.")
+                    .arg(folder),
+                QSystemTrayIcon::Information);
+        },
+        Qt::SingleShotConnection);
 }
 
 bool TStart::migrateOldData()
@@ -784,9 +815,13 @@ bool TStart::closeQuery()
     // Ended while loading, the table knows only part of the notes; the stored count stays.
     if (m_notesLoaded)
         m_store.image().setInt(kGrundeinstellungen, QStringLiteral("Notizen"), m_store.usedNumberCount());
-    // The tray cannot tell of a failed write any more. An exit the user asked for waits for the
-    // answer; a logout or a termination signal cannot wait.
-    if (!m_store.flush() && m_store.isWritable() && m_userExit && !exitDespiteFailedWrite())
+    // The tray cannot tell of a failed write any more. What the records gained goes beside the
+    // texts that could not be written either; only when even that fails, an exit the user asked
+    // for waits for the answer (a logout or a termination signal cannot wait).
+    const bool flushed = m_store.flush();
+    const bool recordsKept = !flushed && m_keepRecordsAtExit && m_store.image().isDirty()
+        && !unsavedTexts().keep(QStringLiteral("merki.ini"), m_store.image().serialize()).isEmpty();
+    if (!flushed && !recordsKept && m_store.isWritable() && m_userExit && !exitDespiteFailedWrite())
         return false;
     m_closeQueryDone = true;
     return true;
@@ -830,6 +865,7 @@ void TStart::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    reportUnsavedTexts();
     if (m_alarms)
         m_alarms->shutDown();
     QCoreApplication::quit();
@@ -854,8 +890,29 @@ void TStart::endOpenDialogs()
 bool TStart::noteTextsWritten()
 {
     // Leaving the message loop closes every window, and a note whose text cannot be written
-    // refuses that: the windows closed before it would be gone while the program went on.
-    return m_windows.writeEditedTexts();
+    // refuses that: the windows closed before it would be gone while the program went on. A
+    // text that cannot go into its file is kept elsewhere instead.
+    return m_windows.writeEditedTexts(&unsavedTexts());
+}
+
+UnsavedTexts &TStart::unsavedTexts()
+{
+    if (!m_unsavedTexts)
+        m_unsavedTexts = std::make_unique<UnsavedTexts>(m_folder.dataFolder);
+    return *m_unsavedTexts;
+}
+
+void TStart::reportUnsavedTexts()
+{
+    if (!m_unsavedTexts || m_unsavedTexts->kept().isEmpty())
+        return;
+    const QString text = m_unsavedTexts->report();
+    qWarning("%s", qPrintable(text));
+    // A logout or a signal cannot wait for an answer; the desktop keeps the notice.
+    if (m_userExit)
+        plainMessage(nullptr, QMessageBox::Information, kProgramTitle, text);
+    else
+        DesktopNotification::show(kProgramTitle, text);
 }
 
 void TStart::reassertAlwaysOnTop()

@@ -26,6 +26,7 @@
 
 class AboutBox;
 class DataFolderLock;
+class UnsavedTexts;
 class GlobalHotkey;
 class MainMenu;
 class QLabel;
@@ -185,7 +186,11 @@ private:
     // A write of a data file failed: the user is told once, with the reason, in the tray.
     void reportWriteFailure(const QString &path, const QString &reason);
     void reportKeptLeftovers(const QStringList &kept);
-    bool claimDataFolder();
+    bool claimDataFolder(bool warnUnprotected);
+    void warnUnprotectedFolder();
+    // Where an exit keeps what it cannot write into the data folder; made on first use.
+    UnsavedTexts &unsavedTexts();
+    void reportUnsavedTexts();
     void endOpenDialogs();
     void NetzNotizTimerTimer();
     void announceReceived(TNotiz *note, const QString &sender, const QString &title);
@@ -262,5 +267,8 @@ private:
     bool m_exiting = false;
     bool m_userExit = false; // the exit command, not a logout or a signal
     bool m_closeQueryDone = false;
+    // merki.ini was read and may be written: an exit keeps records it cannot write elsewhere.
+    bool m_keepRecordsAtExit = false;
+    std::unique_ptr<UnsavedTexts> m_unsavedTexts;
     bool m_toolTipsOn = true;
 };

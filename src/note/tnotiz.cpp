@@ -760,6 +760,11 @@ bool TNotiz::writeChangedBody()
     return bodyInFile() || writeBody();
 }
 
+QByteArray TNotiz::unwrittenText() const
+{
+    return Rtf::write(Memo->document());
+}
+
 // The text has not changed since it was read from its file or written to it.
 bool TNotiz::bodyInFile() const
 {

@@ -165,6 +165,11 @@ public:
     bool isDeleted() const { return m_deleted; }
     // writeBody() unless the text is unchanged since it was read from or written to its file.
     bool writeChangedBody();
+    // An exit that could not write the text to its file keeps it elsewhere: the text as RTF,
+    // then keptElsewhere() leaves edit mode without writing, so that the window may close. Its
+    // file keeps the text last saved.
+    QByteArray unwrittenText() const;
+    void keptElsewhere() { setMode(false); }
     // Save of the record into the image (no flush).
     void saveRecord();
     // Puts the window above other windows again when it is kept on top.

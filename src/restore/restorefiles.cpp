@@ -275,13 +275,42 @@ BackupListing listBackups(const QString &dataFolder)
     return listing;
 }
 
+namespace {
+
+// A real folder (no link) of this user that nobody else may enter.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info;
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0
+        && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// The folder merkos keeps its single-instance lock in, by merkos's own rule: the runtime folder
+// when it is this user's alone, else "merkos-<uid>" in the temporary folder, made (or closed
+// again) as merkos makes it, so that a merkos started meanwhile finds this tool's lock.
+QString merkosInstanceFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime))
+        return runtime;
+    const QString shared = QDir::tempPath() + QStringLiteral("/merkos-") + QString::number(::getuid());
+    const QByteArray sharedName = QFile::encodeName(shared);
+    ::mkdir(sharedName.constData(), 0700);
+    struct stat info;
+    if (::lstat(sharedName.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
+        ::chmod(sharedName.constData(), 0700);
+    // A name taken by someone else sends merkos to a fresh folder that nobody can find; the lock
+    // below then cannot be made and proves nothing either way.
+    return shared;
+}
+
+} // namespace
+
 QString merkosLockPath()
 {
     // merkos keeps its single-instance lock here for as long as it runs.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/MerkflitzerNG-") + QString::number(::getuid()) + QStringLiteral(".lock");
+    return merkosInstanceFolder() + QStringLiteral("/MerkflitzerNG-") + QString::number(::getuid())
+        + QStringLiteral(".lock");
 }
 
 RestoreResult restoreBackup(const QString &dataFolder, const QString &backupPath, const QString &lockPath, const QDate &today)

@@ -99,21 +99,40 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, bool syncT
     if (info.isSymLink())
         info
             = QFileInfo(info.canonicalFilePath().isEmpty() ? info.symLinkTarget() : info.canonicalFilePath());
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QString targetPath = info.absoluteFilePath();
+    const QByteArray target = QFile::encodeName(targetPath);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
 
+    // The owner's own choices stay: a file the user made read-only is not replaced, and the
+    // owner's bits of an existing file are kept. Only group and others lose theirs.
+    mode_t mode = S_IRUSR | S_IWUSR;
+    struct stat old;
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (!(old.st_mode & S_IWUSR)) {
+            if (error) {
+                *error = QStringLiteral("Die Datei %1 ist schreibgeschützt.")
+                             .arg(QDir::toNativeSeparators(targetPath));
+            }
+            return false;
+        }
+        mode = old.st_mode & S_IRWXU;
+    }
+
+    // Errors name the file that was really written: a link's target may lie in another folder.
     // mkstemp creates the file with mode 0600 whatever the umask; nobody else may read a note.
     TemporaryFile temp(target);
     if (!temp.isOpen())
-        return fail(error, path);
+        return fail(error, targetPath);
+    if (mode != (S_IRUSR | S_IWUSR) && ::fchmod(temp.fd(), mode) != 0)
+        return fail(error, targetPath);
     if (!writeAll(temp.fd(), data))
-        return fail(error, path);
+        return fail(error, targetPath);
     if (syncToDisk && ::fsync(temp.fd()) != 0)
-        return fail(error, path);
+        return fail(error, targetPath);
     if (!temp.closeFile())
-        return fail(error, path);
+        return fail(error, targetPath);
     if (::rename(temp.path(), target.constData()) != 0)
-        return fail(error, path);
+        return fail(error, targetPath);
     temp.markCommitted();
     if (syncToDisk)
         syncFolder(folder);

@@ -7,10 +7,12 @@
 // Replaces the file at path with data so that a reader sees either the old or the new content,
 // never a mix or a truncated file: a temporary file in the same folder is written completely,
 // flushed to disk (syncToDisk), renamed over the target, and the folder entry is flushed too.
-// The file is readable and writable by its owner only (0600), also when it existed before with
-// wider permissions: notes are private. On any failure the temporary file is removed, the old
-// file is left untouched, false is returned and error (when given) says why in German, in words
-// a user understands ("Der Datenträger ist voll", "Keine Schreibrechte für …").
+// A new file is readable and writable by its owner only (0600): notes are private. An existing
+// file keeps its owner's permissions and loses those of group and others; one that its owner
+// made read-only is not replaced (the write fails). A symbolic link is followed: its target is
+// replaced, and errors name the target's folder. On any failure the temporary file is removed,
+// the old file is left untouched, false is returned and error (when given) says why in German,
+// in words a user understands ("Der Datenträger ist voll", "Keine Schreibrechte für …").
 bool writeFileAtomically(
     const QString &path, const QByteArray &data, bool syncToDisk = true, QString *error = nullptr);
 

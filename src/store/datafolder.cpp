@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString FolderValue = QStringLiteral("Verzeichnis");
@@ -111,4 +114,51 @@ DataFolder ResolveDataFolder(const DataFolderEnvironment &env)
     }
     QDir().mkpath(result.dataFolder + QStringLiteral("Papierkorb/"));
     return result;
+}
+
+namespace {
+
+// Takes the permissions of group and others from a file or folder of this user; true when its
+// owner may write it (or it does not exist).
+bool closeToOthers(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0)
+        return true;
+    if (S_ISLNK(info.st_mode) && ::stat(name.constData(), &info) != 0)
+        return true;
+    if ((info.st_mode & 077) != 0 && info.st_uid == ::getuid())
+        ::chmod(name.constData(), info.st_mode & 07700);
+    return (info.st_mode & S_IWUSR) != 0;
+}
+
+QString readOnlyNotice(const QString &what)
+{
+    return what
+        + QStringLiteral(" Merkflitzer zeigt die Notizen, speichert aber nichts, bis der Schreibschutz "
+                         "aufgehoben und Merkflitzer neu gestartet ist.");
+}
+
+} // namespace
+
+QString protectDataFolder(const QString &dataFolder)
+{
+    const bool folderWritable = closeToOthers(dataFolder);
+    for (const QString &sub : { QStringLiteral("Backup"), QStringLiteral("Papierkorb") }) {
+        const QString path = dataFolder + sub;
+        if (folderWritable)
+            ::mkdir(QFile::encodeName(path).constData(), 0700);
+        closeToOthers(path);
+    }
+    const bool iniWritable = closeToOthers(dataFolder + IniName);
+    if (!folderWritable) {
+        return readOnlyNotice(QStringLiteral("Der Datenordner %1 ist schreibgeschützt.")
+                                  .arg(QDir::toNativeSeparators(QDir::cleanPath(dataFolder))));
+    }
+    if (!iniWritable) {
+        return readOnlyNotice(QStringLiteral("Die Datei %1 ist schreibgeschützt.")
+                                  .arg(QDir::toNativeSeparators(dataFolder + IniName)));
+    }
+    return {};
 }

@@ -23,3 +23,10 @@ struct DataFolderEnvironment
 // Resolves the data folder once at start-up: earlier registry key moved over, registered
 // folder or default folder, USB mode with "usb.dat", "Papierkorb/" created.
 DataFolder ResolveDataFolder(const DataFolderEnvironment &env);
+
+// Notes are private: closes the data folder, its "Backup/" and "Papierkorb/" (made when missing)
+// and merki.ini to group and others. Only ever takes permissions away from group and others,
+// never from or for the owner: a folder or merki.ini that its owner made read-only stays so,
+// and the returned German sentence says that nothing will be written then. Empty when the
+// folder may be written.
+QString protectDataFolder(const QString &dataFolder);

@@ -78,11 +78,22 @@ void NoteStore::refuseWrites(const QString &reason)
         m_readOnlyReason = reason;
 }
 
-// False, and told like a failed write, while nothing may be written.
+// False, and told like a failed write, while nothing may be written. A folder whose lock cannot
+// be made for the moment (gone, full) refuses this write only: the next one tries again.
 bool NoteStore::mayWrite(const QString &path)
 {
-    if (isWritable() && m_folderLock && !m_folderLock->isStillHeld())
-        m_readOnlyReason = m_folderLock->lostMessage();
+    if (isWritable() && m_folderLock) {
+        switch (m_folderLock->check()) {
+        case DataFolderLock::Hold::Held:
+            break;
+        case DataFolderLock::Hold::Unavailable:
+            reportWrite(path, false, m_folderLock->unavailableReason());
+            return false;
+        case DataFolderLock::Hold::Lost:
+            m_readOnlyReason = m_folderLock->lostMessage();
+            break;
+        }
+    }
     if (isWritable())
         return true;
     reportWrite(path, false, m_readOnlyReason);

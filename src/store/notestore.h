@@ -48,7 +48,9 @@ public:
     // From now on nothing is written, for the reason given (in German).
     void refuseWrites(const QString &reason);
     // Before each write the store asks the folder's lock whether the folder is still this
-    // program's (a computer that slept long may have lost it to another); null for none.
+    // program's (a computer that slept long may have lost it to another: nothing is written
+    // any more) or whether the lock cannot be made for the moment (the folder is gone or full:
+    // this write fails, the next one tries again); null for none.
     void setFolderLock(DataFolderLock *lock) { m_folderLock = lock; }
     // Why the last failed write failed, in German; empty once every failed file was written.
     QString lastWriteError() const { return m_lastWriteError; }

@@ -7,6 +7,7 @@
 #include "note/tnotiz.h"
 #include "platform/autostart.h"
 #include "rtf/rtf.h"
+#include "store/datafolderlock.h"
 #include "store/titlepattern.h"
 #include "store/valueforms.h"
 #include "testsupport.h"
@@ -17,8 +18,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -29,6 +32,8 @@
 #include <QtTest>
 
 #include <functional>
+
+#include <unistd.h>
 
 using TestSupport::crlf;
 
@@ -101,6 +106,20 @@ private:
             }
         });
         poll->start(20);
+    }
+
+    // The exit the user asked for, and what it keeps when a file cannot be written: never a
+    // refusal that leaves only "Änderungen verwerfen", always a place that is named.
+    static QString exitAndReadTheNotice(TStart &main)
+    {
+        QString told;
+        onNextModal([&told](QDialog *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                told = box->text();
+            dialog->accept();
+        });
+        main.MerkflitzerBeenden();
+        return told;
     }
 
 private Q_SLOTS:
@@ -268,34 +287,6 @@ private Q_SLOTS:
         // The setting itself stays on, so the next start registers the entry again.
         QCOMPARE(iniValue(iniPath(), QStringLiteral("Grundeinstellungen"), QStringLiteral("Autostart")),
             QString());
-    }
-
-    void unwritableTextStopsTheExitUntilItIsWritten()
-    {
-        // A data folder on a stick that was pulled out: the text of a note in edit mode cannot
-        // be written. The exit stops with every window in place and can be asked for again.
-        writeIni("[Grundeinstellungen]\nConfirmExit=0\nTitelabfrage=0\n\n[Notiz1]\n\n");
-        TStart main;
-        startUp(main);
-        main.NeueNotizErstellen();
-        TNotiz *note = main.noteWindows().constLast();
-        note->body()->insertPlainText(QStringLiteral("Wichtig"));
-        QVERIFY(QDir().mkpath(note->rtfPath())); // a folder where the file belongs
-        QString warning;
-        onNextModal([&warning](QDialog *box) {
-            warning = box->windowTitle();
-            box->accept();
-        });
-        main.MerkflitzerBeenden();
-        QCOMPARE(warning, QStringLiteral("Notiz speichern"));
-        QVERIFY(!main.exiting());
-        QCOMPARE(main.noteWindows().size(), 2);
-        QVERIFY(note->isVisible());
-
-        QVERIFY(QDir(note->rtfPath()).removeRecursively());
-        main.MerkflitzerBeenden();
-        QVERIFY(main.exiting());
-        QVERIFY(TestSupport::readFile(note->rtfPath()).contains("Wichtig"));
     }
 
     void startUpBacksUpThenMigratesAndReadsTheLanguageFile()
@@ -735,30 +726,41 @@ private Q_SLOTS:
         QVERIFY(note->isEditMode());
     }
 
-    void hiddenNoteInEditModeStopsTheExit()
+    void unwritableTextIsKeptAtExit_data()
     {
-        writeIni("[Grundeinstellungen]\nConfirmExit=0\nTitelabfrage=0\n\n");
+        QTest::addColumn<bool>("hidden"); // "Alle Notizen ausblenden" keeps the window, in edit mode
+        QTest::newRow("note on screen") << false;
+        QTest::newRow("hidden note") << true;
+    }
+
+    void unwritableTextIsKeptAtExit()
+    {
+        // A data folder on a stick that was pulled out, say: the text of a note in edit mode
+        // cannot be written. The exit keeps it beside the backups and says where.
+        QFETCH(bool, hidden);
+        writeIni("[Grundeinstellungen]\nConfirmExit=0\nTitelabfrage=0\n\n[Notiz1]\n\n");
         TStart main;
         startUp(main);
         main.NeueNotizErstellen();
         TNotiz *note = main.noteWindows().constLast();
-        note->body()->insertPlainText(QStringLiteral("Versteckt"));
-        main.AlleNotizenAusblenden();
-        QVERIFY(!note->isVisible());
-        QVERIFY(QDir().mkpath(note->rtfPath()));
-        onNextModal([](QDialog *box) { box->accept(); });
-        main.MerkflitzerBeenden();
-        QVERIFY(!main.exiting());
-        // Shown again, so that the user sees which text is at stake.
-        QVERIFY(note->isVisible());
-        QVERIFY(QDir(note->rtfPath()).removeRecursively());
-        main.AlleNotizenAusblenden();
-        main.MerkflitzerBeenden();
+        note->body()->insertPlainText(QStringLiteral("Wichtig"));
+        if (hidden) {
+            main.AlleNotizenAusblenden();
+            QVERIFY(!note->isVisible());
+        }
+        QVERIFY(QDir().mkpath(note->rtfPath())); // a folder where the file belongs
+        const QString told = exitAndReadTheNotice(main);
         QVERIFY(main.exiting());
-        QVERIFY(TestSupport::readFile(note->rtfPath()).contains("Versteckt"));
+        const QString backup = dataFolder() + QStringLiteral("Backup/");
+        const QStringList kept
+            = QDir(backup).entryList({ note->objectName() + QStringLiteral("_ungesichert_*.rtf") });
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(TestSupport::readFile(backup + kept[0]).contains("Wichtig"));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(QDir::cleanPath(backup))) && told.contains(kept[0]),
+            qPrintable(told));
     }
 
-    void exitAsksBeforeDroppingAnUnwrittenMerkiIni()
+    void exitKeepsAnUnwrittenMerkiIni()
     {
         writeIni("[Grundeinstellungen]\nConfirmExit=0\nTitelabfrage=0\n\n");
         TStart main;
@@ -770,23 +772,14 @@ private Q_SLOTS:
         // merki.ini becomes a dangling link: the new note's record cannot reach the disk.
         QVERIFY(QFile::remove(iniPath()));
         QVERIFY(QFile::link(dataFolder() + QStringLiteral("weg/merki.ini"), iniPath()));
-        QString message;
-        onNextModal([&message](QDialog *dialog) {
-            auto *box = qobject_cast<QMessageBox *>(dialog);
-            QVERIFY(box);
-            message = box->text();
-            box->button(QMessageBox::No)->click();
-        });
-        main.MerkflitzerBeenden();
-        QVERIFY(!main.exiting());
-        QVERIFY2(message.contains(QStringLiteral("merki.ini")) && message.contains(QStringLiteral("fehlt")),
-            qPrintable(message));
-        QVERIFY(note && note->isVisible());
-        // Once the file can be written again, the exit writes the record.
-        QVERIFY(QFile::remove(iniPath()));
-        main.MerkflitzerBeenden();
+        const QString told = exitAndReadTheNotice(main);
         QVERIFY(main.exiting());
-        QVERIFY(!iniValue(iniPath(), noteSection(number), QStringLiteral("Color")).isEmpty());
+        const QString backup = dataFolder() + QStringLiteral("Backup/");
+        const QStringList kept = QDir(backup).entryList({ QStringLiteral("merki_ungesichert_*.ini") });
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(told.contains(kept[0]), qPrintable(told));
+        QVERIFY(!iniValue(backup + kept[0], noteSection(number), QStringLiteral("Color")).isEmpty());
+        QVERIFY(TestSupport::readFile(note->rtfPath()).contains("Neu"));
     }
 
     void leftoverTemporaryFilesAreKeptInBackup()
@@ -821,6 +814,82 @@ private Q_SLOTS:
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
             | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFileInfo(dataFolder()).permissions() & others, QFile::Permissions());
+    }
+
+    void ownersWriteProtectionStays()
+    {
+        // The owner made the data folder read-only: it stays so, and the program writes nothing
+        // there and says why.
+        writeIni("[Grundeinstellungen]\nAutostart=0\n\n[Notiz1]\nlbNotizTitel_Caption=eins\n\n");
+        const QByteArray before = TestSupport::readFile(iniPath());
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner;
+        QVERIFY(QFile::setPermissions(dataFolder(), readOnly | QFile::ReadGroup | QFile::ExeGroup));
+        const auto writable = qScopeGuard([this] {
+            QFile::setPermissions(dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        QStringList told;
+        {
+            TStart main;
+            main.startUp();
+            connect(main.trayIcon(), &TrayIcon::messageShown, this,
+                [&told](const QString &, const QString &text) { told << text; });
+            QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 3000);
+            QTRY_VERIFY(!told.filter(QStringLiteral("schreibgeschützt")).isEmpty());
+            QVERIFY(!main.noteStore().isWritable());
+            QCOMPARE(main.noteWindows().size(), 1);
+            QCOMPARE(QFileInfo(dataFolder()).permissions() & QFile::Permissions(0x7077), readOnly);
+            main.noteWindows().constFirst()->setNoteColor(7);
+            QVERIFY(!main.noteStore().flush());
+        }
+        QCOMPARE(TestSupport::readFile(iniPath()), before);
+        QCOMPARE(QFileInfo(dataFolder()).permissions() & QFile::Permissions(0x7077), readOnly);
+    }
+
+    void startOnAFullDiskTakesTheLockOnceItCan()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a small file system of its own can only be mounted by root here");
+        QVERIFY(QDir().mkpath(dataFolder()));
+        if (QProcess::execute(QStringLiteral("mount"),
+                { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                    QStringLiteral("size=256k"), QStringLiteral("tmpfs"), dataFolder() })
+            != 0)
+            QSKIP("tmpfs cannot be mounted here");
+        const auto unmount = qScopeGuard([this] {
+            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), dataFolder() });
+        });
+        writeIni("[Grundeinstellungen]\nAutostart=0\n\n[Notiz1]\nlbNotizTitel_Caption=eins\n\n");
+        // Fill the disk to the last byte.
+        const QString filler = dataFolder() + QStringLiteral("fueller");
+        {
+            QFile file(filler);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (file.write(block) == block.size() && file.flush()) { }
+            QByteArray byte("x");
+            while (file.write(byte) == 1 && file.flush()) { }
+        }
+        const QString lock = dataFolder() + QStringLiteral("merkos.lock");
+        QStringList told;
+        {
+            TStart main;
+            main.startUp();
+            connect(main.trayIcon(), &TrayIcon::messageShown, this,
+                [&told](const QString &title, const QString &) { told << title; });
+            QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 3000);
+            // Running, and saying that it cannot keep a second program off the folder.
+            QCOMPARE(main.noteWindows().size(), 1);
+            QTRY_VERIFY(told.contains(QStringLiteral("Datenordner nicht geschützt")));
+            QVERIFY(!QFileInfo(lock).size());
+
+            QVERIFY(QFile::remove(filler));
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(lock).size() > 0, 20000);
+            QTRY_VERIFY(told.contains(QStringLiteral("Datenordner geschützt")));
+            // A second program on the folder is kept off now.
+            DataFolderLock second(dataFolder());
+            QCOMPARE(second.lock(), DataFolderLock::Result::HeldElsewhere);
+        }
+        QVERIFY(!QFileInfo::exists(lock));
     }
 
     void creationWaitsForTheLoader()

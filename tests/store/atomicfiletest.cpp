@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Tests the atomic replacement of data files.
 class AtomicFileTest final : public QObject
@@ -20,6 +22,10 @@ private Q_SLOTS:
     void reasonsInGerman_data();
     void reasonsInGerman();
     void replacesTheTargetOfASymbolicLink();
+    void linkErrorsNameTheFolderThatRefused_data();
+    void linkErrorsNameTheFolderThatRefused();
+    void keepsTheOwnersChoice_data();
+    void keepsTheOwnersChoice();
 };
 
 void AtomicFileTest::replacesContentAndLeavesNoTemporaryFile_data()
@@ -112,6 +118,65 @@ void AtomicFileTest::replacesTheTargetOfASymbolicLink()
     QVERIFY(writeFileAtomically(link, "new"));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(TestSupport::readFile(real), QByteArray("new"));
+}
+
+void AtomicFileTest::linkErrorsNameTheFolderThatRefused_data()
+{
+    QTest::addColumn<bool>("writeProtected"); // else the target's folder is missing
+    QTest::newRow("target folder missing") << false;
+    QTest::newRow("target folder write-protected") << true;
+}
+
+void AtomicFileTest::linkErrorsNameTheFolderThatRefused()
+{
+    QFETCH(bool, writeProtected);
+    if (writeProtected && ::geteuid() == 0)
+        QSKIP("root writes into a write-protected folder");
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("Daten"));
+    const QString elsewhere = dir.filePath(QStringLiteral("woanders/Sync"));
+    QVERIFY(QDir().mkpath(data));
+    if (writeProtected) {
+        QVERIFY(TestSupport::writeFile(elsewhere + QStringLiteral("/Notiz1.rtf"), "old"));
+        QVERIFY(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QString link = data + QStringLiteral("/Notiz1.rtf");
+    QVERIFY(QFile::link(elsewhere + QStringLiteral("/Notiz1.rtf"), link));
+    QString error;
+    QVERIFY(!writeFileAtomically(link, "new", true, &error));
+    QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(error.contains(QDir::toNativeSeparators(elsewhere)), qPrintable(error));
+}
+
+void AtomicFileTest::keepsTheOwnersChoice_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<int>("after");
+    QTest::newRow("open to others") << 0664 << true << 0600;
+    QTest::newRow("owner may also run it") << 0750 << true << 0700;
+    QTest::newRow("made read-only by its owner") << 0444 << false << 0444;
+    QTest::newRow("owner's read-only, private") << 0400 << false << 0400;
+}
+
+void AtomicFileTest::keepsTheOwnersChoice()
+{
+    QFETCH(int, before);
+    QFETCH(bool, written);
+    QFETCH(int, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("merki.ini"));
+    QVERIFY(TestSupport::writeFile(path, "old"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(before)), 0);
+    QString error;
+    QCOMPARE(writeFileAtomically(path, "new", true, &error), written);
+    QCOMPARE(TestSupport::readFile(path), written ? QByteArray("new") : QByteArray("old"));
+    if (!written)
+        QVERIFY2(error.contains(QStringLiteral("schreibgeschützt")), qPrintable(error));
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), after);
 }
 
 QTEST_GUILESS_MAIN(AtomicFileTest)

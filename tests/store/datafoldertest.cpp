@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // One start's surroundings: a program folder, a per-user data location and the two keys,
@@ -65,6 +67,8 @@ private Q_SLOTS:
     void usbModeWins();
     void brokenKeyGivesDefaultFolder();
     void removeTreeOnlyTakesTheMakersFolder();
+    void privateWithoutUndoingTheOwnersProtection_data();
+    void privateWithoutUndoingTheOwnersProtection();
 };
 
 void DataFolderTest::defaultFolderWithTrash()
@@ -191,6 +195,72 @@ void DataFolderTest::removeTreeOnlyTakesTheMakersFolder()
     QVERIFY(!maker.exists());
     QVERIFY(!sibling.exists());
     QVERIFY(other.exists());
+}
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+void DataFolderTest::privateWithoutUndoingTheOwnersProtection_data()
+{
+    QTest::addColumn<int>("folder");
+    QTest::addColumn<int>("ini"); // 0: no merki.ini
+    QTest::addColumn<int>("subfolders"); // of Backup/ and Papierkorb/ before; 0: missing
+    QTest::addColumn<int>("folderAfter");
+    QTest::addColumn<int>("iniAfter");
+    QTest::addColumn<int>("subfoldersAfter"); // 0: still missing
+    QTest::addColumn<QString>("notice"); // what the read-only notice names; empty: none
+
+    QTest::newRow("open to others") << 0755 << 0644 << 0755 << 0700 << 0600 << 0700 << QString();
+    QTest::newRow("first start") << 0700 << 0 << 0 << 0700 << 0 << 0700 << QString();
+    QTest::newRow("folder made read-only")
+        << 0555 << 0644 << 0755 << 0500 << 0600 << 0700 << QStringLiteral("Datenordner");
+    QTest::newRow("merki.ini made read-only")
+        << 0700 << 0444 << 0700 << 0700 << 0400 << 0700 << QStringLiteral("merki.ini");
+}
+
+void DataFolderTest::privateWithoutUndoingTheOwnersProtection()
+{
+    QFETCH(int, folder);
+    QFETCH(int, ini);
+    QFETCH(int, subfolders);
+    QFETCH(int, folderAfter);
+    QFETCH(int, iniAfter);
+    QFETCH(int, subfoldersAfter);
+    QFETCH(QString, notice);
+
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("Daten/"));
+    QVERIFY(QDir().mkpath(data));
+    if (ini)
+        QVERIFY(TestSupport::writeFile(data + QStringLiteral("merki.ini"), "[Notiz1]\r\n"));
+    const QStringList subs { data + QStringLiteral("Backup"), data + QStringLiteral("Papierkorb") };
+    for (const QString &sub : subs) {
+        if (subfolders) {
+            QVERIFY(QDir().mkpath(sub));
+            QCOMPARE(::chmod(QFile::encodeName(sub).constData(), mode_t(subfolders)), 0);
+        }
+    }
+    if (ini)
+        QCOMPARE(::chmod(QFile::encodeName(data + QStringLiteral("merki.ini")).constData(), mode_t(ini)), 0);
+    QCOMPARE(::chmod(QFile::encodeName(data).constData(), mode_t(folder)), 0);
+
+    const QString told = protectDataFolder(data);
+    const int folderMode = modeOf(data);
+    ::chmod(QFile::encodeName(data).constData(), 0700); // so that the scratch folder can go
+    QCOMPARE(folderMode, folderAfter);
+    QCOMPARE(told.isEmpty(), notice.isEmpty());
+    QVERIFY2(told.contains(notice), qPrintable(told));
+    if (ini)
+        QCOMPARE(modeOf(data + QStringLiteral("merki.ini")), iniAfter);
+    for (const QString &sub : subs)
+        QCOMPARE(modeOf(sub), subfoldersAfter ? subfoldersAfter : -1);
 }
 
 QTEST_GUILESS_MAIN(DataFolderTest)
