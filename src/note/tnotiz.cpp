@@ -75,6 +75,10 @@ TNotiz::TNotiz(NoteContext &context, int number)
     setMinimumSize(70, 19);
     resize(m_context.settings().standardNotizBreite, m_context.settings().standardNotizHoehe);
 
+    m_autosave.setSingleShot(true);
+    m_autosave.setInterval(AutosaveDelayMs);
+    connect(&m_autosave, &QTimer::timeout, this, &TNotiz::autosaveBody);
+
     buildTitleBar();
     buildBody();
     connectBody();
@@ -204,6 +208,7 @@ void TNotiz::connectBody()
     connect(Memo, &NoteEditor::doubleClicked, this, &TNotiz::memoDblClick);
     connect(Memo, &QTextEdit::cursorPositionChanged, this, &TNotiz::memoSelectionChange);
     connect(Memo, &QTextEdit::selectionChanged, this, &TNotiz::memoSelectionChange);
+    connect(Memo, &QTextEdit::textChanged, this, &TNotiz::scheduleAutosave);
 }
 
 void TNotiz::buildTitleBar()
@@ -584,6 +589,8 @@ void TNotiz::setTitleLook(const StoredProperties &look)
 void TNotiz::setMode(bool edit)
 {
     m_editMode = edit;
+    if (!edit)
+        m_autosave.stop();
     if (edit) {
         buildEditBar();
         // Editing is what the user turns to, unless another note has the focus: the keys stay there.
@@ -758,6 +765,22 @@ bool TNotiz::writeBody()
 bool TNotiz::writeChangedBody()
 {
     return bodyInFile() || writeBody();
+}
+
+// The first change after the last write starts the clock and later ones do not restart it: text
+// typed without a pause is written every AutosaveDelayMs, a burst of typing once after it.
+void TNotiz::scheduleAutosave()
+{
+    if (m_editMode && !m_autosave.isActive())
+        m_autosave.start();
+}
+
+void TNotiz::autosaveBody()
+{
+    // Only a text that differs from its file is written. A failure is told once by the store;
+    // the text stays in the window and the next change tries again.
+    if (m_editMode && !m_hiding && !m_deleted && Memo->document()->isModified())
+        writeBody();
 }
 
 // The text has not changed since it was read from its file or written to it.

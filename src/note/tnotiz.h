@@ -3,6 +3,7 @@
 #include "store/noterecord.h"
 
 #include <QKeyCombination>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -165,6 +166,9 @@ public:
     bool isDeleted() const { return m_deleted; }
     // writeBody() unless the text is unchanged since it was read from or written to its file.
     bool writeChangedBody();
+    // Typed text is written without the user saving and without leaving edit mode, at the latest
+    // this long after a change: a session that ends without warning loses only the last moments.
+    static constexpr int AutosaveDelayMs = 2000;
     // Save of the record into the image (no flush).
     void saveRecord();
     // Puts the window above other windows again when it is kept on top.
@@ -242,7 +246,8 @@ Q_SIGNALS:
     void sendWanted();
     // "Erinnerung...": the program opens the alarm dialog for this note.
     void alarmWanted();
-    // "Notiz löschen": the program asks and moves the note to the trash.
+    // "Notiz löschen": the program asks and moves the note to the trash. Emitted from the event
+    // loop, after the command's own handling has finished.
     void deleteWanted();
     // "Notiz-Übersicht...".
     void overviewWanted();
@@ -321,6 +326,8 @@ private:
     bool handleTitleMouse(QEvent *event);
     void memoSelectionChange();
     void memoDblClick();
+    void scheduleAutosave();
+    void autosaveBody();
     void openLink(const QString &link);
     NoteRecordState currentRecordState() const;
     ScreenInfo screenInfo() const;
@@ -390,6 +397,7 @@ private:
     static TNotiz *s_shortcutOwner;
 
     NoteRecordState m_record;
+    QTimer m_autosave;
     ColorRef m_noteColor = 0x00FFFF;
     bool m_editMode = false;
     bool m_minimised = false;
@@ -398,6 +406,7 @@ private:
     bool m_creating = true;
     bool m_hiding = false;
     bool m_deleted = false;
+    bool m_deleteQueued = false;
     bool m_bodyUnreadable = false;
     // The body file holds more than the reader's bounds let it show: the note stays read-only.
     bool m_bodyPartial = false;

@@ -19,6 +19,7 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDialog>
 #include <QImage>
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void hitTestZones();
     void uneditedBodyIsNeverRewritten_data();
     void uneditedBodyIsNeverRewritten();
+    void typedTextIsWrittenInEditMode();
     void longBodyOpensAtItsBeginning();
     void textsFromFilesArePlain();
     void placeOnScreens_data();
@@ -1243,6 +1245,49 @@ void TNotizTest::uneditedBodyIsNeverRewritten()
     note->NotizVerstecken();
     QTRY_VERIFY(!guard);
     QCOMPARE(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), original);
+}
+
+void TNotizTest::typedTextIsWrittenInEditMode()
+{
+    const QByteArray original = "{\\rtf1 Alt}";
+    QVERIFY(TestSupport::writeFile(QStringLiteral("Notiz3.rtf"), original));
+    m_store->image().parse(TestSupport::crlf("[Notiz3]\nlbNotizTitel_Caption=Alt\n"));
+    auto *note = new TNotiz(*m_context, 3);
+    note->loadFromRecord();
+    note->NotizBearbeiten();
+    const auto inFile = [] {
+        QTextDocument written;
+        Rtf::read(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), &written);
+        return written.toPlainText();
+    };
+
+    // Nothing changed, nothing written.
+    QTest::qWait(TNotiz::AutosaveDelayMs + 500);
+    QCOMPARE(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), original);
+
+    // Typing without a pause is written meanwhile, not only once it stops; the note stays in
+    // edit mode, and the last keys follow a moment later.
+    QElapsedTimer typing;
+    typing.start();
+    bool writtenWhileTyping = false;
+    while (typing.elapsed() < 2 * TNotiz::AutosaveDelayMs + 1000) {
+        QTest::keyClick(note->body(), Qt::Key_X);
+        QTest::qWait(100);
+        writtenWhileTyping = writtenWhileTyping || inFile().startsWith(QStringLiteral("xx"));
+    }
+    QVERIFY(writtenWhileTyping);
+    QVERIFY(note->isEditMode());
+    QTRY_COMPARE_WITH_TIMEOUT(inFile(), note->body()->toPlainText(), 2 * TNotiz::AutosaveDelayMs + 2000);
+    QVERIFY(!note->body()->document()->isModified());
+    QVERIFY(note->isEditMode());
+
+    // In view mode a change (the headline format) is the command's own business, not typing.
+    QVERIFY(note->NotizSpeichern());
+    const QByteArray saved = TestSupport::readFile(QStringLiteral("Notiz3.rtf"));
+    note->body()->selectAll();
+    note->body()->setFontWeight(QFont::Bold);
+    QTest::qWait(TNotiz::AutosaveDelayMs + 500);
+    QCOMPARE(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), saved);
 }
 
 void TNotizTest::longBodyOpensAtItsBeginning()
