@@ -7,12 +7,13 @@
 #include "platform/foreground.h"
 #include "store/notestore.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 NoteWindows::NoteWindows(NoteContext &context, QObject *parent)
     : QObject(parent)
@@ -137,12 +138,9 @@ QList<TNotiz *> NoteWindows::windows() const
 
 void NoteWindows::hideAllOrShowAgain()
 {
-    // Messages run between the windows; guarded copies, since a note closed meanwhile is gone
-    // at the next step.
     if (!m_hidingAll) {
-        for (const QPointer<TNotiz> &note : guardedCopy()) {
-            QCoreApplication::processEvents();
-            if (note && note->isVisible()) {
+        for (TNotiz *note : windows()) {
+            if (note->isVisible()) {
                 note->hide();
                 m_hiddenByCommand.append(note);
             }
@@ -150,13 +148,10 @@ void NoteWindows::hideAllOrShowAgain()
         m_hidingAll = true;
         return;
     }
-    const QList<QPointer<TNotiz>> hidden = m_hiddenByCommand;
-    for (const QPointer<TNotiz> &note : hidden) {
-        QCoreApplication::processEvents();
+    for (const QPointer<TNotiz> &note : std::exchange(m_hiddenByCommand, {})) {
         if (note)
             note->show();
     }
-    m_hiddenByCommand.clear();
     m_hidingAll = false;
 }
 
@@ -210,10 +205,11 @@ bool NoteWindows::writeEditedTexts()
 
 void NoteWindows::reassertAlwaysOnTop()
 {
-    const QList<QPointer<TNotiz>> notes = guardedCopy();
+    // No pending events run in between: this is called from the handlers of notes (a delete, a
+    // switch of always-on-top), and a note or its menu must not go while its handler runs.
+    const QList<TNotiz *> notes = windows();
     for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
-        QCoreApplication::processEvents();
-        if (*it && (*it)->isAlwaysOnTop())
+        if ((*it)->isAlwaysOnTop())
             (*it)->applyAlwaysOnTop();
     }
 }
@@ -226,6 +222,7 @@ void NoteWindows::applySettings()
 
 void NoteWindows::destroyAll()
 {
+    // Only when the program ends, after the event loop: no handler of a window is running.
     const QList<TNotiz *> notes = windows();
     for (TNotiz *note : notes)
         delete note;
