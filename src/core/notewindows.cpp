@@ -4,6 +4,7 @@
 #include "net/receivednote.h"
 #include "note/notecontext.h"
 #include "note/tnotiz.h"
+#include "platform/displayloss.h"
 #include "platform/foreground.h"
 #include "store/notestore.h"
 
@@ -30,6 +31,8 @@ NoteWindows::NoteWindows(NoteContext &context, QObject *parent)
     connect(qGuiApp, &QGuiApplication::screenRemoved, this,
         [this] { QTimer::singleShot(0, this, &NoteWindows::keepOnScreens); });
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &NoteWindows::keepOnScreens);
+    // Typed text is written within seconds anyway; a lost display writes at once what is newer.
+    DisplayLoss::arm([this] { saveNotesInEditMode(); });
 }
 
 void NoteWindows::watchScreen(QScreen *screen)
@@ -48,6 +51,7 @@ void NoteWindows::keepOnScreens()
 
 NoteWindows::~NoteWindows()
 {
+    DisplayLoss::disarm();
     destroyAll();
 }
 
@@ -223,6 +227,7 @@ void NoteWindows::applySettings()
 void NoteWindows::destroyAll()
 {
     // Only when the program ends, after the event loop: no handler of a window is running.
+    DisplayLoss::disarm();
     const QList<TNotiz *> notes = windows();
     for (TNotiz *note : notes)
         delete note;
