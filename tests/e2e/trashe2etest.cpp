@@ -31,9 +31,9 @@ QSize sizeOf(const QString &window)
 
 void clickAt(const QString &window, int x, int y, int clicks = 1, int button = 1)
 {
-    MerkosProcess::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
-        QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
-        QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button) });
+    MerkosProcess::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+        QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+        QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button) });
     QThread::msleep(300);
 }
 
