@@ -1,6 +1,6 @@
 #include "platform/displayloss.h"
 
-#include "platform/x11/xcbsupport.h"
+#include "platform/x11/x11connection.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -56,6 +56,5 @@ void DisplayLoss::disarm()
 
 bool DisplayLoss::connectionBroken()
 {
-    xcb_connection_t *connection = Xcb::connection();
-    return connection && xcb_connection_has_error(connection) != 0;
+    return X11Connection::broken();
 }
