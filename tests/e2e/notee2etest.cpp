@@ -201,11 +201,19 @@ private Q_SLOTS:
             const QByteArray word = "Letzte" + QByteArray::number(attempt);
             MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                 QString::fromLatin1(word) });
-            // Time for merkos to take the keys, well within the two seconds after which it
-            // writes the text by itself; when it was quicker than that (a busy machine), again.
-            QThread::msleep(700);
-            if (TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains(word))
+            // Once the title dialog is there, merkos has taken the keys before it. When it wrote
+            // the text by itself meanwhile (a busy machine), that proves nothing: again.
+            MerkosProcess::key(QStringLiteral("ctrl+t"));
+            const QStringList titleDialog
+                = MerkosProcess::waitForWindows(QStringLiteral("^Notiz-Titel ändern$"), 1);
+            QCOMPARE(titleDialog.size(), 1);
+            if (TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains(word)) {
+                MerkosProcess::focus(titleDialog[0]);
+                MerkosProcess::key(QStringLiteral("Escape"));
+                QTRY_VERIFY(MerkosProcess::windows(QStringLiteral("^Notiz-Titel ändern$")).isEmpty());
+                MerkosProcess::focus(note[0]);
                 continue;
+            }
             server.kill();
             QVERIFY(server.waitForFinished(5000));
             QVERIFY(merkos.process().waitForFinished(10000));
