@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/noterecord.h"
+#include "store/notestore.h"
 
 #include <QKeyCombination>
 #include <QTimer>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class GradientPanel;
 class IniImage;
@@ -312,12 +314,16 @@ private:
     void applyDisplayState();
     void setStaysOnTop(bool on);
     void firstShow();
-    // writeChangedBody(), telling the user when the write failed; false then.
-    bool writeBodyOrReport();
+    // writeChangedBody(), telling the user when the write failed; false then. A write that ends
+    // edit mode keeps nothing for "Änderungen verwerfen".
+    bool writeBodyOrReport(bool endsEditing = false);
+    bool writeBodyFile(bool endsEditing);
+    void keepBodyBeforeEditing();
     bool bodyInFile() const;
     // Tells the user about a problem with the body file; text names the file as %1.
     void reportBodyFile(const QString &caption, const QString &text);
     bool loadBody();
+    void showBody(const QByteArray &rtf);
     void finishHide();
     void flushIni();
     void runDialog(const std::function<void()> &dialog);
@@ -398,6 +404,11 @@ private:
 
     NoteRecordState m_record;
     QTimer m_autosave;
+    // What the body file held before the first write since edit mode began, for "Änderungen
+    // verwerfen"; read only then, so that a note that is not written costs no second copy.
+    std::optional<NoteStore::Body> m_bodyBeforeEditing;
+    // The body file was replaced since edit mode began.
+    bool m_writtenWhileEditing = false;
     ColorRef m_noteColor = 0x00FFFF;
     bool m_editMode = false;
     bool m_minimised = false;

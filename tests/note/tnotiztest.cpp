@@ -1281,6 +1281,29 @@ void TNotizTest::typedTextIsWrittenInEditMode()
     QVERIFY(!note->body()->document()->isModified());
     QVERIFY(note->isEditMode());
 
+    // Discarding goes back to the text before editing, in the file and in the window, past the
+    // autosaves and the write when the program loses the focus.
+    QTest::keyClick(note->body(), Qt::Key_Y);
+    QVERIFY(note->writeChangedBody());
+    QVERIFY(inFile().contains(QLatin1Char('y')));
+    action(note, "MnAenderungenVerwerfen")->trigger();
+    QCOMPARE(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), original);
+    QCOMPARE(note->body()->toPlainText(), QStringLiteral("Alt"));
+    QVERIFY(!note->isEditMode());
+    QVERIFY(!note->body()->document()->isModified());
+
+    // A new note had no file: discarding empties it, on the disk too, and it stays in edit mode.
+    TNotiz *fresh = newNote();
+    QTest::keyClick(fresh->body(), Qt::Key_Z);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fresh->rtfPath()), TNotiz::AutosaveDelayMs + 2000);
+    action(fresh, "MnAenderungenVerwerfen")->trigger();
+    QVERIFY(fresh->body()->toPlainText().isEmpty());
+    QVERIFY(fresh->isEditMode());
+    QTextDocument emptied;
+    Rtf::read(TestSupport::readFile(fresh->rtfPath()), &emptied);
+    QVERIFY(emptied.toPlainText().isEmpty());
+    note->NotizBearbeiten();
+
     // In view mode a change (the headline format) is the command's own business, not typing.
     QVERIFY(note->NotizSpeichern());
     const QByteArray saved = TestSupport::readFile(QStringLiteral("Notiz3.rtf"));
