@@ -4,7 +4,6 @@
 #include "note/tnotiz.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
@@ -14,7 +13,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -31,12 +32,45 @@ qint64 residentKilobytes()
     return -1;
 }
 
-// Until the window is on the screen, for at most a second.
-void waitUntilExposed(TNotiz *note)
+// Runs report once the window is on the screen, at the latest a second from now. It waits in the
+// event loop: the hooks are called from inside commands, which never run pending events.
+class ExposeWatch final : public QObject
 {
-    QDeadlineTimer deadline(1000);
-    while (!note->windowHandle()->isExposed() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+public:
+    ExposeWatch(QWindow *window, std::function<void()> report)
+        : QObject(window)
+        , m_report(std::move(report))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { finish(); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            finish();
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        if (!m_report)
+            return;
+        std::exchange(m_report, nullptr)();
+        deleteLater();
+    }
+
+    std::function<void()> m_report;
+};
+
+void whenExposed(TNotiz *note, std::function<void()> report)
+{
+    QWindow *window = note->windowHandle();
+    if (!window || window->isExposed())
+        report();
+    else
+        new ExposeWatch(window, std::move(report));
 }
 
 #ifdef MERKOS_CRASH_TEST_HOOK
@@ -85,18 +119,21 @@ void installBenchmarkHooks(TStart &mainForm)
         QObject::connect(
             &mainForm, &TStart::noteShown, &mainForm, [](TNotiz *note, const QElapsedTimer &sinceHotkey) {
                 // Until the note is on the screen, without the time the benchmark's own tools take.
-                waitUntilExposed(note);
-                std::fprintf(stderr, "hotkey-report ms=%.1f\n", sinceHotkey.nsecsElapsed() / 1e6);
-                std::fflush(stderr);
+                whenExposed(note, [sinceHotkey] {
+                    std::fprintf(stderr, "hotkey-report ms=%.1f\n", sinceHotkey.nsecsElapsed() / 1e6);
+                    std::fflush(stderr);
+                });
             });
         QObject::connect(&mainForm, &TStart::networkNoteShown, &mainForm, [](TNotiz *note) {
-            waitUntilExposed(note);
-            // On the steady clock, which every process of this machine shares: the benchmark
-            // subtracts the moment it began to send.
-            const auto now = std::chrono::steady_clock::now().time_since_epoch();
-            std::fprintf(stderr, "netnote-report shown-ns=%lld\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-            std::fflush(stderr);
+            whenExposed(note, [] {
+                // On the steady clock, which every process of this machine shares: the benchmark
+                // subtracts the moment it began to send.
+                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                std::fprintf(stderr, "netnote-report shown-ns=%lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                std::fflush(stderr);
+            });
         });
     }
 }

@@ -4,16 +4,18 @@
 #include "net/receivednote.h"
 #include "note/notecontext.h"
 #include "note/tnotiz.h"
+#include "platform/displayloss.h"
 #include "platform/foreground.h"
 #include "store/notestore.h"
 #include "store/unsavedtexts.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 NoteWindows::NoteWindows(NoteContext &context, QObject *parent)
     : QObject(parent)
@@ -30,6 +32,8 @@ NoteWindows::NoteWindows(NoteContext &context, QObject *parent)
     connect(qGuiApp, &QGuiApplication::screenRemoved, this,
         [this] { QTimer::singleShot(0, this, &NoteWindows::keepOnScreens); });
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &NoteWindows::keepOnScreens);
+    // Typed text is written within seconds anyway; a lost display writes at once what is newer.
+    DisplayLoss::arm([this] { saveNotesInEditMode(); });
 }
 
 void NoteWindows::watchScreen(QScreen *screen)
@@ -48,6 +52,7 @@ void NoteWindows::keepOnScreens()
 
 NoteWindows::~NoteWindows()
 {
+    DisplayLoss::disarm();
     destroyAll();
 }
 
@@ -138,12 +143,9 @@ QList<TNotiz *> NoteWindows::windows() const
 
 void NoteWindows::hideAllOrShowAgain()
 {
-    // Messages run between the windows; guarded copies, since a note closed meanwhile is gone
-    // at the next step.
     if (!m_hidingAll) {
-        for (const QPointer<TNotiz> &note : guardedCopy()) {
-            QCoreApplication::processEvents();
-            if (note && note->isVisible()) {
+        for (TNotiz *note : windows()) {
+            if (note->isVisible()) {
                 note->hide();
                 m_hiddenByCommand.append(note);
             }
@@ -151,13 +153,10 @@ void NoteWindows::hideAllOrShowAgain()
         m_hidingAll = true;
         return;
     }
-    const QList<QPointer<TNotiz>> hidden = m_hiddenByCommand;
-    for (const QPointer<TNotiz> &note : hidden) {
-        QCoreApplication::processEvents();
+    for (const QPointer<TNotiz> &note : std::exchange(m_hiddenByCommand, {})) {
         if (note)
             note->show();
     }
-    m_hiddenByCommand.clear();
     m_hidingAll = false;
 }
 
@@ -216,10 +215,11 @@ bool NoteWindows::writeEditedTexts(UnsavedTexts *keeper)
 
 void NoteWindows::reassertAlwaysOnTop()
 {
-    const QList<QPointer<TNotiz>> notes = guardedCopy();
+    // No pending events run in between: this is called from the handlers of notes (a delete, a
+    // switch of always-on-top), and a note or its menu must not go while its handler runs.
+    const QList<TNotiz *> notes = windows();
     for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
-        QCoreApplication::processEvents();
-        if (*it && (*it)->isAlwaysOnTop())
+        if ((*it)->isAlwaysOnTop())
             (*it)->applyAlwaysOnTop();
     }
 }
@@ -232,6 +232,8 @@ void NoteWindows::applySettings()
 
 void NoteWindows::destroyAll()
 {
+    // Only when the program ends, after the event loop: no handler of a window is running.
+    DisplayLoss::disarm();
     const QList<TNotiz *> notes = windows();
     for (TNotiz *note : notes)
         delete note;

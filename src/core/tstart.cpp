@@ -37,7 +37,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
@@ -54,7 +53,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextDocument>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -1290,26 +1288,18 @@ void TStart::ErzeugeTestNotizen()
         note->body()->setPlainText(text);
         created.append(note);
     }
-    VrmSleep(1000);
-    for (auto it = created.crbegin(); it != created.crend(); ++it) {
-        if (*it)
-            (*it)->NotizSpeichern();
-    }
-    for (auto it = created.crbegin(); it != created.crend(); ++it) {
-        if (*it)
-            (*it)->NotizVerstecken();
-    }
-    VrmSleep(1500);
-}
-
-void TStart::VrmSleep(int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(
-            QEventLoop::AllEvents, int(qMax<qint64>(1, deadline.remainingTime())));
-        QThread::msleep(5);
-    }
+    // A second on the screen, then saved and hidden; from the event loop, never by running its
+    // events from inside this command.
+    QTimer::singleShot(1000, this, [created] {
+        for (auto it = created.crbegin(); it != created.crend(); ++it) {
+            if (*it)
+                (*it)->NotizSpeichern();
+        }
+        for (auto it = created.crbegin(); it != created.crend(); ++it) {
+            if (*it)
+                (*it)->NotizVerstecken();
+        }
+    });
 }
 
 void TStart::reportWriteFailure(const QString &path, const QString &reason)

@@ -139,8 +139,6 @@ public:
     // The quick reminders; nullptr unless "spezialfunktionen.dat" switches them on.
     QuickReminders *quickReminders() const { return m_quickReminders.get(); }
     TrayIcon *trayIcon() const { return m_tray; }
-    // Waits while window messages go on being processed.
-    static void VrmSleep(int milliseconds);
 
     static QString programVersion();
 

@@ -75,6 +75,10 @@ TNotiz::TNotiz(NoteContext &context, int number)
     setMinimumSize(70, 19);
     resize(m_context.settings().standardNotizBreite, m_context.settings().standardNotizHoehe);
 
+    m_autosave.setSingleShot(true);
+    m_autosave.setInterval(AutosaveDelayMs);
+    connect(&m_autosave, &QTimer::timeout, this, &TNotiz::autosaveBody);
+
     buildTitleBar();
     buildBody();
     connectBody();
@@ -204,6 +208,7 @@ void TNotiz::connectBody()
     connect(Memo, &NoteEditor::doubleClicked, this, &TNotiz::memoDblClick);
     connect(Memo, &QTextEdit::cursorPositionChanged, this, &TNotiz::memoSelectionChange);
     connect(Memo, &QTextEdit::selectionChanged, this, &TNotiz::memoSelectionChange);
+    connect(Memo, &QTextEdit::textChanged, this, &TNotiz::scheduleAutosave);
 }
 
 void TNotiz::buildTitleBar()
@@ -584,6 +589,11 @@ void TNotiz::setTitleLook(const StoredProperties &look)
 void TNotiz::setMode(bool edit)
 {
     m_editMode = edit;
+    if (!edit) {
+        m_autosave.stop();
+        m_bodyBeforeEditing.reset();
+        m_writtenWhileEditing = false;
+    }
     if (edit) {
         buildEditBar();
         // Editing is what the user turns to, unless another note has the focus: the keys stay there.
@@ -649,7 +659,7 @@ void TNotiz::NotizBearbeiten()
 bool TNotiz::NotizSpeichern()
 {
     // An unedited body is never rewritten: the file may hold what the editor cannot show.
-    if (!writeBodyOrReport())
+    if (!writeBodyOrReport(true))
         return false;
     setMode(false);
     saveRecord();
@@ -669,13 +679,45 @@ void TNotiz::memoDblClick()
 
 void TNotiz::AenderungenVerwerfen()
 {
-    if (!QFileInfo::exists(rtfPath())) {
+    const QString caption = QStringLiteral("Änderungen verwerfen");
+    const auto reportFailedWrite = [this, &caption] {
+        reportBodyFile(caption,
+            QStringLiteral(
+                "Die Notiz konnte nicht auf den Stand vor dem Bearbeiten zurückgesetzt werden:\n%1\n\n")
+                + m_context.store().lastWriteError()
+                + QStringLiteral("\n\nDer bearbeitete Text bleibt in der Notiz."));
+    };
+    // What was written while editing goes: the file gets back what it held before, byte for byte.
+    const NoteStore::Body *kept
+        = m_writtenWhileEditing && m_bodyBeforeEditing ? &*m_bodyBeforeEditing : nullptr;
+    if (kept && kept->status == NoteStore::BodyStatus::Read) {
+        const QByteArray rtf = kept->rtf;
+        if (!m_context.store().writeBody(m_number, rtf)) {
+            reportFailedWrite();
+            return;
+        }
+        showBody(rtf);
+        setMode(false);
+        return;
+    }
+    // Without a file before editing the body is emptied, on the disk as well, and editing goes on.
+    const bool writtenOverNoFile = kept && kept->status == NoteStore::BodyStatus::Missing;
+    if (writtenOverNoFile || !QFileInfo::exists(rtfPath())) {
+        if (writtenOverNoFile) {
+            QTextDocument empty;
+            if (!m_context.store().writeBody(m_number, Rtf::write(&empty))) {
+                reportFailedWrite();
+                return;
+            }
+        }
         Memo->clear();
+        m_autosave.stop();
+        Memo->document()->setModified(false);
         return;
     }
     if (!loadBody()) {
         // The file is there but cannot be read: the edited text is all there is, so it stays.
-        reportBodyFile(QStringLiteral("Änderungen verwerfen"),
+        reportBodyFile(caption,
             QStringLiteral("Die gespeicherte Notiz konnte nicht gelesen werden:\n%1\n\n"
                            "Der bearbeitete Text bleibt in der Notiz."));
         return;
@@ -712,11 +754,17 @@ bool TNotiz::loadBody()
         m_bodyUnreadable = true;
         return false;
     }
+    showBody(body.rtf);
+    return true;
+}
+
+void TNotiz::showBody(const QByteArray &rtf)
+{
     {
         // A note opens at its beginning. The read leaves the caret after the last character,
         // and bringing it into view there would lay out the whole body at once.
         const Rtf::LayoutPause pause(Memo->document());
-        m_bodyPartial = Rtf::read(body.rtf, Memo->document()).exceededLimits;
+        m_bodyPartial = Rtf::read(rtf, Memo->document()).exceededLimits;
         Memo->setTextCursor(QTextCursor(Memo->document()));
     }
     // The note says so itself: it looks complete, yet it is not, and it refuses every edit.
@@ -728,7 +776,6 @@ bool TNotiz::loadBody()
     Memo->document()->clearUndoRedoStacks();
     Memo->document()->setModified(false);
     m_bodyUnreadable = false;
-    return true;
 }
 
 bool TNotiz::bodyForTrash(QByteArray &rtf) const
@@ -742,13 +789,22 @@ bool TNotiz::bodyForTrash(QByteArray &rtf) const
 
 bool TNotiz::writeBody()
 {
+    return writeBodyFile(false);
+}
+
+bool TNotiz::writeBodyFile(bool endsEditing)
+{
     // A body shown only in part is never written: the file holds more than the window.
     if (m_bodyPartial)
         return !Memo->document()->isModified();
     if (m_bodyUnreadable && !Memo->document()->isModified())
         return true;
+    const bool editingGoesOn = m_editMode && !endsEditing;
+    if (editingGoesOn)
+        keepBodyBeforeEditing();
     if (!m_context.store().writeBody(m_number, Rtf::write(Memo->document())))
         return false;
+    m_writtenWhileEditing = m_writtenWhileEditing || editingGoesOn;
     m_bodyUnreadable = false;
     // The modified mark now means "differs from the file", also after an undo past this point.
     Memo->document()->setModified(false);
@@ -765,15 +821,43 @@ QByteArray TNotiz::unwrittenText() const
     return Rtf::write(Memo->document());
 }
 
+// The first change after the last write starts the clock and later ones do not restart it: text
+// typed without a pause is written every AutosaveDelayMs, a burst of typing once after it.
+void TNotiz::scheduleAutosave()
+{
+    if (m_editMode && !m_autosave.isActive())
+        m_autosave.start();
+}
+
+void TNotiz::autosaveBody()
+{
+    // Only a text that differs from its file is written. A failure is told once by the store;
+    // the text stays in the window and the next change tries again.
+    if (!m_editMode || m_hiding || m_deleted || !Memo->document()->isModified())
+        return;
+    // A file that cannot be kept for "Änderungen verwerfen" (too large to read, say) is
+    // replaced only when the user saves.
+    keepBodyBeforeEditing();
+    if (m_bodyBeforeEditing->status == NoteStore::BodyStatus::Unreadable)
+        return;
+    writeBody();
+}
+
+void TNotiz::keepBodyBeforeEditing()
+{
+    if (m_editMode && !m_bodyBeforeEditing)
+        m_bodyBeforeEditing = m_context.store().readBody(m_number);
+}
+
 // The text has not changed since it was read from its file or written to it.
 bool TNotiz::bodyInFile() const
 {
     return !Memo->document()->isModified() && m_context.store().hasBody(m_number);
 }
 
-bool TNotiz::writeBodyOrReport()
+bool TNotiz::writeBodyOrReport(bool endsEditing)
 {
-    if (writeChangedBody())
+    if (bodyInFile() || writeBodyFile(endsEditing))
         return true;
     reportBodyFile(QStringLiteral("Notiz speichern"),
         QStringLiteral("Die Notiz konnte nicht gespeichert werden:\n%1\n\n")
@@ -1183,7 +1267,7 @@ void TNotiz::closeEvent(QCloseEvent *event)
     }
     // A text that cannot be written keeps its window, in edit mode; "Änderungen verwerfen" lets
     // the user give it up.
-    if (m_editMode && !writeBodyOrReport()) {
+    if (m_editMode && !writeBodyOrReport(true)) {
         event->ignore();
         return;
     }

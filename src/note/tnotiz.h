@@ -1,12 +1,15 @@
 #pragma once
 
 #include "store/noterecord.h"
+#include "store/notestore.h"
 
 #include <QKeyCombination>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class GradientPanel;
 class IniImage;
@@ -170,6 +173,9 @@ public:
     // file keeps the text last saved.
     QByteArray unwrittenText() const;
     void keptElsewhere() { setMode(false); }
+    // Typed text is written without the user saving and without leaving edit mode, at the latest
+    // this long after a change: a session that ends without warning loses only the last moments.
+    static constexpr int AutosaveDelayMs = 2000;
     // Save of the record into the image (no flush).
     void saveRecord();
     // Puts the window above other windows again when it is kept on top.
@@ -247,7 +253,8 @@ Q_SIGNALS:
     void sendWanted();
     // "Erinnerung...": the program opens the alarm dialog for this note.
     void alarmWanted();
-    // "Notiz löschen": the program asks and moves the note to the trash.
+    // "Notiz löschen": the program asks and moves the note to the trash. Emitted from the event
+    // loop, after the command's own handling has finished.
     void deleteWanted();
     // "Notiz-Übersicht...".
     void overviewWanted();
@@ -312,12 +319,16 @@ private:
     void applyDisplayState();
     void setStaysOnTop(bool on);
     void firstShow();
-    // writeChangedBody(), telling the user when the write failed; false then.
-    bool writeBodyOrReport();
+    // writeChangedBody(), telling the user when the write failed; false then. A write that ends
+    // edit mode keeps nothing for "Änderungen verwerfen".
+    bool writeBodyOrReport(bool endsEditing = false);
+    bool writeBodyFile(bool endsEditing);
+    void keepBodyBeforeEditing();
     bool bodyInFile() const;
     // Tells the user about a problem with the body file; text names the file as %1.
     void reportBodyFile(const QString &caption, const QString &text);
     bool loadBody();
+    void showBody(const QByteArray &rtf);
     void finishHide();
     void flushIni();
     void runDialog(const std::function<void()> &dialog);
@@ -326,6 +337,8 @@ private:
     bool handleTitleMouse(QEvent *event);
     void memoSelectionChange();
     void memoDblClick();
+    void scheduleAutosave();
+    void autosaveBody();
     void openLink(const QString &link);
     NoteRecordState currentRecordState() const;
     ScreenInfo screenInfo() const;
@@ -395,6 +408,12 @@ private:
     static TNotiz *s_shortcutOwner;
 
     NoteRecordState m_record;
+    QTimer m_autosave;
+    // What the body file held before the first write since edit mode began, for "Änderungen
+    // verwerfen"; read only then, so that a note that is not written costs no second copy.
+    std::optional<NoteStore::Body> m_bodyBeforeEditing;
+    // The body file was replaced since edit mode began.
+    bool m_writtenWhileEditing = false;
     ColorRef m_noteColor = 0x00FFFF;
     bool m_editMode = false;
     bool m_minimised = false;
@@ -403,6 +422,7 @@ private:
     bool m_creating = true;
     bool m_hiding = false;
     bool m_deleted = false;
+    bool m_deleteQueued = false;
     bool m_bodyUnreadable = false;
     // The body file holds more than the reader's bounds let it show: the note stays read-only.
     bool m_bodyPartial = false;

@@ -575,7 +575,19 @@ void TNotiz::showEditModeHelp()
 
 void TNotiz::NotizLoeschen()
 {
-    Q_EMIT deleteWanted();
+    // The question and the delete come once the menu item, button or key that asked has finished
+    // its handling: the window and its menus go with the note, and a window never goes inside its
+    // own handlers.
+    if (m_deleteQueued)
+        return;
+    m_deleteQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_deleteQueued = false;
+            Q_EMIT deleteWanted();
+        },
+        Qt::QueuedConnection);
 }
 
 void TNotiz::MnUnsichtbareNotizenClick()

@@ -1,6 +1,5 @@
 #include "settings/tladegrundeinstellungen.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -24,5 +23,7 @@ void TLadeGrundeinstellungen::showAndPaint()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Painted at once, without running pending events: this is called from inside commands, and
+    // the events let through could take away the window whose command is still running.
+    repaint();
 }

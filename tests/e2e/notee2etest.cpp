@@ -2,6 +2,8 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
@@ -115,6 +117,110 @@ private Q_SLOTS:
         QStringList left = QDir(data).entryList(QDir::Files);
         left.removeOne(QStringLiteral("merkos.lock"));
         QCOMPARE(left.size(), 2);
+    }
+
+    // Typed text reaches its file while the note stays in edit mode, without a save and without
+    // the focus leaving: a kill a few seconds after the last key loses nothing.
+    void killedWhileTypingKeepsWhatWasTyped()
+    {
+        const QString data = MerkosProcess::dataFolder();
+        QDir(data).removeRecursively();
+        QVERIFY(TestSupport::writeFile(data + QStringLiteral("merki.ini"),
+            TestSupport::crlf(
+                "[Grundeinstellungen]\nAutostart=0\n\n[Notiz1]\nlbNotizTitel_Caption=Erste\n\n")));
+        QVERIFY(TestSupport::writeFile(data + QStringLiteral("Notiz1.rtf"), "{\\rtf1\\ansi Alt\\par}"));
+
+        MerkosProcess merkos;
+        QVERIFY(merkos.start());
+        const QStringList note = MerkosProcess::waitForNoteWindows(1);
+        QCOMPARE(note.size(), 1);
+        MerkosProcess::focus(note[0]);
+        MerkosProcess::key(QStringLiteral("ctrl+b")); // "Bearbeiten"
+        QThread::msleep(200);
+        // Left untouched for a while, the note in edit mode is not written.
+        QThread::msleep(2500);
+        QCOMPARE(TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")),
+            QByteArray("{\\rtf1\\ansi Alt\\par}"));
+
+        MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+            QStringLiteral("Ungespeichert") });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains("Ungespeichert"), 10000);
+        // Still in edit mode: what is typed now goes into the text and is written as well.
+        MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+            QStringLiteral(" weiter") });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains("Ungespeichert weiter"),
+            10000);
+        QCOMPARE(MerkosProcess::xdotool({ QStringLiteral("getwindowfocus") }), note[0]);
+
+        merkos.process().kill();
+        QVERIFY(merkos.process().waitForFinished(5000));
+        const QByteArray rtf = TestSupport::readFile(data + QStringLiteral("Notiz1.rtf"));
+        QVERIFY(rtf.startsWith("{\\rtf1") && rtf.trimmed().endsWith('}'));
+        QVERIFY(rtf.contains("Ungespeichert weiter"));
+        QVERIFY(rtf.contains("Alt"));
+    }
+
+    // The X server goes away while a note is being typed into (a session killed, XWayland ended):
+    // Qt ends the program at once, and the text typed a moment before is written on the way out.
+    void lostDisplayKeepsTheTextJustTyped()
+    {
+        const QString data = MerkosProcess::dataFolder();
+        QDir(data).removeRecursively();
+        QVERIFY(TestSupport::writeFile(data + QStringLiteral("merki.ini"),
+            TestSupport::crlf(
+                "[Grundeinstellungen]\nAutostart=0\n\n[Notiz1]\nlbNotizTitel_Caption=Erste\n\n")));
+
+        // A display of its own, so that killing it leaves the test's display alone.
+        QProcess server;
+        server.start(QStringLiteral("Xvfb"),
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp") });
+        QVERIFY(server.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 10000);
+        const QByteArray display = ':' + server.readLine().trimmed();
+        const QByteArray outer = qgetenv("DISPLAY");
+        qputenv("DISPLAY", display);
+        const auto restore = qScopeGuard([&] {
+            qputenv("DISPLAY", outer);
+            server.kill();
+            server.waitForFinished(5000);
+        });
+
+        MerkosProcess merkos;
+        merkos.process().start(QStringLiteral(MERKOS_BIN_DIR "/merkos"), {});
+        QVERIFY(merkos.process().waitForStarted());
+        const QStringList note = MerkosProcess::waitForNoteWindows(1, 20000);
+        QCOMPARE(note.size(), 1);
+        MerkosProcess::focus(note[0]);
+        MerkosProcess::key(QStringLiteral("ctrl+b")); // "Bearbeiten"
+        QThread::msleep(300);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            const QByteArray word = "Letzte" + QByteArray::number(attempt);
+            MerkosProcess::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                QString::fromLatin1(word) });
+            // Once the title dialog is there, merkos has taken the keys before it. When it wrote
+            // the text by itself meanwhile (a busy machine), that proves nothing: again.
+            MerkosProcess::key(QStringLiteral("ctrl+t"));
+            const QStringList titleDialog
+                = MerkosProcess::waitForWindows(QStringLiteral("^Notiz-Titel ändern$"), 1);
+            QCOMPARE(titleDialog.size(), 1);
+            if (TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains(word)) {
+                MerkosProcess::focus(titleDialog[0]);
+                MerkosProcess::key(QStringLiteral("Escape"));
+                QTRY_VERIFY(MerkosProcess::windows(QStringLiteral("^Notiz-Titel ändern$")).isEmpty());
+                MerkosProcess::focus(note[0]);
+                continue;
+            }
+            server.kill();
+            QVERIFY(server.waitForFinished(5000));
+            QVERIFY(merkos.process().waitForFinished(10000));
+            QVERIFY(TestSupport::readFile(data + QStringLiteral("Notiz1.rtf")).contains(word));
+            return;
+        }
+        QFAIL("merkos wrote every word before the display could be taken away");
     }
 };
 

@@ -29,11 +29,11 @@ QSize sizeOf(const QString &window)
     return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
 }
 
-void clickAt(const QString &window, int x, int y, int clicks = 1)
+void clickAt(const QString &window, int x, int y, int clicks = 1, int button = 1)
 {
-    MerkosProcess::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
-        QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
-        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") });
+    MerkosProcess::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+        QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+        QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button) });
     QThread::msleep(300);
 }
 
@@ -167,6 +167,48 @@ private Q_SLOTS:
 
         QCOMPARE(merkos.terminate(), 0);
         QCOMPARE(notesOnDisk(), QList<int>({ 1, kept }));
+    }
+
+    // "Notiz löschen" chosen in the note's own context menu: the note and its menu go only once
+    // the menu has finished with the key or click, and the program goes on (it crashed at the
+    // next click or hotkey when they went inside the menu's handler).
+    void deleteFromTheContextMenu()
+    {
+        QDir(MerkosProcess::dataFolder()).removeRecursively();
+        QVERIFY(TestSupport::writeFile(dataPath(QStringLiteral("merki.ini")),
+            TestSupport::crlf("[Grundeinstellungen]\nAutostart=0\nTitelabfrage=0\nDoppelterStartInfo=1\n\n"
+                              "[Notiz1]\nlbNotizTitel_Caption=Eins\n\n"
+                              "[Notiz2]\nlbNotizTitel_Caption=Zwei\n\n")));
+        MerkosProcess merkos;
+        QVERIFY(merkos.start());
+        const QStringList notes = MerkosProcess::waitForNoteWindows(2);
+        QCOMPARE(notes.size(), 2);
+        QThread::msleep(500);
+
+        // The menu is a window of its own; a note just mapped under load may miss the first click.
+        const qsizetype before = MerkosProcess::otherWindows().size();
+        for (int attempt = 0; attempt < 3 && MerkosProcess::otherWindows().size() == before; ++attempt) {
+            clickAt(notes[0], 60, 80, 1, 3);
+            QTest::qWait(1000);
+        }
+        QVERIFY(MerkosProcess::otherWindows().size() > before);
+        // Up from the bottom of the view menu: "Merkflitzer beenden", "Hilfe", "Grundeinstellungen",
+        // "Notiz-Übersicht...", "Notiz exportieren...", "Notiz löschen".
+        MerkosProcess::key(QStringLiteral("Up Up Up Up Up Up Return"));
+        const QStringList question = MerkosProcess::waitForWindows(QStringLiteral("^Notiz löschen\\?$"), 1);
+        QCOMPARE(question.size(), 1);
+        MerkosProcess::focus(question[0]);
+        MerkosProcess::key(QStringLiteral("Return"));
+        QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::noteWindows().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(notesOnDisk().size(), 1, 5000);
+        QCOMPARE(onDisk(QStringLiteral("Papierkorb/Papierkorb.ini")).sections().size(), 1);
+
+        // The next click and the hotkey.
+        clickAt(MerkosProcess::noteWindows().value(0), 60, 80);
+        MerkosProcess::key(QStringLiteral("ctrl+alt+k"));
+        QTRY_COMPARE_WITH_TIMEOUT(MerkosProcess::noteWindows().size(), 2, 5000);
+        QCOMPARE(merkos.process().state(), QProcess::Running);
+        QCOMPARE(merkos.terminate(), 0);
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDialog>
 #include <QImage>
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void hitTestZones();
     void uneditedBodyIsNeverRewritten_data();
     void uneditedBodyIsNeverRewritten();
+    void typedTextIsWrittenInEditMode();
     void longBodyOpensAtItsBeginning();
     void textsFromFilesArePlain();
     void placeOnScreens_data();
@@ -1279,6 +1281,72 @@ void TNotizTest::uneditedBodyIsNeverRewritten()
     note->NotizVerstecken();
     QTRY_VERIFY(!guard);
     QCOMPARE(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), original);
+}
+
+void TNotizTest::typedTextIsWrittenInEditMode()
+{
+    const QByteArray original = "{\\rtf1 Alt}";
+    QVERIFY(TestSupport::writeFile(QStringLiteral("Notiz3.rtf"), original));
+    m_store->image().parse(TestSupport::crlf("[Notiz3]\nlbNotizTitel_Caption=Alt\n"));
+    auto *note = new TNotiz(*m_context, 3);
+    note->loadFromRecord();
+    note->NotizBearbeiten();
+    const auto inFile = [] {
+        QTextDocument written;
+        Rtf::read(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), &written);
+        return written.toPlainText();
+    };
+
+    // Nothing changed, nothing written.
+    QTest::qWait(TNotiz::AutosaveDelayMs + 500);
+    QCOMPARE(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), original);
+
+    // Typing without a pause is written meanwhile, not only once it stops; the note stays in
+    // edit mode, and the last keys follow a moment later.
+    QElapsedTimer typing;
+    typing.start();
+    bool writtenWhileTyping = false;
+    while (typing.elapsed() < 2 * TNotiz::AutosaveDelayMs + 1000) {
+        QTest::keyClick(note->body(), Qt::Key_X);
+        QTest::qWait(100);
+        writtenWhileTyping = writtenWhileTyping || inFile().startsWith(QStringLiteral("xx"));
+    }
+    QVERIFY(writtenWhileTyping);
+    QVERIFY(note->isEditMode());
+    QTRY_COMPARE_WITH_TIMEOUT(inFile(), note->body()->toPlainText(), 2 * TNotiz::AutosaveDelayMs + 2000);
+    QVERIFY(!note->body()->document()->isModified());
+    QVERIFY(note->isEditMode());
+
+    // Discarding goes back to the text before editing, in the file and in the window, past the
+    // autosaves and the write when the program loses the focus.
+    QTest::keyClick(note->body(), Qt::Key_Y);
+    QVERIFY(note->writeChangedBody());
+    QVERIFY(inFile().contains(QLatin1Char('y')));
+    action(note, "MnAenderungenVerwerfen")->trigger();
+    QCOMPARE(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), original);
+    QCOMPARE(note->body()->toPlainText(), QStringLiteral("Alt"));
+    QVERIFY(!note->isEditMode());
+    QVERIFY(!note->body()->document()->isModified());
+
+    // A new note had no file: discarding empties it, on the disk too, and it stays in edit mode.
+    TNotiz *fresh = newNote();
+    QTest::keyClick(fresh->body(), Qt::Key_Z);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fresh->rtfPath()), TNotiz::AutosaveDelayMs + 2000);
+    action(fresh, "MnAenderungenVerwerfen")->trigger();
+    QVERIFY(fresh->body()->toPlainText().isEmpty());
+    QVERIFY(fresh->isEditMode());
+    QTextDocument emptied;
+    Rtf::read(TestSupport::readFile(fresh->rtfPath()), &emptied);
+    QVERIFY(emptied.toPlainText().isEmpty());
+    note->NotizBearbeiten();
+
+    // In view mode a change (the headline format) is the command's own business, not typing.
+    QVERIFY(note->NotizSpeichern());
+    const QByteArray saved = TestSupport::readFile(QStringLiteral("Notiz3.rtf"));
+    note->body()->selectAll();
+    note->body()->setFontWeight(QFont::Bold);
+    QTest::qWait(TNotiz::AutosaveDelayMs + 500);
+    QCOMPARE(TestSupport::readFile(QStringLiteral("Notiz3.rtf")), saved);
 }
 
 void TNotizTest::longBodyOpensAtItsBeginning()
