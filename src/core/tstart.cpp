@@ -479,6 +479,12 @@ void TStart::NotizImNetzwerkVersenden(TNotiz *note)
     m_network.send(note);
 }
 
+void TStart::trashWithoutAsking(TNotiz *note)
+{
+    if (m_trashAndOverview)
+        m_trashAndOverview->NotizLoeschenOhneRueckfrage(note);
+}
+
 void TStart::trayMessage(const QString &title, const QString &text, int icon, int milliseconds)
 {
     // Until the start has finished the icon is off; the messages wait for it.
@@ -812,6 +818,7 @@ void TStart::saveSettings(const Settings &edited, bool usbMode, bool restart)
                            "belegt oder nicht erlaubt. Bitte wählen Sie in den Grundeinstellungen einen "
                            "anderen Port.")
                 .arg(m_settings.netzwerkport));
+    m_network.applyTrust();
     // In USB stick mode the program starts from the stick: no entry that would start it from a
     // drive that may be gone.
     if (m_settings.autostart && !m_folder.usbMode)

@@ -132,6 +132,7 @@ public:
     NoteListener &noteListener() { return m_network.listener(); }
     // "Notiz im Netzwerk versenden" of a note window.
     void NotizImNetzwerkVersenden(TNotiz *note);
+    void trashWithoutAsking(TNotiz *note);
     TRueckfrageDialog &RueckfrageDialog() { return *m_rueckfrage; }
     MainMenu *mainMenu() const { return m_mainMenu; }
     // The quick reminders; nullptr unless "spezialfunktionen.dat" switches them on.
@@ -221,10 +222,12 @@ private:
     std::unique_ptr<QuickReminders> m_quickReminders;
 
     // Receiving and sending network notes.
-    NetworkNotes m_network { m_noteContext, m_windows,
-        { [this](const QString &title, const QString &text, int icon,
-              int milliseconds) { trayMessage(title, text, icon, milliseconds); },
-            [this] { ForceForeground(); }, [this](int topic) { showHelp(topic); }, [this] { return m_exiting; } } };
+    NetworkNotes m_network { m_noteContext, m_windows, m_settings,
+        { [this](const QString &title, const QString &text, int icon, int milliseconds) {
+             trayMessage(title, text, icon, milliseconds);
+         },
+            [this] { ForceForeground(); }, [this](int topic) { showHelp(topic); },
+            [this] { return m_exiting; }, [this](TNotiz *note) { trashWithoutAsking(note); } } };
     struct TrayMessage
     {
         QString title;
