@@ -125,6 +125,9 @@ TNotiz *NoteWindows::createReceived(
     store.flush();
     TNotiz *window = create(number);
     window->loadFromRecord();
+    // The sender's caption of the alarm label, until the label's own refresh changes it.
+    if (!note.alarmLabel.isEmpty())
+        window->setAlarmLabel(note.alarmLabel);
     return window;
 }
 

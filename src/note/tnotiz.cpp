@@ -127,7 +127,7 @@ QString TNotiz::title() const
 QLabel *TNotiz::alarmLabel()
 {
     if (!LbAlarmZeitAnzeige) {
-        LbAlarmZeitAnzeige = new QLabel(this);
+        LbAlarmZeitAnzeige = new QLabel(QStringLiteral("Alarmzeitanzeige"), this);
         LbAlarmZeitAnzeige->setObjectName(QStringLiteral("LbAlarmZeitAnzeige"));
         LbAlarmZeitAnzeige->setAlignment(Qt::AlignCenter);
         LbAlarmZeitAnzeige->setTextFormat(Qt::PlainText);
@@ -820,7 +820,8 @@ NoteRecordState TNotiz::currentRecordState() const
 
 QString TNotiz::alarmDisplayText() const
 {
-    return LbAlarmZeitAnzeige ? LbAlarmZeitAnzeige->text() : QString();
+    // A note that never had an alarm shows the label's initial text.
+    return LbAlarmZeitAnzeige ? LbAlarmZeitAnzeige->text() : QStringLiteral("Alarmzeitanzeige");
 }
 
 void TNotiz::setAlarmState(bool active, const QString &label)
@@ -883,8 +884,9 @@ void TNotiz::loadFromRecord()
     resize(planned.width, height());
     loadBody();
     setMode(false);
+    // A system colour (negative) shows as the desktop palette's colour.
     const ColorRef color = store.color(m_number);
-    if (color >= 0)
+    if (color != -1)
         setNoteColor(color);
     if (BearbeitenButtons)
         BearbeitenButtons->hide();

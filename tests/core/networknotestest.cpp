@@ -9,7 +9,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -242,6 +244,42 @@ private Q_SLOTS:
             told += message.at(1).toString().contains(QStringLiteral("abgewiesen")) ? 1 : 0;
         QCOMPARE(told, 1);
         QCOMPARE(main.noteWindows().size(), 20);
+    }
+
+    // What the window makes of the fields of an accepted sender's note.
+    void windowTakesTheFields()
+    {
+        writeIni("NetzwerkAngenommen=127.0.0.1\n");
+        TStart main;
+        main.startUp();
+        QTRY_VERIFY_WITH_TIMEOUT(main.allNotesLoaded(), 5000);
+        NetworkNote sent;
+        sent.sender = QStringLiteral("anna");
+        sent.title = QStringLiteral("Breit");
+        sent.color = -16777201; // clBtnFace, a system colour
+        sent.width = 100000;
+        sent.height = 100000;
+        sent.alarmActive = true;
+        sent.alarmKind = NetworkNoteWire::AlarmKind::EachDay;
+        sent.alarmTime = 60000.375;
+        sent.alarmLabel = QStringLiteral("vom Absender");
+        QVERIFY(sendFrom(QStringLiteral("127.0.0.1"), m_port, NetworkNoteWire::write(sent).bytes));
+        TNotiz *note = waitForNote(main, 1);
+        QVERIFY(note);
+        QCOMPARE(note->noteColor(), ColorRef(-16777201));
+        QCOMPARE(note->alarmDisplayText(), QStringLiteral("vom Absender"));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(area.contains(note->geometry()),
+            qPrintable(QStringLiteral("%1x%2").arg(note->width()).arg(note->height())));
+
+        // A note without an alarm sends the label's initial text.
+        sent.alarmActive = false;
+        sent.alarmLabel.clear();
+        sent.title = QStringLiteral("Ohne");
+        QVERIFY(sendFrom(QStringLiteral("127.0.0.1"), m_port, NetworkNoteWire::write(sent).bytes));
+        TNotiz *without = waitForNote(main, 2);
+        QVERIFY(without);
+        QCOMPARE(without->alarmDisplayText(), QStringLiteral("Alarmzeitanzeige"));
     }
 
     // A burst from an accepted address arrives whole.
