@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QtEndian>
 #include <QtTest>
 
 using TestSupport::crlf;
@@ -58,6 +61,41 @@ bool sendFrom(const QString &from, quint16 port, const QByteArray &stream)
     while (socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
         QTest::qWait(2);
     return socket.state() == QAbstractSocket::UnconnectedState;
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray length(4, 0);
+    qToBigEndian<quint32>(quint32(data.size()), length.data());
+    QByteArray crc(4, 0);
+    qToBigEndian<quint32>(crc32(type + data), crc.data());
+    return length + type + data + crc;
+}
+
+// A small PNG file (a few hundred KB) of a black picture that decodes to side x side pixels.
+QByteArray pictureBomb(int side)
+{
+    QByteArray header(13, 0);
+    qToBigEndian<quint32>(quint32(side), header.data());
+    qToBigEndian<quint32>(quint32(side), header.data() + 4);
+    header[8] = 8; // eight bits per channel
+    header[9] = 2; // red, green, blue
+    const qsizetype row = 1 + 3 * qsizetype(side);
+    const QByteArray rows(row * side, 0);
+    const QByteArray zlib = qCompress(rows, 9).mid(4); // without Qt's length in front
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib)
+        + pngChunk("IEND", {});
 }
 
 } // namespace
@@ -280,6 +318,37 @@ private Q_SLOTS:
         TNotiz *without = waitForNote(main, 2);
         QVERIFY(without);
         QCOMPARE(without->alarmDisplayText(), QStringLiteral("Alarmzeitanzeige"));
+    }
+
+    // A picture whose header declares more than 40 megapixels (here 7500 x 7500, which a
+    // decoder would still take on) is not decoded: the note arrives
+    // with a placeholder, its bytes kept, and the program goes on answering meanwhile.
+    void pictureBombKeepsTheProgramAnswering()
+    {
+        writeIni("NetzwerkAngenommen=127.0.0.1\n");
+        TStart main;
+        main.startUp();
+        QTRY_VERIFY_WITH_TIMEOUT(main.allNotesLoaded(), 5000);
+        const QByteArray hex = pictureBomb(7500).toHex();
+        NetworkNote sent;
+        sent.sender = QStringLiteral("anna");
+        sent.title = QStringLiteral("Bild");
+        sent.rtf = "{\\rtf1\\ansi {\\pict\\pngblip\\picw7500\\pich7500\\picwgoal4500\\pichgoal4500 " + hex
+            + "}\\par\r\n}\r\n";
+        QElapsedTimer since;
+        qint64 longestGap = 0;
+        QTimer probe;
+        probe.setInterval(20);
+        connect(&probe, &QTimer::timeout, &probe, [&] { longestGap = qMax(longestGap, since.restart()); });
+        since.start();
+        probe.start();
+        QVERIFY(sendFrom(QStringLiteral("127.0.0.1"), m_port, NetworkNoteWire::write(sent).bytes));
+        TNotiz *note = waitForNote(main, 1);
+        QVERIFY(note);
+        QTest::qWait(200);
+        probe.stop();
+        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+        QVERIFY(TestSupport::readFile(main.noteStore().bodyPath(note->number())).contains(hex));
     }
 
     // A burst from an accepted address arrives whole.
