@@ -112,6 +112,8 @@ void NetworkNotes::NetzNotizTimerTimer()
     do {
         untrusted = build(m_listener.takeReceived()) || untrusted;
     } while (m_listener.hasNote() && frame.elapsed() < 16 && !m_services.exiting());
+    // One write of merki.ini for the notes of this round (their bodies are on disk already).
+    m_context.store().flush();
     if (untrusted)
         updatePendingBytes();
     if (m_listener.hasNote())

@@ -122,7 +122,6 @@ TNotiz *NoteWindows::createReceived(
     NoteStore &store = m_context.store();
     if (!ReceivedNote::write(store, number, note, m_context.settings(), geometry, info, origin))
         return nullptr;
-    store.flush();
     TNotiz *window = create(number);
     window->loadFromRecord();
     // The sender's caption of the alarm label, until the label's own refresh changes it.

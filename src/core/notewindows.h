@@ -32,7 +32,8 @@ public:
     TNotiz *createNew(int number, const QString &title, const QPoint &position);
 
     // A note received from another computer, as note number (a free number of our own): its
-    // record and body file are written and flushed, then its window is shown in view mode.
+    // record and body file are written (the caller flushes the image), then its window is
+    // shown in view mode.
     // nullptr, with nothing written, when its body file could not be written.
     TNotiz *createReceived(
         int number, const NetworkNote &note, const std::optional<NetworkOrigin> &origin = {});
