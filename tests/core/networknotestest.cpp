@@ -18,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 #include <QtEndian>
 #include <QtTest>
 
@@ -349,6 +350,29 @@ private Q_SLOTS:
         probe.stop();
         QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
         QVERIFY(TestSupport::readFile(main.noteStore().bodyPath(note->number())).contains(hex));
+    }
+
+    // Links of a note from an address not accepted yet: only web and mail links may open
+    // (after the question that shows them).
+    void linksThatMayOpen_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("mayOpen");
+        QTest::newRow("web") << QStringLiteral("https://example.org/a?b=c") << true;
+        QTest::newRow("plain web") << QStringLiteral("http://example.org") << true;
+        QTest::newRow("address without scheme") << QStringLiteral("www.example.org") << true;
+        QTest::newRow("mail") << QStringLiteral("mailto:anna@example.org") << true;
+        QTest::newRow("local folder") << QStringLiteral("file:///home") << false;
+        QTest::newRow("local path") << QStringLiteral("/etc/passwd") << false;
+        QTest::newRow("other scheme") << QStringLiteral("smb://server/share") << false;
+        QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << false;
+    }
+
+    void linksThatMayOpen()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, mayOpen);
+        QCOMPARE(TNotiz::linkMayOpen(QUrl::fromUserInput(link)), mayOpen);
     }
 
     // A burst from an accepted address arrives whole.
