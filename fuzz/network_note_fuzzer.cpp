@@ -75,5 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     NetworkNote expected = note;
     expected.rtf = back->rtf;
     check(*back == expected);
+    // Times as the stream carries them: sent again, the same bytes.
+    check(write(*back, Limits { 1 << 20, 1 << 20 }).bytes == written.bytes);
     return 0;
 }

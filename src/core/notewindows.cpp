@@ -72,6 +72,8 @@ TNotiz *NoteWindows::create(int number)
     connect(note, &TNotiz::deleteWanted, this, [this, note] { Q_EMIT deleteWanted(note); });
     connect(note, &TNotiz::overviewWanted, this, &NoteWindows::overviewWanted);
     connect(note, &TNotiz::hidden, this, [this, number] { Q_EMIT noteHidden(number); });
+    connect(note, &TNotiz::networkSenderAnswered, this,
+        [this, note](bool accept) { Q_EMIT networkSenderAnswered(note, accept); });
     connect(note, &QObject::destroyed, this, [this, number] { Q_EMIT windowGone(number); });
     Q_EMIT windowCreated(number);
     connect(note, &TNotiz::alarmWanted, this, [this, note] { AlarmEinstellen(note); });
@@ -111,7 +113,8 @@ TNotiz *NoteWindows::createNew(int number, const QString &title, const QPoint &p
     return note;
 }
 
-TNotiz *NoteWindows::createReceived(int number, const NetworkNote &note)
+TNotiz *NoteWindows::createReceived(
+    int number, const NetworkNote &note, const std::optional<NetworkOrigin> &origin)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
@@ -123,11 +126,13 @@ TNotiz *NoteWindows::createReceived(int number, const NetworkNote &note)
         note, area, info.size, centred, QSize(MinimumWidth, MinimumHeight));
 
     NoteStore &store = m_context.store();
-    if (!ReceivedNote::write(store, number, note, m_context.settings(), geometry, info))
+    if (!ReceivedNote::write(store, number, note, m_context.settings(), geometry, info, origin))
         return nullptr;
-    store.flush();
     TNotiz *window = create(number);
     window->loadFromRecord();
+    // The sender's caption of the alarm label, until the label's own refresh changes it.
+    if (!note.alarmLabel.isEmpty())
+        window->setAlarmLabel(note.alarmLabel);
     return window;
 }
 

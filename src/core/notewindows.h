@@ -1,9 +1,13 @@
 #pragma once
 
+#include "store/networkorigin.h"
+
 #include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+
+#include <optional>
 
 class NoteContext;
 class QScreen;
@@ -29,9 +33,11 @@ public:
     TNotiz *createNew(int number, const QString &title, const QPoint &position);
 
     // A note received from another computer, as note number (a free number of our own): its
-    // record and body file are written and flushed, then its window is shown in view mode.
+    // record and body file are written (the caller flushes the image), then its window is
+    // shown in view mode.
     // nullptr, with nothing written, when its body file could not be written.
-    TNotiz *createReceived(int number, const NetworkNote &note);
+    TNotiz *createReceived(
+        int number, const NetworkNote &note, const std::optional<NetworkOrigin> &origin = {});
 
     // Windows alive now, in the order they were created.
     QList<TNotiz *> windows() const;
@@ -71,6 +77,8 @@ Q_SIGNALS:
     void noteStateChanged(TNotiz *note);
     void sendWanted(TNotiz *note);
     void deleteWanted(TNotiz *note);
+    // The banner of a received note was answered (see TNotiz::networkSenderAnswered).
+    void networkSenderAnswered(TNotiz *note, bool accept);
     void overviewWanted();
     // The alarm dialog's "Abspielen": the sound file should be played.
     void soundPreviewRequested(const QString &path);

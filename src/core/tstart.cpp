@@ -11,8 +11,6 @@
 #include "core/trayicon.h"
 #include "core/trueckfragedialog.h"
 #include "lang/languagefile.h"
-#include "net/notesending.h"
-#include "net/receivednote.h"
 #include "note/noteeditor.h"
 #include "note/plainmessage.h"
 #include "note/tnotiz.h"
@@ -111,13 +109,7 @@ TStart::TStart(const StartOptions &options, QWidget *parent)
     // Told after the command that wrote has finished, never in the middle of it.
     connect(&m_store, &NoteStore::writeFailed, this, &TStart::reportWriteFailure, Qt::QueuedConnection);
     connect(&m_crashFieldsTimer, &QTimer::timeout, this, &TStart::updateCrashFields);
-    NetzNotizTimer.setSingleShot(true);
-    NetzNotizTimer.setInterval(200);
-    connect(&NetzNotizTimer, &QTimer::timeout, this, &TStart::NetzNotizTimerTimer);
-    connect(&m_listener, &NoteListener::noteQueued, this, [this] {
-        if (!NetzNotizTimer.isActive())
-            NetzNotizTimer.start();
-    });
+    connect(&m_network, &NetworkNotes::noteShown, this, &TStart::networkNoteShown);
     // The focus passes through "no window" also when it moves between two of our windows, so
     // the program counts as left only when no window of it has the focus a moment later.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
@@ -269,7 +261,7 @@ void TStart::startUp()
     // 8. Network notes wait in the listener's queue until every note has been loaded: until
     //    then a free-looking number may still belong to a note on disk. The tray icon stays
     //    off until the start has finished.
-    m_listener.setHeld(true);
+    m_network.listener().setHeld(true);
     buildTray();
 
     // 9. Show the start window and let it paint.
@@ -322,7 +314,7 @@ void TStart::startUp()
     if (m_exiting)
         return;
     m_alarms->loadAll();
-    m_listener.setHeld(false);
+    m_network.listener().setHeld(false);
     updateCrashFields();
     m_crashFieldsTimer.start(2000);
     Q_EMIT notesLoaded();
@@ -511,54 +503,18 @@ QString TStart::firstStartHint() const
 
 bool TStart::applyNetworkPort()
 {
-    const std::optional<quint16> port = portFromSetting(m_settings.netzwerkport);
-    if (!port) {
-        m_listener.close();
-        return false;
-    }
-    return m_listener.listen(*port);
+    return m_network.applyPort();
 }
 
-void TStart::NetzNotizTimerTimer()
+void TStart::NotizImNetzwerkVersenden(TNotiz *note)
 {
-    NetzNotizTimer.stop();
-    if (m_exiting || !m_listener.hasNote())
-        return;
-    const NetworkNote received = m_listener.takeNote();
-    // Every note that arrived is built, one per step.
-    if (m_listener.hasNote())
-        NetzNotizTimer.start();
-
-    const int number = m_store.reserveNumber();
-    if (number == 0) {
-        // Never over an existing note: the note is dropped, and the user told once.
-        trayMessage(ReceivedNote::trayTitle(), ReceivedNote::droppedText(received.sender, received.title),
-            QSystemTrayIcon::Warning, 10000);
-        return;
-    }
-    TNotiz *note = m_windows.createReceived(number, received);
-    if (!note) {
-        m_store.markNumberUsed(number, false);
-        trayMessage(ReceivedNote::trayTitle(),
-            QStringLiteral("Die Netzwerknotiz \"%1\" von %2 konnte nicht gespeichert werden: die Datei "
-                           "\"%3\" kann nicht geschrieben werden.")
-                .arg(received.title, received.sender, QDir::toNativeSeparators(m_store.bodyPath(number))),
-            QSystemTrayIcon::Warning, 10000);
-        return;
-    }
-    Q_EMIT networkNoteShown(note);
-    announceReceived(note, received.sender, received.title);
+    m_network.send(note);
 }
 
-void TStart::announceReceived(TNotiz *note, const QString &sender, const QString &title)
+void TStart::trashWithoutAsking(TNotiz *note)
 {
-    if (m_settings.netzwerkNotizTray) {
-        trayMessage(
-            ReceivedNote::trayTitle(), ReceivedNote::trayText(sender, title), QSystemTrayIcon::NoIcon, 5000);
-        return;
-    }
-    m_announcements.push_back({ note, sender, title });
-    showNextAnnouncement();
+    if (m_trashAndOverview)
+        m_trashAndOverview->NotizLoeschenOhneRueckfrage(note);
 }
 
 void TStart::trayMessage(
@@ -570,74 +526,6 @@ void TStart::trayMessage(
         return;
     }
     m_tray->notify(title, text, QSystemTrayIcon::MessageIcon(icon), milliseconds, std::move(shown));
-}
-
-void TStart::showNextAnnouncement()
-{
-    // One box at a time: the next note is announced once the user has answered this one.
-    if (m_announcementBox || m_announcements.empty())
-        return;
-    const Announcement next = m_announcements.front();
-    m_announcements.pop_front();
-    auto *box = new QMessageBox(QMessageBox::Information, ReceivedNote::boxCaption(),
-        ReceivedNote::boxText(next.sender, next.title), QMessageBox::Yes | QMessageBox::No);
-    box->setObjectName(QStringLiteral("NetzwerkNotizEmpfangen"));
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    m_announcementBox = box;
-    connect(box, &QMessageBox::finished, this, [this, box, note = next.note] {
-        if (box->clickedButton() == box->button(QMessageBox::Yes) && note) {
-            ForceForeground();
-            note->show();
-            Foreground::bringToFront(note->windowHandle());
-        }
-        m_announcementBox = nullptr;
-        QTimer::singleShot(0, this, &TStart::showNextAnnouncement);
-    });
-    box->show();
-    QTimer::singleShot(0, box, [box] { Foreground::bringToFront(box->windowHandle()); });
-}
-
-void TStart::NotizImNetzwerkVersenden(TNotiz *note)
-{
-    if (!note)
-        return;
-    NetworkNote sent;
-    sent.sender = m_settings.netzwerkbenutzername;
-    sent.title = note->title();
-    sent.color = note->noteColor();
-    const StoredProperties look = note->storedProperties();
-    sent.gradientStyle = look.style;
-    sent.titleTransparent = look.titleTransparent;
-    sent.gradientStartColor = look.startColor;
-    sent.gradientEndColor = look.endColor;
-    sent.titleTextColor = look.titleFont.color;
-    sent.left = note->x();
-    sent.top = note->y();
-    sent.width = note->width();
-    sent.height = note->height();
-    const int number = note->number();
-    sent.alarmActive = m_store.isAlarmActive(number);
-    if (m_store.hasAlarmItem(number, 0)) {
-        const NoteStore::AlarmItem item = m_store.alarmItem(number, 0);
-        sent.alarmKind = qMax(0, NoteStore::alarmKindOrdinal(item.kind));
-        sent.alarmCustomUnit = item.customUnit;
-        sent.alarmCustomValue = item.customValue;
-        sent.alarmTime = item.time;
-        sent.alarmCustomRepeat = item.customRepeat;
-    }
-    sent.alarmLabel = note->alarmDisplayText();
-    // The note as last saved: what is being typed is not part of it.
-    const NoteStore::Body body = m_store.readBody(number);
-    sent.rtf = body.rtf;
-
-    auto *sending = new NoteSending(
-        m_store.image(), [this] { m_store.flush(); }, nullptr, this);
-    connect(sending, &NoteSending::helpWanted, this, &TStart::showHelp);
-    connect(sending, &NoteSending::finished, sending, &QObject::deleteLater);
-    const NoteContext::DialogScope open(m_noteContext);
-    sending->start(sent, body.status != NoteStore::BodyStatus::Unreadable, m_settings.netzwerkport);
 }
 
 bool TStart::eventFilter(QObject *watched, QEvent *event)
@@ -990,6 +878,7 @@ void TStart::saveSettings(const Settings &edited, bool usbMode, bool restart)
                            "belegt oder nicht erlaubt. Bitte wählen Sie in den Grundeinstellungen einen "
                            "anderen Port.")
                 .arg(m_settings.netzwerkport));
+    m_network.applyTrust();
     // In USB stick mode the program starts from the stick: no entry that would start it from a
     // drive that may be gone.
     if (m_settings.autostart && !m_folder.usbMode)
@@ -1124,7 +1013,7 @@ void TStart::updateCrashFields()
     fields.usbMode = m_folder.usbMode;
     fields.autoUpdate = m_settings.autoUpdate;
     // The form's own timers are members, the others its children and the note windows'.
-    const QTimer *const ownTimers[] = { &NetzNotizTimer, &m_crashFieldsTimer };
+    const QTimer *const ownTimers[] = { &m_network.buildTimer(), &m_crashFieldsTimer };
     int timers = int(findChildren<QTimer *>().size() + std::size(ownTimers));
     const QList<TNotiz *> notes = m_windows.windows();
     for (const TNotiz *note : notes)

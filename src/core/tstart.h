@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/networknotes.h"
 #include "core/notealarms.h"
 #include "core/notewindows.h"
 #include "lang/languagefile.h"
-#include "net/notelistener.h"
 #include "note/notecontext.h"
 #include "platform/instancecommand.h"
 #include "store/datafolder.h"
@@ -130,10 +130,11 @@ public:
     // Opens the listener for network notes on the port of the settings (closing it on the old
     // port); false when it cannot listen there, with the reason in networkPortError().
     bool applyNetworkPort();
-    QString networkPortError() const { return m_listener.errorString(); }
-    NoteListener &noteListener() { return m_listener; }
+    QString networkPortError() const { return m_network.listener().errorString(); }
+    NoteListener &noteListener() { return m_network.listener(); }
     // "Notiz im Netzwerk versenden" of a note window.
     void NotizImNetzwerkVersenden(TNotiz *note);
+    void trashWithoutAsking(TNotiz *note);
     TRueckfrageDialog &RueckfrageDialog() { return *m_rueckfrage; }
     MainMenu *mainMenu() const { return m_mainMenu; }
     // The quick reminders; nullptr unless "spezialfunktionen.dat" switches them on.
@@ -190,9 +191,6 @@ private:
     UnsavedTexts &unsavedTexts();
     void reportUnsavedTexts();
     void endOpenDialogs();
-    void NetzNotizTimerTimer();
-    void announceReceived(TNotiz *note, const QString &sender, const QString &title);
-    void showNextAnnouncement();
     // A message from the tray icon; until the start has finished (the icon is off) it waits.
     // icon: a QSystemTrayIcon::MessageIcon.
     // Messages wait for the icon and are shown one after another; shown runs once one is on screen.
@@ -229,18 +227,13 @@ private:
     QPointer<TdoppelterStartInfoFenster> m_doppelterStart;
     std::unique_ptr<QuickReminders> m_quickReminders;
 
-    // Network notes: the listener, the build step 200 ms after a note has arrived, and the
-    // announcement boxes, one open at a time.
-    NoteListener m_listener;
-    QTimer NetzNotizTimer;
-    struct Announcement
-    {
-        QPointer<TNotiz> note;
-        QString sender;
-        QString title;
-    };
-    std::deque<Announcement> m_announcements;
-    QPointer<QMessageBox> m_announcementBox;
+    // Receiving and sending network notes.
+    NetworkNotes m_network { m_noteContext, m_windows, m_settings,
+        { [this](const QString &title, const QString &text, int icon, int milliseconds) {
+             trayMessage(title, text, icon, milliseconds);
+         },
+            [this] { ForceForeground(); }, [this](int topic) { showHelp(topic); },
+            [this] { return m_exiting; }, [this](TNotiz *note) { trashWithoutAsking(note); } } };
     struct TrayMessage
     {
         QString title;

@@ -50,6 +50,14 @@ QByteArray oneLine(const QString &text)
     return bytes;
 }
 
+// A date-time as the stream carries it: rounded to 15 significant digits.
+double asSent(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    return decimalText(value).toDouble();
+}
+
 QByteArray booleanText(bool value)
 {
     return value ? QByteArray("-1") : QByteArray("0");
@@ -242,16 +250,26 @@ void sanitize(NetworkNote &note)
     if (int(note.gradientStyle) < 0 || int(note.gradientStyle) >= GradientStyleCount)
         note.gradientStyle = StoredProperties().style;
 
-    // Kinds the alarm dialog never sets: every second would fire twice a tick, and the work-day
-    // kind has no meaning without the weekday set the stream does not carry.
-    const int kind = note.alarmKind;
-    if (kind < AlarmKind::OneShot || kind > AlarmKind::Last || kind == AlarmKind::EachSecond
-        || kind == AlarmKind::EachWorkDay) {
+    // An alarm the scheduler could not run arrives switched off, and the note says why.
+    const auto switchOff = [&note](const char *why) {
+        if (note.alarmActive && note.alarmSwitchedOff.isEmpty())
+            note.alarmSwitchedOff = QString::fromUtf8(why);
         note.alarmActive = false;
+    };
+    // Kinds the alarm dialog never sets keep their kind, switched off: every second would fire
+    // twice a tick, and the work-day kind has no meaning without the weekday set the stream
+    // does not carry.
+    const int kind = note.alarmKind;
+    if (kind < AlarmKind::OneShot || kind > AlarmKind::Last) {
+        switchOff("eine unbekannte Wiederholung.");
         note.alarmKind = AlarmKind::OneShot;
+    } else if (kind == AlarmKind::EachSecond) {
+        switchOff("eine Wiederholung jede Sekunde wird nicht ausgeführt.");
+    } else if (kind == AlarmKind::EachWorkDay) {
+        switchOff("die Werktage der Wiederholung werden nicht mitgesendet.");
     }
     if (!std::isfinite(note.alarmTime) || note.alarmTime < FirstDay || note.alarmTime > LastDay) {
-        note.alarmActive = false;
+        switchOff("die Alarmzeit ist ungültig.");
         note.alarmTime = 0;
     }
     if (!std::isfinite(note.alarmCustomRepeat) || std::fabs(note.alarmCustomRepeat) > LastDay)
@@ -259,7 +277,11 @@ void sanitize(NetworkNote &note)
     // The dialog's shortest free interval is one minute; a shorter one would make the scheduler
     // step through countless due times.
     if (note.alarmKind == AlarmKind::Custom && note.alarmCustomRepeat * 1440 < 1 - 1e-9)
-        note.alarmActive = false;
+        switchOff("das Intervall ist kürzer als eine Minute.");
+    // The stream carries 15 significant digits: what was read is what will be sent again,
+    // and what a note stores is what it was sent with.
+    note.alarmTime = asSent(note.alarmTime);
+    note.alarmCustomRepeat = asSent(note.alarmCustomRepeat);
     note.alarmWeekdays = AllWeekdays;
 }
 
@@ -335,12 +357,14 @@ Reader::State Reader::finish()
 void Reader::takeLine(QByteArray &&line)
 {
     if (line == EndLine) {
-        // The end line as field 18 would leave the note without its alarm text: every sender
-        // writes all nineteen fields before it.
-        if (m_fields.size() < FieldCount) {
+        // Nineteen fields in all, the end line included, make a note: then the end line stands
+        // where the alarm text would be, and the note has no alarm text and no body.
+        if (m_fields.size() < FieldCount - 1) {
             fail(Failure::TooFewFields);
             return;
         }
+        if (m_fields.size() == FieldCount - 1)
+            m_fields.append(QByteArray());
         complete();
         return;
     }

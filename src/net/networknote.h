@@ -72,6 +72,8 @@ struct NetworkNote
     // of its own and an empty set would never fire.
     quint8 alarmWeekdays = NetworkNoteWire::AllWeekdays;
     QByteArray rtf; // the note's RTF file as last saved
+    // Not carried: why the reader switched the received alarm off (empty when it did not).
+    QString alarmSwitchedOff;
 
     bool operator==(const NetworkNote &other) const;
     bool operator!=(const NetworkNote &other) const { return !(*this == other); }

@@ -1,5 +1,7 @@
 #include "net/notelistener.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
@@ -26,6 +28,10 @@ struct NoteListener::Connection
     Reader reader;
     QTimer *headerTimer = nullptr; // children of the socket
     QTimer *idleTimer = nullptr;
+    QString address;
+    bool trusted = true;
+    bool waiting = false; // a trusted peer left unread while the memory budget is spent
+    QElapsedTimer age;
 };
 
 NoteListener::NoteListener(QObject *parent)
@@ -40,6 +46,8 @@ NoteListener::NoteListener(const Limits &limits, QObject *parent)
     // meanwhile are in the system's queue, which costs us nothing.
     m_server.setMaxPendingConnections(1);
     connect(&m_server, &QTcpServer::newConnection, this, &NoteListener::acceptPending);
+    m_deadlineTimer.setInterval(1000);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &NoteListener::checkDeadlines);
 }
 
 NoteListener::~NoteListener()
@@ -95,12 +103,109 @@ void NoteListener::setHeld(bool held)
 
 NetworkNote NoteListener::takeNote()
 {
+    return takeReceived().note;
+}
+
+NoteListener::Received NoteListener::takeReceived()
+{
     if (m_queue.empty())
         return {};
-    NetworkNote note = std::move(m_queue.front());
+    Received received = std::move(m_queue.front());
     m_queue.pop_front();
-    m_queuedBytes -= note.rtf.size();
-    return note;
+    m_queuedBytes -= received.note.rtf.size();
+    if (!received.trusted) {
+        m_queuedUntrustedBytes -= received.note.rtf.size();
+        --m_queuedUntrusted;
+    }
+    // Room again for peers that wait unread.
+    QTimer::singleShot(0, this, &NoteListener::resumeWaiting);
+    return received;
+}
+
+void NoteListener::resumeWaiting()
+{
+    for (const auto &connection : m_connections) {
+        if (connection->waiting && heldBytes() <= m_limits.maxHeldBytes) {
+            connection->waiting = false;
+            QTimer::singleShot(0, connection->socket, [this, socket = connection->socket] {
+                if (Connection *c = find(socket))
+                    readFrom(c);
+            });
+        }
+    }
+}
+
+qsizetype NoteListener::untrustedBytes() const
+{
+    qsizetype held = m_queuedUntrustedBytes + m_pendingUntrustedBytes;
+    for (const auto &connection : m_connections) {
+        if (!connection->trusted)
+            held += connection->reader.heldBytes() + connection->socket->bytesAvailable();
+    }
+    return held;
+}
+
+int NoteListener::notesInLastMinute(const QString &address)
+{
+    const auto it = m_recentNotes.find(address);
+    if (it == m_recentNotes.end())
+        return 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    while (!it->empty() && (now - it->front() > 60'000 || now < it->front()))
+        it->pop_front();
+    if (it->empty()) {
+        m_recentNotes.erase(it);
+        return 0;
+    }
+    return int(it->size());
+}
+
+std::optional<NoteListener::Refusal> NoteListener::admission(const QString &address, bool trusted)
+{
+    int open = 0;
+    for (const auto &connection : m_connections)
+        open += connection->address == address ? 1 : 0;
+    if (open >= m_limits.maxConnectionsPerAddress)
+        return Refusal::TooManyConnections;
+    if (trusted)
+        return std::nullopt;
+    if (notesInLastMinute(address) >= m_limits.maxNotesPerAddressPerMinute)
+        return Refusal::TooManyNotes;
+    if (untrustedBytes() >= m_limits.maxUntrustedBytes || m_queuedUntrusted >= m_limits.maxQueuedNotes)
+        return Refusal::NoRoom;
+    return std::nullopt;
+}
+
+void NoteListener::turnAway(QTcpSocket *socket, const QString &address, Refusal reason)
+{
+    socket->abort();
+    socket->deleteLater();
+    Q_EMIT refused(address, reason);
+}
+
+void NoteListener::checkDeadlines()
+{
+    std::vector<QTcpSocket *> late;
+    for (const auto &connection : m_connections) {
+        const qint64 ms = connection->age.elapsed();
+        if (connection->waiting)
+            continue;
+        const bool tooSlow = ms > m_limits.graceMs
+            && connection->reader.consumedBytes() * 1000 < m_limits.minBytesPerSecond * ms;
+        if (ms > m_limits.noteDeadlineMs || tooSlow)
+            late.push_back(connection->socket);
+    }
+    for (QTcpSocket *socket : late) {
+        if (Connection *c = find(socket)) {
+            const bool wasNote = c->reader.headerSeen();
+            const QString address = c->address;
+            end(c, End::TimedOut);
+            if (wasNote)
+                Q_EMIT refused(address, Refusal::TooSlow);
+        }
+    }
+    if (m_connections.empty())
+        m_deadlineTimer.stop();
 }
 
 qsizetype NoteListener::heldBytes() const
@@ -125,9 +230,28 @@ void NoteListener::serve(QTcpSocket *socket)
         return;
     socket->setParent(nullptr); // ours, not the server's: a reopened server leaves it alone
     socket->setReadBufferSize(ReadChunk);
+    const QHostAddress peer = socket->peerAddress();
+    const QString address = SenderTrust::canonical(peer);
+    const SenderTrust::Verdict verdict = m_trust ? m_trust->verdict(peer) : SenderTrust::Verdict::Trusted;
+    if (verdict == SenderTrust::Verdict::Refused) {
+        turnAway(socket, address,
+            m_trust->refusalReason(peer) == SenderTrust::Reason::Refused ? Refusal::SenderRefused
+                                                                         : Refusal::SenderUnknown);
+        return;
+    }
+    const bool trusted = verdict == SenderTrust::Verdict::Trusted;
+    if (const std::optional<Refusal> refusal = admission(address, trusted)) {
+        turnAway(socket, address, *refusal);
+        return;
+    }
     auto connection = std::make_unique<Connection>(socket, m_limits.wire);
     Connection *c = connection.get();
+    c->address = address;
+    c->trusted = trusted;
+    c->age.start();
     m_connections.push_back(std::move(connection));
+    if (!m_deadlineTimer.isActive())
+        m_deadlineTimer.start();
 
     c->headerTimer = new QTimer(socket);
     c->headerTimer->setSingleShot(true);
@@ -183,8 +307,23 @@ void NoteListener::readFrom(Connection *c)
         c->reader.feed(chunk);
         if (c->reader.headerSeen())
             c->headerTimer->stop();
-        if (c->reader.state() == Reader::State::Reading && heldBytes() > m_limits.maxHeldBytes) {
+        if (c->reader.state() != Reader::State::Reading)
+            break;
+        if (!c->trusted && untrustedBytes() > m_limits.maxUntrustedBytes) {
+            const QString address = c->address;
             end(c, End::Overloaded);
+            Q_EMIT refused(address, Refusal::NoRoom);
+            return;
+        }
+        if (heldBytes() > m_limits.maxHeldBytes) {
+            if (c->trusted && hasNote()) {
+                // Waits unread until the owner has taken notes (resumeWaiting()).
+                c->waiting = true;
+                return;
+            }
+            const QString address = c->address;
+            end(c, End::Overloaded);
+            Q_EMIT refused(address, Refusal::NoRoom);
             return;
         }
     }
@@ -214,9 +353,12 @@ void NoteListener::settle(Connection *c)
     }
     switch (c->reader.failure()) {
     case Reader::Failure::LineTooLong:
-    case Reader::Failure::NoteTooLarge:
+    case Reader::Failure::NoteTooLarge: {
+        const QString address = c->address;
         end(c, End::TooLarge);
+        Q_EMIT refused(address, Refusal::TooLarge);
         break;
+    }
     case Reader::Failure::Truncated:
         end(c, End::Truncated);
         break;
@@ -228,14 +370,23 @@ void NoteListener::settle(Connection *c)
 
 void NoteListener::enqueue(NetworkNote &&note, Connection *c)
 {
-    if (int(m_queue.size()) >= m_limits.maxQueuedNotes) {
-        qWarning("Network note from %s dropped: %d notes are waiting already",
-            qPrintable(c->socket->peerAddress().toString()), int(m_queue.size()));
-        end(c, End::Overloaded);
-        return;
+    const QString address = c->address;
+    const bool trusted = c->trusted;
+    if (!trusted) {
+        // Several connections of one address may have been under way at once.
+        if (notesInLastMinute(address) >= m_limits.maxNotesPerAddressPerMinute
+            || m_queuedUntrusted >= m_limits.maxQueuedNotes) {
+            const bool rate = notesInLastMinute(address) >= m_limits.maxNotesPerAddressPerMinute;
+            end(c, End::Overloaded);
+            Q_EMIT refused(address, rate ? Refusal::TooManyNotes : Refusal::NoRoom);
+            return;
+        }
+        m_recentNotes[address].push_back(QDateTime::currentMSecsSinceEpoch());
+        m_queuedUntrustedBytes += note.rtf.size();
+        ++m_queuedUntrusted;
     }
     m_queuedBytes += note.rtf.size();
-    m_queue.push_back(std::move(note));
+    m_queue.push_back({ std::move(note), address, trusted });
     end(c, End::Note);
     if (!m_held)
         Q_EMIT noteQueued();

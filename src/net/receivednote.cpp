@@ -1,5 +1,6 @@
 #include "net/receivednote.h"
 
+#include "store/networkorigin.h"
 #include "store/noterecord.h"
 #include "store/notestore.h"
 #include "store/settings.h"
@@ -8,9 +9,34 @@
 
 namespace ReceivedNote {
 
-bool write(NoteStore &store, int number, const NetworkNote &note, const Settings &settings,
-    const QRect &geometry, const ScreenInfo &screen)
+NetworkOrigin originOf(const NetworkNote &note, const QString &address)
 {
+    NetworkOrigin origin;
+    origin.address = address;
+    origin.sender = note.sender;
+    if (note.alarmActive) {
+        origin.alarmNotice = QStringLiteral("Ihr Alarm wurde abgeschaltet, bis Sie den Absender annehmen.");
+    } else if (!note.alarmSwitchedOff.isEmpty()) {
+        origin.alarmNotice = QStringLiteral("Ihr Alarm wurde abgeschaltet: ") + note.alarmSwitchedOff;
+    }
+    return origin;
+}
+
+QString senderWithAddress(const QString &sender, const QString &address)
+{
+    if (address.isEmpty())
+        return sender;
+    return sender + QStringLiteral(" (") + address + QLatin1Char(')');
+}
+
+bool write(NoteStore &store, int number, const NetworkNote &received, const Settings &settings,
+    const QRect &geometry, const ScreenInfo &screen, const std::optional<NetworkOrigin> &origin)
+{
+    NetworkNote note = received;
+    // A stranger's alarm never rings before the user has accepted the sender.
+    if (origin)
+        note.alarmActive = false;
+
     // The body first: when it cannot be written, nothing of the note is left behind (a failed
     // write leaves the folder as it was).
     if (!store.writeBody(number, note.rtf))
@@ -62,6 +88,8 @@ bool write(NoteStore &store, int number, const NetworkNote &note, const Settings
     store.setColor(number, note.color);
     store.setVisible(number, true);
     store.setCreated(number, QDateTime::currentDateTime());
+    if (origin)
+        NetworkOriginKeys::write(store.image(), number, *origin);
     return true;
 }
 

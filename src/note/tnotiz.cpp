@@ -4,6 +4,7 @@
 #include "note/notecontext.h"
 #include "note/noteeditor.h"
 #include "note/plainmessage.h"
+#include "note/receivedbanner.h"
 #include "note/titlebutton.h"
 #include "platform/foreground.h"
 #include "platform/windowhints.h"
@@ -130,7 +131,7 @@ QString TNotiz::title() const
 QLabel *TNotiz::alarmLabel()
 {
     if (!LbAlarmZeitAnzeige) {
-        LbAlarmZeitAnzeige = new QLabel(this);
+        LbAlarmZeitAnzeige = new QLabel(QStringLiteral("Alarmzeitanzeige"), this);
         LbAlarmZeitAnzeige->setObjectName(QStringLiteral("LbAlarmZeitAnzeige"));
         LbAlarmZeitAnzeige->setAlignment(Qt::AlignCenter);
         LbAlarmZeitAnzeige->setTextFormat(Qt::PlainText);
@@ -272,6 +273,8 @@ void TNotiz::layoutComponents()
     PnImmerSichtbar->raise();
     place(StandardButtons, ToolBarHeight);
     place(BearbeitenButtons, ToolBarHeight);
+    if (m_banner)
+        place(m_banner, m_banner->heightForWidth(w));
     place(LbAlarmZeitAnzeige, LabelHeight);
     place(m_partialNotice, LabelHeight);
     if (LbBearbeitenModus && !LbBearbeitenModus->isHidden()) {
@@ -806,6 +809,11 @@ bool TNotiz::writeBodyFile(bool endsEditing)
         return false;
     m_writtenWhileEditing = m_writtenWhileEditing || editingGoesOn;
     m_bodyUnreadable = false;
+    // Edited by the user: its links are the user's own now.
+    if (m_origin && m_origin->checkLinks) {
+        m_origin->checkLinks = false;
+        NetworkOriginKeys::stopCheckingLinks(m_context.store().image(), m_number);
+    }
     // The modified mark now means "differs from the file", also after an undo past this point.
     Memo->document()->setModified(false);
     return true;
@@ -901,7 +909,8 @@ NoteRecordState TNotiz::currentRecordState() const
 
 QString TNotiz::alarmDisplayText() const
 {
-    return LbAlarmZeitAnzeige ? LbAlarmZeitAnzeige->text() : QString();
+    // A note that never had an alarm shows the label's initial text.
+    return LbAlarmZeitAnzeige ? LbAlarmZeitAnzeige->text() : QStringLiteral("Alarmzeitanzeige");
 }
 
 void TNotiz::setAlarmState(bool active, const QString &label)
@@ -964,8 +973,9 @@ void TNotiz::loadFromRecord()
     resize(planned.width, height());
     loadBody();
     setMode(false);
+    // A system colour (negative) shows as the desktop palette's colour.
     const ColorRef color = store.color(m_number);
-    if (color >= 0)
+    if (color != -1)
         setNoteColor(color);
     if (BearbeitenButtons)
         BearbeitenButtons->hide();
@@ -974,7 +984,29 @@ void TNotiz::loadFromRecord()
     m_onTop = store.isAlwaysOnTop(m_number);
     if (store.isAlarmActive(m_number))
         alarmLabel()->setText(alarmLabelText(dateTimeFromDayCount(store.alarmItem(m_number, 0).time)));
+    setNetworkOrigin(NetworkOriginKeys::read(store.image(), m_number));
     show();
+}
+
+void TNotiz::setNetworkOrigin(const std::optional<NetworkOrigin> &origin)
+{
+    m_origin = origin;
+    if (!origin) {
+        delete m_banner;
+        m_banner = nullptr;
+        layoutComponents();
+        return;
+    }
+    if (!m_banner) {
+        m_banner = new ReceivedBanner(this);
+        // The window may go to the trash on "Nein": never inside the button's own handler.
+        connect(
+            m_banner, &ReceivedBanner::answered, this,
+            [this](bool accept) { Q_EMIT networkSenderAnswered(accept); }, Qt::QueuedConnection);
+    }
+    m_banner->setOrigin(*origin);
+    m_banner->show();
+    layoutComponents();
 }
 
 void TNotiz::setUpAsNewNote(const QString &title)
@@ -1293,7 +1325,35 @@ void TNotiz::MnNotizHoeheAnpassenClick()
     saveRecord();
 }
 
+bool TNotiz::linkMayOpen(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+            || scheme == QLatin1String("mailto"));
+}
+
 void TNotiz::openLink(const QString &link)
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(link));
+    const QUrl url = QUrl::fromUserInput(link);
+    if (m_origin && m_origin->checkLinks) {
+        // A stranger's note: only web and mail links, and only when the user has seen where to.
+        const QString target = url.toDisplayString();
+        const NoteContext::DialogScope open(m_context);
+        if (!linkMayOpen(url)) {
+            plainMessage(this, QMessageBox::Warning, QStringLiteral("Link öffnen"),
+                QStringLiteral("Diese Notiz kam über das Netzwerk von %1. Links dieser Art werden aus "
+                               "empfangenen Notizen nicht geöffnet:\n\n%2")
+                    .arg(m_origin->address, target));
+            return;
+        }
+        if (plainMessage(this, QMessageBox::Question, QStringLiteral("Link öffnen"),
+                QStringLiteral(
+                    "Diese Notiz kam über das Netzwerk von %1. Wollen Sie diesen Link öffnen?\n\n%2")
+                    .arg(m_origin->address, target),
+                QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
+    QDesktopServices::openUrl(url);
 }

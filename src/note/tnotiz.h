@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/networkorigin.h"
 #include "store/noterecord.h"
 #include "store/notestore.h"
 
@@ -22,6 +23,8 @@ class QLabel;
 class QMenu;
 class QPropertyAnimation;
 class QToolBar;
+class QUrl;
+class ReceivedBanner;
 class TitleButton;
 
 // One shown note: a borderless window with its title bar, tool bars and rich-text body. It
@@ -191,6 +194,11 @@ public:
     void setAlarmOptions(bool noOldAlarms, quint8 weekdays, bool writeWeekdays);
     // The label shows the time of the alarm item in the note's record (a firing may have moved it).
     void refreshAlarmLabel();
+    // A note from an address not accepted yet shows where it came from and asks about the
+    // address (nothing: the banner goes); its links then open only after a question.
+    void setNetworkOrigin(const std::optional<NetworkOrigin> &origin);
+    const std::optional<NetworkOrigin> &networkOrigin() const { return m_origin; }
+    static bool linkMayOpen(const QUrl &url);
 
     // What the title dialog changes.
     void setTitle(const QString &title);
@@ -260,6 +268,9 @@ Q_SIGNALS:
     void overviewWanted();
     // NotizVerstecken has marked the note hidden in its record; the window goes next.
     void hidden();
+    // The banner of a received note was answered: accept that address's notes from now on, or
+    // not (the note then goes to the trash).
+    void networkSenderAnswered(bool accept);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -397,6 +408,8 @@ private:
     NoteEditor *Memo = nullptr;
     QLabel *LbBearbeitenModus = nullptr;
     QLabel *m_partialNotice = nullptr;
+    ReceivedBanner *m_banner = nullptr;
+    std::optional<NetworkOrigin> m_origin;
 
     QMenu *view_menu = nullptr;
     QMenu *bearbeiten_menu = nullptr;

@@ -23,6 +23,9 @@ struct Limits final
     // and maxTotalPixels for all of them. Beyond that a picture is shown as a placeholder.
     qint64 maxPicturePixels = 25'000'000;
     qint64 maxTotalPixels = 60'000'000;
+    // A picture whose header declares more pixels than this is never decoded (decoders read the
+    // whole picture even to show it smaller): it is shown as a placeholder and kept as it is.
+    qint64 maxDecodedPixels = 40'000'000;
     // Reading stops after this many; they bound the time a body takes (the document of
     // 100,000 paragraphs or as many runs of one format each takes well under a second).
     qint64 maxControlWords = 4'000'000;

@@ -55,6 +55,8 @@ QImage readImage(const QByteArray &bytes, const char *format, const Limits &limi
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
+    if (qint64(size.width()) * size.height() > limits.maxDecodedPixels)
+        return {};
     const QSize shown = displaySize(size, goalWidth, goalHeight, limits);
     if (shown.isEmpty())
         return {};

@@ -2,6 +2,7 @@
 
 #include "settings/colorbutton.h"
 #include "settings/datafolderrelocation.h"
+#include "settings/networksendersbox.h"
 #include "settings/portablemode.h"
 #include "settings/settingschecks.h"
 #include "settings/tdruckbereich.h"
@@ -337,6 +338,8 @@ QWidget *Tgrundeinstellungen::buildNetworkPage()
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(fields);
     layout->addWidget(notice);
+    m_senders = new NetworkSendersBox(page);
+    layout->addWidget(m_senders);
     layout->addStretch();
     return page;
 }
@@ -387,6 +390,7 @@ void Tgrundeinstellungen::fill()
     BenutzernameEdit->setText(s.netzwerkbenutzername);
     rbNetzwerkPopup->setChecked(s.netzwerkNotizTray);
     rbNetzwerkInfofenster->setChecked(!s.netzwerkNotizTray);
+    m_senders->fill(s);
 }
 
 Settings Tgrundeinstellungen::settings() const
@@ -408,6 +412,7 @@ Settings Tgrundeinstellungen::settings() const
         s.netzwerkport = QString::number(port.value);
     s.netzwerkbenutzername = BenutzernameEdit->text();
     s.netzwerkNotizTray = rbNetzwerkPopup->isChecked();
+    m_senders->apply(s);
     s.animation = quint16(JvSpinEdit1->value());
     s.standardNotizBreite = quint16(JvSpinEdit2->value());
     s.standardNotizHoehe = quint16(JvSpinEdit3->value());

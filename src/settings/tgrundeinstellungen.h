@@ -14,6 +14,7 @@ class QFontComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class NetworkSendersBox;
 class QRadioButton;
 class QSpinBox;
 class RegistryKey;
@@ -93,6 +94,7 @@ public:
     QLineEdit *BenutzernameEdit = nullptr;
     QRadioButton *rbNetzwerkPopup = nullptr;
     QRadioButton *rbNetzwerkInfofenster = nullptr;
+    NetworkSendersBox *m_senders = nullptr;
 
 Q_SIGNALS:
     void helpRequested(int context);

@@ -68,6 +68,11 @@ Option text(const char *key, QString Settings::*m, const char *value, Computed c
 {
     return { General, key, Form::Text, m, 0, value, 0, 0, Source::File, computed };
 }
+// One item of a fixed list of choices, 0 … last.
+Option choice(const char *key, int Settings::*m, int value, int last)
+{
+    return { General, key, Form::Integer, m, value, "", 0, last };
+}
 // A font name: written in double quotes, read with the profile rules that drop them.
 Option fontName(const char *key, QString Settings::*m, const char *value)
 {
@@ -103,6 +108,9 @@ const std::vector<Option> &options()
         flag("TitelLeistenButtonsAnzeigen", &Settings::titelLeistenButtonsAnzeigen, true, Source::Image),
         text("Netzwerkbenutzername", &Settings::netzwerkbenutzername, "", Computed::UserName),
         flag("NetzwerkNotizTray", &Settings::netzwerkNotizTray, true),
+        choice("NetzwerknotizenEmpfangen", &Settings::netzwerknotizenEmpfangen, 0, 2),
+        text("NetzwerkAngenommen", &Settings::netzwerkAngenommen, ""),
+        text("NetzwerkAbgelehnt", &Settings::netzwerkAbgelehnt, ""),
         integer("Links", &Settings::druckLinks, 20, PrintArea),
         integer("Rechts", &Settings::druckRechts, 20, PrintArea),
         integer("Oben", &Settings::druckOben, 20, PrintArea),
@@ -215,12 +223,41 @@ void applyFarbverlauf(Settings &settings)
 // The keys the settings dialog writes, in the order it writes them and with its capitals (new
 // keys get this spelling; the image keeps the spelling of a key it already holds).
 const char *const DialogKeys[] = {
-    "TitelFuerNeueNotiz", "TitelLeistenButtonsAnzeigen", "ShowHints", "ConfirmDelete", "ConfirmExit",
-    "Netzwerkport", "NetzwerkBenutzername", "NetzwerkNotizTray", "stschriftname", "StdTitelSchriftart",
-    "stschriftgroesse", "stschriftfarbe", "Animation", "StandardNotizBreite", "StandardNotizHoehe",
-    "Notizfarbe", "Titelfarbe", "Titelfarbe2", "Titelschrift", "Titelabfrage", "EditDoppelKlick",
-    "Bearbeitenbuttons", "AutoUpdate", "Hotkey", "MouseSensitive", "Transparenz", "KlickaufNotiz",
-    "DoppelKlickaufNotiz", "Autostart", "Farbverlauf", "Standardbuttons", "Alarmsound",
+    "TitelFuerNeueNotiz",
+    "TitelLeistenButtonsAnzeigen",
+    "ShowHints",
+    "ConfirmDelete",
+    "ConfirmExit",
+    "Netzwerkport",
+    "NetzwerkBenutzername",
+    "NetzwerkNotizTray",
+    "stschriftname",
+    "StdTitelSchriftart",
+    "stschriftgroesse",
+    "stschriftfarbe",
+    "Animation",
+    "StandardNotizBreite",
+    "StandardNotizHoehe",
+    "Notizfarbe",
+    "Titelfarbe",
+    "Titelfarbe2",
+    "Titelschrift",
+    "Titelabfrage",
+    "EditDoppelKlick",
+    "Bearbeitenbuttons",
+    "AutoUpdate",
+    "Hotkey",
+    "MouseSensitive",
+    "Transparenz",
+    "KlickaufNotiz",
+    "DoppelKlickaufNotiz",
+    "Autostart",
+    "Farbverlauf",
+    "Standardbuttons",
+    "Alarmsound",
+    "NetzwerknotizenEmpfangen",
+    "NetzwerkAngenommen",
+    "NetzwerkAbgelehnt",
 };
 // The keys of the print area dialog.
 const char *const PrintKeys[] = { "Links", "Rechts", "Oben", "Unten", "TitelAusdrucken" };
@@ -300,6 +337,27 @@ void WritePrintSettings(IniImage &image, const Settings &settings)
 {
     for (const char *key : PrintKeys)
         writeKey(image, key, settings);
+}
+
+void WriteNetworkSenders(IniImage &image, const Settings &settings)
+{
+    writeKey(image, "NetzwerkAngenommen", settings);
+    writeKey(image, "NetzwerkAbgelehnt", settings);
+}
+
+QStringList addressList(const QString &setting)
+{
+    QStringList addresses = setting.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    addresses.removeDuplicates();
+    return addresses;
+}
+
+QString addressListSetting(const QStringList &addresses)
+{
+    QStringList unique = addresses;
+    unique.removeDuplicates();
+    unique.removeAll(QString());
+    return unique.join(QLatin1Char(' '));
 }
 
 int gradientChoice(const Settings &settings)

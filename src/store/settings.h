@@ -4,6 +4,7 @@
 
 #include <QKeySequence>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class IniImage;
@@ -42,6 +43,12 @@ struct Settings
     bool titelLeistenButtonsAnzeigen = true;
     QString netzwerkbenutzername;
     bool netzwerkNotizTray = true;
+    // Which network notes are received: 0 "an", 1 "nur von bekannten Absendern", 2 "aus".
+    int netzwerknotizenEmpfangen = 0;
+    // The addresses whose notes the user accepted, and those whose notes go unread, each as
+    // addresses separated by blanks (see addressList()).
+    QString netzwerkAngenommen;
+    QString netzwerkAbgelehnt;
     int druckLinks = 20, druckRechts = 20, druckOben = 20, druckUnten = 20;
     quint8 klickAufNotiz = 0;
     quint8 doppelKlickAufNotiz = 0;
@@ -86,6 +93,13 @@ void refreshFromImage(const IniImage &image, Settings &settings);
 // which it writes them: flags "1"/"0", numbers and colours as signed decimals, the two font
 // names in double quotes. The print area and the keys that other commands write stay as they are.
 void WriteSettings(IniImage &image, const Settings &settings);
+// Writes the two address lists of network senders (accepted, refused): they change when the
+// user answers a received note, not only in the settings dialog.
+void WriteNetworkSenders(IniImage &image, const Settings &settings);
+// An address list setting as its addresses, and back.
+QStringList addressList(const QString &setting);
+QString addressListSetting(const QStringList &addresses);
+
 // Writes the four margins of section "Druckbereich" and TitelAusdrucken.
 void WritePrintSettings(IniImage &image, const Settings &settings);
 

@@ -264,6 +264,53 @@ private Q_SLOTS:
         qInfo("resident memory: %lld KB before, %lld KB after", startKb, endKb);
         QCOMPARE(merkos.terminate(), 0);
     }
+
+    // One stranger's connections that drip a byte now and then hold at most a few places:
+    // a note from another address arrives at once.
+    void dripsFromOneAddressHoldNothingBack()
+    {
+        const quint16 port = MerkosProcess::freeLocalPort();
+        QVERIFY(TestSupport::writeFile(MerkosProcess::iniPath(),
+            TestSupport::crlf(QStringLiteral("[Grundeinstellungen]\nNetzwerkport=%1\n\n"
+                                             "[Notiz1]\nlbNotizTitel_Caption=Eins\n\n")
+                                  .arg(port)
+                                  .toLatin1())));
+        MerkosProcess merkos;
+        QVERIFY(merkos.start());
+        QCOMPARE(MerkosProcess::waitForNoteWindows(1, 20000).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(MerkosProcess::windows(QStringLiteral("^Merkflitzer NG$")).isEmpty(), 15000);
+        const qint64 quietMs = deliver(port, "Davor");
+        QVERIFY(quietMs >= 0);
+
+        // 20 connections from 127.0.0.2, each with the header and then a byte every second.
+        std::vector<std::unique_ptr<QTcpSocket>> drips;
+        for (int i = 0; i < 20; ++i) {
+            drips.push_back(std::make_unique<QTcpSocket>());
+            QVERIFY(drips.back()->bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+            drips.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(drips.back()->waitForConnected(3000));
+            drips.back()->write("merkflitzer netzwerk notiz V2.2\r\nm");
+            drips.back()->flush();
+        }
+        QTimer drip;
+        connect(&drip, &QTimer::timeout, &drip, [&] {
+            for (const auto &socket : drips) {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write("x");
+            }
+        });
+        drip.start(1000);
+        QTest::qWait(1500);
+
+        const qint64 afterMs = deliver(port, "Danach");
+        qInfo("a proper note: %lld ms on the quiet program, %lld ms beside 20 dripping connections", quietMs,
+            afterMs);
+        QVERIFY(afterMs >= 0);
+        QVERIFY(afterMs < qMax<qint64>(2000, 2 * quietMs));
+        drip.stop();
+        drips.clear();
+        QCOMPARE(merkos.terminate(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(NetworkRobustnessE2ETest)

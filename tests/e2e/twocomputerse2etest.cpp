@@ -241,10 +241,13 @@ private Q_SLOTS:
                   "Item0_CustomRepeat=1\nItem0_CustomUnit=Minuten\nItem0_CustomValue=1\n"
                   "Montag=1\nDienstag=1\nMittwoch=1\nDonnerstag=1\nFreitag=1\nSamstag=1\nSonntag=1\n\n")));
         // B: notes 1 and 3, so the first note that arrives takes number 2 and the next one 4.
+        // B has accepted notes from A before: they arrive with their alarm.
         QVERIFY(TestSupport::writeFile(b.dataFolder() + QStringLiteral("merki.ini"),
-            TestSupport::crlf("[Grundeinstellungen]\nNetzwerkNotizTray=1\n\n"
-                              "[Notiz1]\nlbNotizTitel_Caption=Eins\n\n"
-                              "[Notiz3]\nlbNotizTitel_Caption=Drei\n\n")));
+            TestSupport::crlf(
+                "[Grundeinstellungen]\nNetzwerkNotizTray=1\nNetzwerkAngenommen=" + a.address().toLatin1()
+                + "\n\n"
+                  "[Notiz1]\nlbNotizTitel_Caption=Eins\n\n"
+                  "[Notiz3]\nlbNotizTitel_Caption=Drei\n\n")));
 
         QVERIFY(a.startDisplay());
         QVERIFY(b.startDisplay());

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void refusesStreams();
     void checksReceivedFields_data();
     void checksReceivedFields();
+    void timesRoundTripExactly_data();
+    void timesRoundTripExactly();
     void writerRefusesTextEqualToTheEndLine_data();
     void writerRefusesTextEqualToTheEndLine();
     void bodyLineEqualToTheEndLineIsSplit();
@@ -285,10 +287,14 @@ void NetworkNoteTest::refusesStreams_data()
     QTest::newRow("single other line")
         << QByteArray("GET / HTTP/1.0\r\n") << big << big << Reader::Failure::WrongHeader;
     QTest::newRow("nothing at all") << QByteArray() << big << big << Reader::Failure::WrongHeader;
+    // Nineteen fields in all, the end line included, are the shortest note.
     QTest::newRow("end line as field 18")
         << lines({ "merkflitzer netzwerk notiz V2.2", "a", "b", "1", "1", "x", "1", "1", "1", "1", "1", "1",
                "1", "0", "0", "", "0", "0", "0", "end of merkflitzer netzwerk notiz" })
-        << big << big << Reader::Failure::TooFewFields;
+        << big << big << Reader::Failure::None;
+    QTest::newRow("end line as field 17") << lines({ "merkflitzer netzwerk notiz V2.2", "a", "b", "1", "1",
+        "x", "1", "1", "1", "1", "1", "1", "1", "0", "0", "", "0", "0", "end of merkflitzer netzwerk notiz" })
+                                          << big << big << Reader::Failure::TooFewFields;
     QTest::newRow("end line early") << lines(
         { "merkflitzer netzwerk notiz V2.2", "a", "end of merkflitzer netzwerk notiz" })
                                     << big << big << Reader::Failure::TooFewFields;
@@ -326,15 +332,17 @@ void NetworkNoteTest::checksReceivedFields_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("alarmActive");
-    QTest::newRow("daily alarm stays") << 14 << QByteArray("5") << true;
-    QTest::newRow("every second") << 14 << QByteArray("1") << false;
-    QTest::newRow("every work day") << 14 << QByteArray("6") << false;
-    QTest::newRow("kind beyond the list") << 14 << QByteArray("13") << false;
-    QTest::newRow("negative kind") << 14 << QByteArray("-1") << false;
-    QTest::newRow("time infinite") << 17 << QByteArray("INF") << false;
-    QTest::newRow("time NaN") << 17 << QByteArray("nan") << false;
-    QTest::newRow("time beyond a double") << 17 << QByteArray("1E999") << false;
-    QTest::newRow("time beyond year 9999") << 17 << QByteArray("1E20") << false;
+    QTest::addColumn<int>("kind"); // kept as received where it is one of the thirteen
+    const int daily = AlarmKind::EachDay;
+    QTest::newRow("daily alarm stays") << 14 << QByteArray("5") << true << daily;
+    QTest::newRow("every second") << 14 << QByteArray("1") << false << int(AlarmKind::EachSecond);
+    QTest::newRow("every work day") << 14 << QByteArray("6") << false << int(AlarmKind::EachWorkDay);
+    QTest::newRow("kind beyond the list") << 14 << QByteArray("13") << false << int(AlarmKind::OneShot);
+    QTest::newRow("negative kind") << 14 << QByteArray("-1") << false << int(AlarmKind::OneShot);
+    QTest::newRow("time infinite") << 17 << QByteArray("INF") << false << daily;
+    QTest::newRow("time NaN") << 17 << QByteArray("nan") << false << daily;
+    QTest::newRow("time beyond a double") << 17 << QByteArray("1E999") << false << daily;
+    QTest::newRow("time beyond year 9999") << 17 << QByteArray("1E20") << false << daily;
 }
 
 void NetworkNoteTest::checksReceivedFields()
@@ -342,9 +350,13 @@ void NetworkNoteTest::checksReceivedFields()
     QFETCH(int, line);
     QFETCH(QByteArray, text);
     QFETCH(bool, alarmActive);
+    QFETCH(int, kind);
     const auto note = read(withLine(handMade, line, text));
     QVERIFY(note);
     QCOMPARE(note->alarmActive, alarmActive);
+    QCOMPARE(note->alarmKind, kind);
+    // An alarm switched off says why (for the note's banner and announcement).
+    QCOMPARE(note->alarmSwitchedOff.isEmpty(), alarmActive);
     QVERIFY(note->alarmKind >= AlarmKind::OneShot && note->alarmKind <= AlarmKind::Last);
     QVERIFY(std::isfinite(note->alarmTime));
     QCOMPARE(note->alarmWeekdays, AllWeekdays);
@@ -373,6 +385,43 @@ void NetworkNoteTest::checksReceivedFields()
                  ->sender,
         QStringLiteral("  Eve"));
     QCOMPARE(read(withLine(handMade, 19, "Alarm:\x07"))->alarmLabel, QStringLiteral("Alarm: "));
+}
+
+// Times with more digits than the stream carries (found by the fuzzer): what is read is what
+// is sent again, and a second read gives the same time and the same bytes.
+void NetworkNoteTest::timesRoundTripExactly_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("17 digits") << 17 << QByteArray("40544,371111111115");
+    QTest::newRow("16 digits, small day") << 17 << QByteArray("405,4734577777777");
+    QTest::newRow("digits of a colour run on") << 17 << QByteArray("40544,37516777208");
+    QTest::newRow("fifty fours") << 17
+                                 << QByteArray("40545,44444444444444444444444444444444444444444444444375");
+    QTest::newRow("eighty ones")
+        << 17
+        << QByteArray("40544,37511111111111111111111111111111111111111111111111111111111111111111111135");
+    QTest::newRow("repeat with 17 digits") << 18 << QByteArray("0,041666666666666671");
+    QTest::newRow("leading zero") << 18 << QByteArray("040544,371111111115");
+}
+
+void NetworkNoteTest::timesRoundTripExactly()
+{
+    QFETCH(int, line);
+    QFETCH(QByteArray, text);
+    const auto first = read(withLine(handMade, line, text));
+    QVERIFY(first);
+    const WriteResult sent = write(*first);
+    QVERIFY(sent.ok());
+    const auto second = read(sent.bytes);
+    QVERIFY(second);
+    QCOMPARE(second->alarmTime, first->alarmTime);
+    QCOMPARE(second->alarmCustomRepeat, first->alarmCustomRepeat);
+    QCOMPARE(write(*second).bytes, sent.bytes);
+    // Within the rounding of 15 digits of what was received.
+    const double received = QByteArray(text).replace(',', '.').toDouble();
+    const double kept = line == 17 ? first->alarmTime : first->alarmCustomRepeat;
+    QVERIFY(std::fabs(kept - received) <= std::fabs(received) * 1e-14);
 }
 
 void NetworkNoteTest::writerRefusesTextEqualToTheEndLine_data()

@@ -70,6 +70,10 @@ private Q_SLOTS:
     void refusesWhatIsNoNote();
     void servesAtMostTheLimitAtOnce();
     void boundsMemoryAndQueue();
+    void queuesATrustedBurstWhole();
+    void boundsEachSender_data();
+    void boundsEachSender();
+    void endsNotesThatComeTooSlowly();
     void reopensOnAnotherPort();
     void survivesAFloodOfGarbage();
 };
@@ -216,8 +220,11 @@ void NoteListenerTest::boundsMemoryAndQueue()
     limits.maxHeldBytes = 100'000;
     limits.maxQueuedNotes = 2;
     NoteListener listener(limits);
+    SenderTrust strangers; // loopback is no exception
+    listener.setTrust(&strangers);
     QVERIFY(listener.listen(0));
     QSignalSpy ended(&listener, &NoteListener::connectionEnded);
+    QSignalSpy refused(&listener, &NoteListener::refused);
 
     // Two peers that each stay below the bounds of a note but together exceed the budget.
     const QByteArray big = sampleStream(QStringLiteral("gross"), QByteArray(60'000, 'a') + "\r\n");
@@ -231,14 +238,151 @@ void NoteListenerTest::boundsMemoryAndQueue()
     sendAll(*first, big.right(40));
     QTRY_COMPARE(listener.queuedCount(), 1);
 
-    // The queue takes two notes; a third waits for nobody and is dropped.
+    // The queue takes two notes of unknown senders; a third is turned away at the door.
     auto a = sendTo(listener.port(), sampleStream(QStringLiteral("a")));
     QTRY_COMPARE(listener.queuedCount(), 2);
     auto b = sendTo(listener.port(), sampleStream(QStringLiteral("b")));
-    QTRY_COMPARE(ended.count(), 4);
-    QCOMPARE(ended.at(3).at(0).value<NoteListener::End>(), NoteListener::End::Overloaded);
+    // The peer cut off above for the budget was the first refusal.
+    QTRY_COMPARE(refused.count(), 2);
+    QCOMPARE(refused.at(1).at(1).value<NoteListener::Refusal>(), NoteListener::Refusal::NoRoom);
+    QCOMPARE(ended.count(), 3); // the refused peer was never served
     QCOMPARE(titlesOf(listener), QStringList({ "gross", "a" }));
     QCOMPARE(listener.heldBytes(), 0);
+}
+
+// A trusted sender's burst is never dropped for the queue: beyond the memory budget its
+// connections wait unread until the owner has taken notes.
+void NoteListenerTest::queuesATrustedBurstWhole()
+{
+    NoteListener::Limits limits;
+    limits.maxQueuedNotes = 2;
+    limits.maxHeldBytes = 30'000;
+    NoteListener listener(limits);
+    QVERIFY(listener.listen(0));
+    QSignalSpy refused(&listener, &NoteListener::refused);
+    const QByteArray rtf = QByteArray(9'000, 'b') + "\r\n";
+    QStringList expected;
+    QStringList taken;
+    for (int i = 0; i < 12; ++i) {
+        expected.append(QString::number(i));
+        auto peer = sendTo(listener.port(), sampleStream(QString::number(i), rtf));
+        QVERIFY(peer);
+        QTRY_VERIFY(listener.queuedCount() + listener.connectionCount() > 0);
+        peer.release()->deleteLater();
+        // The owner takes a note now and then, as its build step does.
+        if (i % 4 == 3) {
+            QTRY_VERIFY(listener.hasNote());
+            taken += titlesOf(listener);
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(taken.size() + listener.queuedCount() + listener.connectionCount(), 12, 5000);
+    while (taken.size() < 12) {
+        QTRY_VERIFY(listener.hasNote());
+        taken += titlesOf(listener);
+    }
+    QCOMPARE(taken, expected);
+    QCOMPARE(refused.count(), 0);
+}
+
+// Per sender: connections at once, notes a minute, refused and unknown addresses, and notes
+// that come too slowly. Peers connect from loopback addresses of their own (127.0.0.x).
+void NoteListenerTest::boundsEachSender_data()
+{
+    QTest::addColumn<int>("mode"); // SenderTrust::Mode
+    QTest::addColumn<QString>("refusedAddress");
+    QTest::addColumn<int>("connections"); // opened at once, each sending half a note
+    QTest::addColumn<int>("notes"); // then sent one after the other
+    QTest::addColumn<int>("expectedNotes");
+    QTest::addColumn<int>("expectedReason"); // NoteListener::Refusal, -1: none
+
+    const int none = -1;
+    QTest::newRow("four connections at once") << 0 << QString() << 4 << 0 << 0 << none;
+    QTest::newRow("the fifth is refused")
+        << 0 << QString() << 5 << 0 << 0 << int(NoteListener::Refusal::TooManyConnections);
+    QTest::newRow("twenty notes a minute") << 0 << QString() << 0 << 20 << 20 << none;
+    QTest::newRow("the twenty-first is refused")
+        << 0 << QString() << 0 << 21 << 20 << int(NoteListener::Refusal::TooManyNotes);
+    QTest::newRow("refused address") << 0 << QStringLiteral("127.0.0.7") << 0 << 1 << 0
+                                     << int(NoteListener::Refusal::SenderRefused);
+    QTest::newRow("only known senders")
+        << 1 << QString() << 0 << 1 << 0 << int(NoteListener::Refusal::SenderUnknown);
+}
+
+void NoteListenerTest::boundsEachSender()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, refusedAddress);
+    QFETCH(int, connections);
+    QFETCH(int, notes);
+    QFETCH(int, expectedNotes);
+    QFETCH(int, expectedReason);
+
+    NoteListener listener;
+    SenderTrust trust;
+    trust.setMode(SenderTrust::Mode(mode));
+    trust.setRefused({ refusedAddress });
+    listener.setTrust(&trust);
+    QVERIFY(listener.listen(0));
+    QSignalSpy refused(&listener, &NoteListener::refused);
+    const QHostAddress from(QStringLiteral("127.0.0.7"));
+
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    for (int i = 0; i < connections; ++i) {
+        peers.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(peers.back()->bind(from));
+        peers.back()->connectToHost(QHostAddress::LocalHost, listener.port());
+        QVERIFY(peers.back()->waitForConnected(3000));
+        sendAll(*peers.back(), sampleStream(QStringLiteral("halb")).left(60));
+    }
+    int received = 0;
+    for (int i = 0; i < notes; ++i) {
+        QTcpSocket peer;
+        QVERIFY(peer.bind(from));
+        peer.connectToHost(QHostAddress::LocalHost, listener.port());
+        QVERIFY(peer.waitForConnected(3000));
+        sendAll(peer, sampleStream(QString::number(i)));
+        // Until the listener has done with it: a note, or the door shut.
+        const int refusedBefore = int(refused.count());
+        QTRY_VERIFY(listener.hasNote() || refused.count() > refusedBefore);
+        while (listener.hasNote()) {
+            const NoteListener::Received note = listener.takeReceived();
+            QCOMPARE(note.address, QStringLiteral("127.0.0.7"));
+            QVERIFY(!note.trusted);
+            ++received;
+        }
+    }
+    if (connections > 0)
+        QTRY_COMPARE(listener.connectionCount() + refused.count(), connections);
+    QTest::qWait(50);
+    QCOMPARE(received, expectedNotes);
+    if (expectedReason < 0) {
+        QCOMPARE(refused.count(), 0);
+    } else {
+        QVERIFY(refused.count() >= 1);
+        QCOMPARE(refused.at(0).at(0).toString(), QStringLiteral("127.0.0.7"));
+        QCOMPARE(refused.at(0).at(1).value<NoteListener::Refusal>(), NoteListener::Refusal(expectedReason));
+    }
+}
+
+// A note must be complete within its deadline and keep a minimum rate; the place it held
+// goes to the next peer.
+void NoteListenerTest::endsNotesThatComeTooSlowly()
+{
+    NoteListener::Limits limits;
+    limits.headerTimeoutMs = 10'000;
+    limits.idleTimeoutMs = 10'000;
+    limits.graceMs = 300;
+    limits.minBytesPerSecond = 1000;
+    limits.noteDeadlineMs = 5000;
+    NoteListener listener(limits);
+    QVERIFY(listener.listen(0));
+    QSignalSpy refused(&listener, &NoteListener::refused);
+    const QByteArray note = sampleStream(QStringLiteral("tropf"));
+    auto drip = sendTo(listener.port(), note.left(40));
+    QTRY_COMPARE(listener.connectionCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, 3000);
+    QCOMPARE(refused.at(0).at(1).value<NoteListener::Refusal>(), NoteListener::Refusal::TooSlow);
+    QCOMPARE(listener.connectionCount(), 0);
 }
 
 void NoteListenerTest::reopensOnAnotherPort()

@@ -210,7 +210,8 @@ void SettingsTest::writeBackInOrderAndSpelling()
              "StandardNotizHoehe=400\nNotizfarbe=-16777201\nTitelfarbe=33023\nTitelfarbe2=65535\n"
              "Titelschrift=0\nTitelabfrage=1\nEditDoppelKlick=1\nBearbeitenbuttons=1\nAutoUpdate=1\n"
              "Hotkey=Z\nMouseSensitive=1\nTransparenz=0\nKlickaufNotiz=0\nDoppelKlickaufNotiz=0\n"
-             "Autostart=1\nFarbverlauf=3\nStandardbuttons=1\nAlarmsound=\n\n"));
+             "Autostart=1\nFarbverlauf=3\nStandardbuttons=1\nAlarmsound=\nNetzwerknotizenEmpfangen=0\n"
+             "NetzwerkAngenommen=\nNetzwerkAbgelehnt=\n\n"));
     WritePrintSettings(image, s);
     QCOMPARE(image.value(QStringLiteral("Druckbereich"), QStringLiteral("Oben")), QStringLiteral("20"));
     QCOMPARE(image.value(QStringLiteral("Grundeinstellungen"), QStringLiteral("TitelAusdrucken")),
