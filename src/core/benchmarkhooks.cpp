@@ -74,8 +74,9 @@ void whenExposed(TNotiz *note, std::function<void()> report)
 }
 
 #ifdef MERKOS_CRASH_TEST_HOOK
-// A crash on purpose, for the test that reads the crash report. Only test builds know it.
-void crashOnPurpose(const QByteArray &kind)
+// A crash on purpose, for the test that reads the crash report. Only test builds know it. The
+// faults are meant: a sanitizer build lets them through to the crash handler.
+__attribute__((no_sanitize("address", "undefined"))) void crashOnPurpose(const QByteArray &kind)
 {
     if (kind == "segv") {
         volatile int *volatile nowhere = nullptr;

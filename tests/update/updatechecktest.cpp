@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -280,8 +281,10 @@ void UpdateCheckTest::questionAnswers()
     state.packaged = packaged;
     check.CheckForUpdate(false, state);
     QTRY_COMPARE(visibleWindows(QStringLiteral("TUpdateFrage")).size(), 1);
-    auto *question
+    // Closing the question deletes it.
+    const QPointer<TUpdateFrage> question
         = qobject_cast<TUpdateFrage *>(visibleWindows(QStringLiteral("TUpdateFrage")).constFirst());
+    QVERIFY(question);
     QCOMPARE(question->windowTitle(), QStringLiteral("Merkflitzer - Update"));
     QCOMPARE(
         question->LbInfotext->text(), packaged ? TUpdateFrage::packagedText() : TUpdateFrage::questionText());
@@ -293,7 +296,7 @@ void UpdateCheckTest::questionAnswers()
 
     QCOMPARE(urls, opened);
     const bool staysOpen = button == QLatin1String("btWasIstNeu");
-    QCOMPARE(question->isVisible(), staysOpen);
+    QCOMPARE(question && question->isVisible(), staysOpen);
     QCOMPARE(opens.count(), 1);
     QCOMPARE(closes.count(), staysOpen ? 0 : 1);
     QVariantList got;
