@@ -624,6 +624,13 @@ void TNotiz::updateToolBars()
 void TNotiz::applyStoredToolBarVisibility()
 {
     const StoredProperties &p = m_record.properties;
+    // A record that shows the edit bar was stored in edit mode (the note was closed while being
+    // edited). The note comes back in view mode, and its bars are those of view mode: the edit
+    // bar over read-only text would offer commands that do nothing.
+    if (!m_editMode && p.bearbeitenButtonsVisible) {
+        updateToolBars();
+        return;
+    }
     if (p.standardButtonsVisible)
         buildViewBar();
     if (StandardButtons)

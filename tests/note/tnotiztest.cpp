@@ -1364,11 +1364,13 @@ void TNotizTest::storedToolBarVisibility_data()
     QTest::addColumn<bool>("editBar");
     QTest::newRow("none stored") << QByteArray() << true << false;
     QTest::newRow("view bar hidden") << QByteArray("StandardButtons_Visible=FALSE\n") << false << false;
-    QTest::newRow("edit bar shown")
-        << QByteArray("StandardButtons_Visible=FALSE\nBearbeitenButtons_Visible=TRUE\n") << false << true;
+    // Closed in edit mode: the note comes back in view mode with the bars of view mode.
+    QTest::newRow("stored in edit mode")
+        << QByteArray("StandardButtons_Visible=FALSE\nBearbeitenButtons_Visible=TRUE\n") << true << false;
 }
 
-// The tool bars a note had when it was stored come back with it, whatever the menu checks say.
+// The tool bars a note had when it was stored come back with it, whatever the menu checks say,
+// as far as they belong to view mode, the mode every note opens in.
 void TNotizTest::storedToolBarVisibility()
 {
     QFETCH(QByteArray, keys);
@@ -1383,6 +1385,7 @@ void TNotizTest::storedToolBarVisibility()
         auto *bar = note->findChild<QToolBar *>(QLatin1String(name));
         return bar && bar->isVisible();
     };
+    QVERIFY(note->body()->isReadOnly());
     QCOMPARE(shown("StandardButtons"), viewBar);
     QCOMPARE(shown("BearbeitenButtons"), editBar);
     // A change of mode hands the tool bars back to the mode and the checks.
