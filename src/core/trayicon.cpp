@@ -1,5 +1,7 @@
 #include "core/trayicon.h"
 
+#include "platform/desktopnotification.h"
+
 #include <QMenu>
 
 TrayIcon::TrayIcon(QMenu *menu, bool usbMode, QObject *parent)
@@ -32,6 +34,9 @@ QString TrayIcon::hint(bool usbMode)
 
 void TrayIcon::notify(const QString &title, const QString &text, MessageIcon icon, int milliseconds)
 {
-    showMessage(title, text, icon, milliseconds);
+    if (m_desktopNotifications)
+        DesktopNotification::show(title, text);
+    else
+        showMessage(title, text, icon, milliseconds);
     Q_EMIT messageShown(title, text);
 }
