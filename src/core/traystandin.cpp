@@ -55,21 +55,23 @@ void TrayStandIn::apply()
     if (!m_started)
         return;
     if (m_trayAvailable) {
-        // Qt puts the icon into the new tray by itself; the window has done its job.
-        m_window.reset();
+        // Qt puts the icon into the new tray by itself; the window has done its job. It is only
+        // hidden: one of its buttons may be running a dialog right now.
+        if (m_window)
+            m_window->hide();
         return;
     }
-    if (m_window)
-        return;
-    m_window = std::make_unique<MainWindow>(m_menu, m_usbMode);
-    m_window->setHint(m_hint);
-    connect(m_tray, &TrayIcon::messageShown, m_window.get(), &MainWindow::showMessage);
+    if (!m_window) {
+        m_window = std::make_unique<MainWindow>(m_menu, m_usbMode);
+        m_window->setHint(m_hint);
+        connect(m_tray, &TrayIcon::messageShown, m_window.get(), &MainWindow::showMessage);
+    }
     m_window->show();
 }
 
 bool TrayStandIn::bringForward()
 {
-    if (!m_window)
+    if (!window())
         return false;
     m_window->bringForward();
     return true;
@@ -77,5 +79,5 @@ bool TrayStandIn::bringForward()
 
 MainWindow *TrayStandIn::window() const
 {
-    return m_window.get();
+    return m_started && !m_trayAvailable ? m_window.get() : nullptr;
 }
