@@ -1,10 +1,10 @@
 #include "core/tdoppelterstartinfofenster.h"
 
+#include "core/desktopopen.h"
 #include "platform/programfiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -109,7 +108,7 @@ void TdoppelterStartInfoFenster::openGuide(const QString &programFolder, QWidget
 {
     const QString path = ProgramFiles::locate(GuideFile, programFolder, ProgramFiles::installedDataFolder());
     if (!path.isEmpty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        DesktopOpen::open(DesktopOpen::What::Guide, path, parent);
         return;
     }
     QMessageBox::critical(parent, QStringLiteral("Merkflitzer NG"),

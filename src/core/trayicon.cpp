@@ -1,5 +1,7 @@
 #include "core/trayicon.h"
 
+#include "platform/desktopnotification.h"
+
 #include <QMenu>
 
 TrayIcon::TrayIcon(QMenu *menu, bool usbMode, QObject *parent)
@@ -51,7 +53,10 @@ void TrayIcon::showNext()
         return;
     Message message = std::move(m_waiting.front());
     m_waiting.pop_front();
-    showMessage(message.title, message.text, message.icon, message.milliseconds);
+    if (m_desktopNotifications)
+        DesktopNotification::show(message.title, message.text);
+    else
+        showMessage(message.title, message.text, message.icon, message.milliseconds);
     m_onScreen.start(qMax(message.milliseconds, 1));
     Q_EMIT messageShown(message.title, message.text);
     if (message.shown)

@@ -22,12 +22,16 @@ public:
     static QIcon programIcon();
     static QString hint(bool usbMode);
     // A message from the icon (a balloon, or the desktop's notification where there is one);
-    // also reported as messageShown() so that callers can be checked. Messages are shown in
+    // also reported as messageShown() so that callers can be checked. Without a notification
+    // area (see setDesktopNotifications) it goes to the desktop's notifications. Messages are shown in
     // turn: one that comes while another is on screen waits until that one's time is over or
     // it was clicked, as a balloon would otherwise replace it unread. shown, when given, runs
     // once the message is on screen.
     void notify(const QString &title, const QString &text, MessageIcon icon = Information,
         int milliseconds = 10000, std::function<void()> shown = {});
+    // On when the desktop has no notification area to show the icon's messages.
+    void setDesktopNotifications(bool on) { m_desktopNotifications = on; }
+    bool desktopNotifications() const { return m_desktopNotifications; }
 
 Q_SIGNALS:
     void clicked();
@@ -48,4 +52,5 @@ private:
 
     std::deque<Message> m_waiting;
     QTimer m_onScreen; // runs while a message is shown
+    bool m_desktopNotifications = false;
 };

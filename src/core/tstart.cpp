@@ -4,20 +4,22 @@
 #include "alarms/tjvalarms.h"
 #include "backup/startupbackup.h"
 #include "core/aboutbox.h"
+#include "core/desktopopen.h"
 #include "core/mainmenu.h"
 #include "core/migration.h"
 #include "core/tdoppelterstartinfofenster.h"
 #include "core/trashandoverview.h"
 #include "core/trayicon.h"
+#include "core/traystandin.h"
 #include "core/trueckfragedialog.h"
 #include "lang/languagefile.h"
 #include "note/noteeditor.h"
 #include "note/plainmessage.h"
 #include "note/tnotiz.h"
 #include "platform/autostart.h"
+#include "platform/crashreport.h"
 #include "platform/desktopnotification.h"
 #include "platform/displaywaker.h"
-#include "platform/crashreport.h"
 #include "platform/foreground.h"
 #include "platform/globalhotkey.h"
 #include "platform/programfiles.h"
@@ -36,7 +38,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,7 +53,6 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -68,6 +68,14 @@ QString executableFolder()
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+QString portUnusableText(const QString &port)
+{
+    return QStringLiteral(
+        "Auf dem Netzwerk-Port %1 können keine Notizen empfangen werden: Der Port ist belegt "
+        "oder nicht erlaubt. Bitte wählen Sie in den Grundeinstellungen einen anderen Port.")
+        .arg(port);
 }
 
 QLabel *makeLabel(const QString &text, QWidget *parent, int pixelHeight = 0, bool bold = false)
@@ -291,10 +299,13 @@ void TStart::startUp()
     // file on disk.
     m_settings = ReadSettings(m_store.image(), m_store.image(), settingsEnv);
     applySettings();
-    if (firstStart && !m_hotkeyTaken)
+    // Without a tray the main window says the same, and stays.
+    if (firstStart && !m_hotkeyTaken && m_standIn->trayAvailable())
         trayMessage(TrayIcon::hint(m_folder.usbMode), firstStartHint(), QSystemTrayIcon::Information);
-    // A port that another program holds leaves the program running without receiving.
-    applyNetworkPort();
+    // A port that another program holds leaves the program running without receiving; the user
+    // learns which port it is.
+    if (!applyNetworkPort() && portFromSetting(m_settings.netzwerkport))
+        trayMessage(kProgramTitle, portUnusableText(m_settings.netzwerkport), QSystemTrayIcon::Warning);
 
     // 12. Font sizes.
     m_fontSizes = loadFontSizeList(m_folder.programFolder);
@@ -424,6 +435,7 @@ bool TStart::migrateOldData()
 void TStart::buildTray()
 {
     m_tray = new TrayIcon(m_mainMenu, m_folder.usbMode, this);
+    m_standIn = std::make_unique<TrayStandIn>(m_mainMenu, m_tray, m_folder.usbMode, m_options.trayAvailable);
     connect(m_tray, &TrayIcon::clicked, this, &TStart::KlickAufTrayIcon);
     connect(m_tray, &TrayIcon::doubleClicked, this, &TStart::DoppelKlickAufTrayIcon);
     connect(m_tray, &TrayIcon::balloonClicked, this, &TStart::TrayIconBalloonClick);
@@ -483,10 +495,13 @@ bool TStart::applyHotkey()
     if (m_settings.hotkey.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
     m_hotkeyTaken = true;
+    const QString instead = m_standIn && !m_standIn->trayAvailable()
+        ? QStringLiteral("über \"Neue Notiz\" im Fenster Merkflitzer NG")
+        : QStringLiteral("über das Symbol im Infobereich");
     trayMessage(TrayIcon::hint(m_folder.usbMode),
         QStringLiteral("Die Tastenkombination Strg+Alt+%1 wird schon von einem anderen Programm "
-                       "benutzt. Neue Notizen erstellen Sie über das Symbol im Infobereich.")
-            .arg(m_settings.hotkeyText.toUpper()),
+                       "benutzt. Neue Notizen erstellen Sie %2.")
+            .arg(m_settings.hotkeyText.toUpper(), instead),
         QSystemTrayIcon::Information);
     return false;
 }
@@ -498,6 +513,19 @@ QString TStart::firstStartHint() const
         return where + QStringLiteral("Neue Notizen erstellen Sie über dieses Symbol.");
     return where
         + QStringLiteral("Eine neue Notiz erstellen Sie mit Strg+Alt+%1 oder über dieses Symbol.")
+              .arg(m_settings.hotkeyText.toUpper());
+}
+
+QString TStart::standInHint() const
+{
+    const QString where = QStringLiteral(
+        "Diese Arbeitsumgebung hat keinen Infobereich für das Symbol von Merkflitzer, darum gibt es dieses "
+        "Fenster. Schließen legt es in die Taskleiste; Merkflitzer läuft mit Ihren Notizen weiter, bis Sie "
+        "\"Beenden\" wählen. ");
+    if (m_settings.hotkey.isEmpty())
+        return where;
+    return where
+        + QStringLiteral("Eine neue Notiz erstellen Sie auch mit Strg+Alt+%1.")
               .arg(m_settings.hotkeyText.toUpper());
 }
 
@@ -580,6 +608,7 @@ void TStart::startTimerFired()
     if (m_settings.autoUpdate)
         CheckForUpdate(true);
     m_tray->show();
+    m_standIn->start(standInHint());
     for (TrayMessage &message : std::exchange(m_trayMessages, {}))
         trayMessage(
             message.title, message.text, message.icon, message.milliseconds, std::move(message.shown));
@@ -873,11 +902,7 @@ void TStart::saveSettings(const Settings &edited, bool usbMode, bool restart)
     WriteSettings(m_store.image(), m_settings);
     m_toolTipsOn = m_settings.showHints;
     if (m_settings.netzwerkport != before.netzwerkport && !applyNetworkPort())
-        QMessageBox::warning(nullptr, kProgramTitle,
-            QStringLiteral("Auf dem Netzwerk-Port %1 können keine Notizen empfangen werden: Der Port ist "
-                           "belegt oder nicht erlaubt. Bitte wählen Sie in den Grundeinstellungen einen "
-                           "anderen Port.")
-                .arg(m_settings.netzwerkport));
+        QMessageBox::warning(nullptr, kProgramTitle, portUnusableText(m_settings.netzwerkport));
     m_network.applyTrust();
     // In USB stick mode the program starts from the stick: no entry that would start it from a
     // drive that may be gone.
@@ -925,11 +950,11 @@ void TStart::showHelp(int context)
     QString page = ProgramFiles::locate(QStringLiteral("help/%1.html").arg(context), m_folder.programFolder, installed);
     if (page.isEmpty())
         page = ProgramFiles::locate(QStringLiteral("help/index.html"), m_folder.programFolder, installed);
+    const NoteContext::DialogScope open(m_noteContext);
     if (!page.isEmpty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        DesktopOpen::open(DesktopOpen::What::HelpPage, page, QApplication::activeModalWidget());
         return;
     }
-    const NoteContext::DialogScope open(m_noteContext);
     plainMessage(this, QMessageBox::Information, kProgramTitle,
         QStringLiteral("Die Hilfe ist nicht installiert. Sie gehört in den Ordner \"%1\".")
             .arg(QDir::toNativeSeparators(installed + QStringLiteral("help"))));
@@ -969,7 +994,7 @@ void TStart::ZeigeProgrammInfo()
     connect(box, &AboutBox::helpRequested, this, &TStart::showHelp);
     connect(box, &AboutBox::guideWanted, this, &TStart::showGuide);
     connect(box, &AboutBox::dataFolderWanted, this,
-        [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_folder.dataFolder)); });
+        [this, box] { DesktopOpen::open(DesktopOpen::What::Folder, m_folder.dataFolder, box); });
     box->show();
     Foreground::bringToFront(box->windowHandle());
 }
@@ -1101,6 +1126,9 @@ void TStart::RegisterAutostart()
 void TStart::ZweiteInstanzEntdeckt()
 {
     ForceForeground();
+    // Where the main window stands in for the tray, it is what a further start brings forward.
+    if (m_standIn && m_standIn->bringForward())
+        return;
     IniImage &image = m_store.image();
     if (image.intValue(kGrundeinstellungen, QStringLiteral("DoppelterStartInfo"), 0) != 0 || m_doppelterStart)
         return;

@@ -39,6 +39,7 @@ class Tgrundeinstellungen;
 class TNotiz;
 class TrashAndOverview;
 class TrayIcon;
+class TrayStandIn;
 class TRueckfrageDialog;
 class UpdateCheck;
 
@@ -46,6 +47,8 @@ class UpdateCheck;
 struct StartOptions
 {
     QString programFolder; // ending with "/"; default: the executable's folder
+    // Whether the desktop has a notification area; default: ask the desktop.
+    std::function<bool()> trayAvailable;
 };
 
 // The main form: start window with the progress bar, and the owner of everything that lives
@@ -140,6 +143,8 @@ public:
     // The quick reminders; nullptr unless "spezialfunktionen.dat" switches them on.
     QuickReminders *quickReminders() const { return m_quickReminders.get(); }
     TrayIcon *trayIcon() const { return m_tray; }
+    // The main window that stands in for the tray icon where the desktop has no tray.
+    TrayStandIn *trayStandIn() const { return m_standIn.get(); }
 
     static QString programVersion();
 
@@ -182,6 +187,7 @@ private:
     void bringWindowsToFront();
     void askAboutAutostart();
     QString firstStartHint() const;
+    QString standInHint() const;
     // A write of a data file failed: the user is told once, with the reason, in the tray.
     void reportWriteFailure(const QString &path, const QString &reason);
     void reportKeptLeftovers(const QStringList &kept);
@@ -220,6 +226,7 @@ private:
     LanguageTexts m_texts;
     MainMenu *m_mainMenu = nullptr;
     TrayIcon *m_tray = nullptr;
+    std::unique_ptr<TrayStandIn> m_standIn;
     std::unique_ptr<GlobalHotkey> m_hotkey;
     // Held from the start to the last write: no other program works on this data folder.
     std::unique_ptr<DataFolderLock> m_folderLock;

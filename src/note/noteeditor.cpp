@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -270,6 +271,12 @@ bool NoteEditor::moveLineDown()
     QTextCursor caret(document()->findBlockByNumber(line + 1));
     setTextCursor(caret);
     return true;
+}
+
+QString NoteEditor::lineMoveKeysText(Qt::Key arrow)
+{
+    return QKeySequence(Qt::CTRL | Qt::ALT | arrow).toString(QKeySequence::NativeText) + QStringLiteral(", ")
+        + QKeySequence(Qt::ALT | Qt::SHIFT | arrow).toString(QKeySequence::NativeText);
 }
 
 void NoteEditor::setBullets(bool on)
@@ -627,8 +634,11 @@ bool NoteEditor::event(QEvent *event)
 void NoteEditor::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool lineMove = !isReadOnly() && (mods & Qt::ControlModifier) && (mods & Qt::AltModifier)
-        && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down);
+    // Ctrl+Alt+arrow (Shift does not matter), or Alt+Shift+arrow where the desktop switches
+    // workspaces with Ctrl+Alt+arrow.
+    const bool lineMoveKeys = (mods & Qt::AltModifier) && (mods & (Qt::ControlModifier | Qt::ShiftModifier));
+    const bool lineMove
+        = !isReadOnly() && lineMoveKeys && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down);
     if (!lineMove) {
         QTextEdit::keyPressEvent(event);
         return;

@@ -36,6 +36,9 @@ public:
     // Swap the caret's paragraph with the one above or below; false at the first or last one.
     bool moveLineUp();
     bool moveLineDown();
+    // The keys that move a line up (Qt::Key_Up) or down (Qt::Key_Down), as a menu shows them:
+    // Ctrl+Alt+arrow, and Alt+Shift+arrow for desktops that take Ctrl+Alt+arrow for themselves.
+    static QString lineMoveKeysText(Qt::Key arrow);
 
     // Bullets on or off for the selected paragraphs, with the bullet indent or none.
     void setBullets(bool on);

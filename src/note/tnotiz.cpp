@@ -36,6 +36,8 @@
 #include <QWindow>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int TitleHeight = 15;
@@ -637,6 +639,13 @@ void TNotiz::updateToolBars()
 void TNotiz::applyStoredToolBarVisibility()
 {
     const StoredProperties &p = m_record.properties;
+    // A record that shows the edit bar was stored in edit mode (the note was closed while being
+    // edited). The note comes back in view mode, and its bars are those of view mode: the edit
+    // bar over read-only text would offer commands that do nothing.
+    if (!m_editMode && p.bearbeitenButtonsVisible) {
+        updateToolBars();
+        return;
+    }
     if (p.standardButtonsVisible)
         buildViewBar();
     if (StandardButtons)
@@ -1138,19 +1147,29 @@ QRect TNotiz::placeOnScreens(const QRect &wanted, const QList<QRect> &areas, boo
         qBound(int(MinimisedHeight), wanted.height(), qMax(int(MinimisedHeight), largestHeight(areas))));
     const QRect rect(wanted.topLeft(), size);
     if (placed) {
-        // The whole title bar on the screens, so that the note can be taken hold of and moved;
-        // else the nearest place where it is.
+        // A note that fits a screen is shown wholly, at the nearest place where all of it is
+        // seen. One larger than every screen keeps at least its whole title bar on them, so
+        // that it can be taken hold of and moved.
         QRegion visible;
         for (const QRect &area : areas)
             visible += area;
+        if ((QRegion(rect) - visible).isEmpty())
+            return rect;
+        const auto fits = [&size](const QRect &area) {
+            return size.width() <= area.width() && size.height() <= area.height();
+        };
+        const bool fitsAScreen = std::any_of(areas.cbegin(), areas.cend(), fits);
         const QRect title(rect.topLeft(), QSize(size.width(), MinimisedHeight));
-        if ((QRegion(title) - visible).isEmpty())
+        if (!fitsAScreen && (QRegion(title) - visible).isEmpty())
             return rect;
         QRect nearest;
         qint64 nearestDistance = -1;
         for (const QRect &area : areas) {
+            if (fitsAScreen && !fits(area))
+                continue;
+            const int shown = fitsAScreen ? size.height() : int(MinimisedHeight);
             const int right = qMax(area.left(), area.right() + 1 - size.width());
-            const int bottom = qMax(area.top(), area.bottom() + 1 - int(MinimisedHeight));
+            const int bottom = qMax(area.top(), area.bottom() + 1 - shown);
             const QPoint moved(qBound(area.left(), rect.left(), right), qBound(area.top(), rect.top(), bottom));
             const qint64 dx = moved.x() - rect.left();
             const qint64 dy = moved.y() - rect.top();
@@ -1177,7 +1196,7 @@ void TNotiz::applyDisplayState()
     }
     PnImmerSichtbar->setLowered(m_onTop);
     setChecked(Action::MnImmerSichtbar, m_onTop);
-    if (m_onTop)
+    if (m_onTop && !m_steppedBack)
         setStaysOnTop(true);
 }
 
@@ -1279,8 +1298,19 @@ void TNotiz::NotizImmerSichtbar()
 
 void TNotiz::applyAlwaysOnTop()
 {
-    if (m_onTop && isVisible())
+    if (m_onTop && !m_steppedBack && isVisible())
         raise();
+}
+
+bool TNotiz::event(QEvent *event)
+{
+    // Qt tells every window that a modal window blocks it, and when the last one has gone.
+    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) {
+        m_steppedBack = event->type() == QEvent::WindowBlocked;
+        if (m_onTop)
+            setStaysOnTop(!m_steppedBack);
+    }
+    return QWidget::event(event);
 }
 
 // The note the user turns to takes the keys, building its menus if it has none yet.

@@ -232,8 +232,9 @@ public:
     static QRect resizedGeometry(const QRect &start, Qt::Edges edges, const QPoint &delta, const QSize &minimum,
         const QRect &area, int distance = 20);
     // The window rectangle a note gets on the screens' available areas (the primary first):
-    // no larger than the largest of them, and, when placed, at the nearest place where its
-    // whole title bar is on them; otherwise centred on the first.
+    // no larger than the largest of them, and, when placed, where it is if all of it is seen,
+    // else at the nearest place where all of it is (where it fits a screen) or its whole title
+    // bar is; otherwise centred on the first.
     static QRect placeOnScreens(const QRect &wanted, const QList<QRect> &areas, bool placed);
     // The available areas of the screens, the primary first.
     static QList<QRect> screenAreas();
@@ -273,6 +274,7 @@ Q_SIGNALS:
     void networkSenderAnswered(bool accept);
 
 protected:
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -431,6 +433,9 @@ private:
     bool m_editMode = false;
     bool m_minimised = false;
     bool m_onTop = false;
+    // A modal window of the program is open: a note kept on top steps back behind it, so that
+    // it covers no field of the dialog and nothing waits on a window the user cannot reach.
+    bool m_steppedBack = false;
     bool m_translucent = false;
     bool m_creating = true;
     bool m_hiding = false;

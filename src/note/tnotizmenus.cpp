@@ -541,6 +541,16 @@ void TNotiz::buildEditSubmenus(QMenu *menu)
     addItem(text, Action::MnRueckgaengig, QStringLiteral("Rückgängig"), Qt::CTRL | Qt::Key_Z, e,
         &TNotiz::Rueckgaengig)
         ->setIcon(themeIcon("edit-undo"));
+    // The line moves are keys of the editor itself; the menu shows both keys of each.
+    for (const Qt::Key arrow : { Qt::Key_Up, Qt::Key_Down }) {
+        const bool up = arrow == Qt::Key_Up;
+        QAction *move
+            = text->addAction((up ? QStringLiteral("Zeile nach oben") : QStringLiteral("Zeile nach unten"))
+                + QLatin1Char('\t') + NoteEditor::lineMoveKeysText(arrow));
+        move->setObjectName(up ? QStringLiteral("moveLineUp") : QStringLiteral("moveLineDown"));
+        connect(move, &QAction::triggered, Memo, up ? &NoteEditor::moveLineUp : &NoteEditor::moveLineDown);
+        m_editActions.append(move);
+    }
     text->addSeparator();
     addItem(text, Action::MnRTFDateiImportieren, QStringLiteral("RTF-Datei importieren"),
         Qt::CTRL | Qt::Key_I, e, &TNotiz::RTFDateiImportieren);

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <QtTest>
 #include <algorithm>
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void f1OpensTheTopicOfTheWindow_data();
     void f1OpensTheTopicOfTheWindow();
     void aboutBoxOnceAtATime();
+    void unopenedFilesAreNamed_data();
+    void unopenedFilesAreNamed();
 };
 
 void HelpAndAboutTest::everyTopicHasAPage()
@@ -220,6 +223,49 @@ void HelpAndAboutTest::aboutBoxOnceAtATime()
     box->BtSchliessen->click();
     QTRY_VERIFY(!main.aboutBox());
     QVERIFY(!main.dialogOpen());
+}
+
+void HelpAndAboutTest::unopenedFilesAreNamed_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<QString>("path"); // the end of the path the message names
+    QTest::newRow("help") << 0 << QStringLiteral("/help/1004.html");
+    QTest::newRow("quick guide") << 1 << QStringLiteral("/Kurzanleitung.pdf");
+    QTest::newRow("data folder") << 2 << QStringLiteral("/MerkflitzerNG/");
+}
+
+// A desktop without a browser, PDF viewer or file manager (the test platform has none): the
+// user is told, with the path, instead of a click that does nothing.
+void HelpAndAboutTest::unopenedFilesAreNamed()
+{
+    QFETCH(int, way);
+    QFETCH(QString, path);
+    TStart main(StartOptions { QStringLiteral(MERKOS_BIN_DIR "/") });
+    main.startUp();
+    QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 3000);
+    QString told;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&told] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->accept();
+        }
+    });
+    poll.start(20);
+    if (way == 0) {
+        main.showHelp(1004);
+    } else if (way == 1) {
+        main.showGuide();
+    } else {
+        main.ZeigeProgrammInfo();
+        QVERIFY(main.aboutBox());
+        main.aboutBox()->BtDatenordnerOeffnen->click();
+    }
+    QTRY_VERIFY(!told.isEmpty());
+    QVERIFY2(told.contains(QDir::toNativeSeparators(path)), qPrintable(told));
+    QVERIFY2(told.contains(QLatin1String("kann nicht")), qPrintable(told));
+    if (main.aboutBox())
+        main.aboutBox()->BtSchliessen->click();
 }
 
 QTEST_MAIN(HelpAndAboutTest)

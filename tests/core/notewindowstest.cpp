@@ -150,8 +150,7 @@ void NoteWindowsTest::changedScreensBringNotesBackWithinReach()
     TNotiz *seen = m_fixture->windows.createNew(2, QStringLiteral("da"), QPoint(30, 40));
     gone->move(area.right() + 500, area.bottom() + 500);
     m_fixture->windows.keepOnScreens();
-    QCOMPARE(
-        gone->pos(), QPoint(area.right() + 1 - gone->width(), area.bottom() + 1 - TNotiz::MinimisedHeight));
+    QCOMPARE(gone->pos(), QPoint(area.right() + 1 - gone->width(), area.bottom() + 1 - gone->height()));
     QCOMPARE(seen->pos(), QPoint(30, 40));
 }
 

@@ -1,7 +1,9 @@
 #include "core/tstart.h"
 #include "core/mainmenu.h"
+#include "core/mainwindow.h"
 #include "core/migration.h"
 #include "core/trayicon.h"
+#include "core/traystandin.h"
 #include "core/trueckfragedialog.h"
 #include "note/noteeditor.h"
 #include "note/tnotiz.h"
@@ -26,6 +28,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -203,14 +206,76 @@ private Q_SLOTS:
         QSignalSpy informed(main.trayIcon(), &TrayIcon::messageShown);
         QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 3000);
         QTest::qWait(100);
+        // Only the hint counts: the machine may hold the network port, which is told as well.
+        QStringList hints;
+        for (const QList<QVariant> &message : informed)
+            hints << message.at(1).toString();
+        hints = hints.filter(QStringLiteral("Infobereich"));
         if (!iniExists) {
-            QCOMPARE(informed.size(), 1);
-            const QString text = informed.at(0).at(1).toString();
-            QVERIFY2(text.contains(QStringLiteral("Infobereich")) && text.contains(QStringLiteral("Strg+Alt+K")),
-                qPrintable(text));
+            QCOMPARE(hints.size(), 1);
+            const QString text = hints.constFirst();
+            QVERIFY2(text.contains(QStringLiteral("Strg+Alt+K")), qPrintable(text));
         } else {
-            QCOMPARE(informed.size(), 0);
+            QCOMPARE(hints.size(), 0);
         }
+    }
+
+    void withoutATrayTheMainWindowStandsIn()
+    {
+        // A first start on a desktop without a notification area.
+        TStart main(StartOptions { {}, [] { return false; } });
+        main.startUp();
+        QSignalSpy told(main.trayIcon(), &TrayIcon::messageShown);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            main.trayStandIn()->window() && main.trayStandIn()->window()->isVisible(), 3000);
+        QVERIFY(!main.isVisible());
+        MainWindow *window = main.trayStandIn()->window();
+        const QString hint = window->findChild<QLabel *>(QStringLiteral("LbHinweis"))->text();
+        QVERIFY2(hint.contains(QStringLiteral("Strg+Alt+K")), qPrintable(hint));
+        // The tray's first-start hint would name a notification area that is not there.
+        QTest::qWait(100);
+        for (const QList<QVariant> &message : std::as_const(told))
+            QVERIFY2(!message.at(1).toString().contains(QStringLiteral("Infobereich")),
+                qPrintable(message.at(1).toString()));
+
+        // A further start brings the window forward, without the double-start window.
+        int modals = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&modals] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ++modals;
+                dialog->reject();
+            }
+        });
+        watch.start(20);
+        window->showMinimized();
+        main.runCommand(InstanceCommand::Start);
+        QVERIFY(!window->isMinimized());
+        QTest::qWait(100);
+        watch.stop();
+        QCOMPARE(modals, 0);
+
+        // Its buttons are the tray menu's commands (the new note asks for its title first).
+        const int before = int(main.noteWindows().size());
+        onNextModal([](QDialog *dialog) { dialog->accept(); });
+        main.mainMenu()->MnNeueNotiz->trigger();
+        QCOMPARE(int(main.noteWindows().size()), before + 1);
+        main.endSession();
+    }
+
+    void takenNetworkPortIsToldWithItsNumber()
+    {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::Any, 0));
+        const QByteArray port = QByteArray::number(holder.serverPort());
+        writeIni("[Grundeinstellungen]\nNetzwerkport=" + port + "\n\n");
+        TStart main;
+        main.startUp();
+        QSignalSpy told(main.trayIcon(), &TrayIcon::messageShown);
+        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 3000);
+        const QString text = told.constFirst().at(1).toString();
+        QVERIFY2(text.contains(QString::fromLatin1(port)) && text.contains(QStringLiteral("Port")),
+            qPrintable(text));
     }
 
     void damagedFilesNeverStopTheStartAndAreKept()
@@ -794,8 +859,14 @@ private Q_SLOTS:
         main.startUp();
         told = new QSignalSpy(main.trayIcon(), &TrayIcon::messageShown);
         QTRY_VERIFY(!main.isVisible());
-        QTRY_COMPARE(told->size(), 1);
-        QVERIFY(told->first().at(1).toString().contains(QStringLiteral("Backup")));
+        // Only this message counts: the machine may hold the network port, which is told as well.
+        const auto aboutLeftovers = [told] {
+            int count = 0;
+            for (const QList<QVariant> &message : *told)
+                count += message.at(1).toString().contains(QStringLiteral("Backup")) ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE(aboutLeftovers(), 1);
         delete told;
         QVERIFY(!QFileInfo::exists(leftover));
         QCOMPARE(TestSupport::readFile(dataFolder() + QStringLiteral("Backup/Notiz1.rtf.tmp-AbC123")),

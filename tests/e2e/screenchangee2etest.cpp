@@ -31,13 +31,13 @@ private Q_SLOTS:
             0);
         QCOMPARE(xrandr({ "--addmode", "screen", "small" }), 0);
         QCOMPARE(xrandr({ "--output", "screen", "--mode", "small" }), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(topLeft(notes[0]), QPoint(1024 - 200, 768 - 18), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(topLeft(notes[0]), QPoint(1024 - 200, 768 - 100), 5000);
 
         QCOMPARE(merkos.terminate(), 0);
         // The place on the larger screen is kept for when it comes back.
         const QByteArray saved = TestSupport::readFile(data + QStringLiteral("merki.ini"));
         QVERIFY2(saved.contains("NormPos(1280x1024)=1000,900,1200,1000\r\n"), saved.constData());
-        QVERIFY2(saved.contains("NormPos(1024x768)=824,750,"), saved.constData());
+        QVERIFY2(saved.contains("NormPos(1024x768)=824,668,"), saved.constData());
     }
 
 private:

@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-// Notes saved on a larger screen open within reach on a 1024 x 768 screen (this test's X
-// server), and what was saved for the larger screen stays.
+// Notes saved on a larger screen open wholly on a 1024 x 768 screen (this test's X server),
+// and what was saved for the larger screen stays.
 class ScreenE2ETest final : public QObject
 {
     Q_OBJECT
@@ -32,13 +32,12 @@ private Q_SLOTS:
         QCOMPARE(notes.size(), 2);
         const QRect screen(0, 0, 1024, 768);
         for (const QString &note : notes) {
-            // Once the program has placed it, the whole title bar lies on the screen.
+            // Once the program has placed it, all of it lies on the screen, not just its title bar.
             QRect frame;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                (frame = geometry(note), screen.contains(QRect(frame.topLeft(), QSize(frame.width(), 18)))),
-                5000);
-            // The nearest such place: in the bottom right corner, the title bar just above the edge.
-            QCOMPARE(frame.topLeft(), QPoint(1024 - 200, 768 - 18));
+            QTRY_VERIFY_WITH_TIMEOUT((frame = geometry(note), screen.contains(frame)), 5000);
+            // The nearest such place: in the bottom right corner, with the height it has when
+            // shown in full (the minimised one too, so that restoring it keeps it on the screen).
+            QCOMPARE(frame.topLeft(), QPoint(1024 - 200, 768 - 150));
             QCOMPARE(frame.width(), 200);
         }
 

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -88,6 +89,8 @@ private Q_SLOTS:
     void selectionBarSelectsLines();
     void lineMoves_data();
     void lineMoves();
+    void lineMovesInTheEditMenu();
+    void pinnedNoteStepsBackWhileAModalWindowIsOpen();
     void bulletsAndIndentRule();
     void pictureByExtension_data();
     void pictureByExtension();
@@ -257,9 +260,10 @@ void TNotizTest::eachShownKeyHasOneOwner()
     QList<QPair<QAction *, QKeySequence>> shown;
     std::function<void(QMenu *)> walk = [&](QMenu *m) {
         for (QAction *item : m->actions()) {
+            // The line moves are keys of the editor itself (lineMoves checks them).
             if (item->menu()) {
                 walk(item->menu());
-            } else if (!item->isSeparator()) {
+            } else if (!item->isSeparator() && !item->objectName().startsWith(QLatin1String("moveLine"))) {
                 const QString afterTab = item->text().section(QLatin1Char('\t'), 1);
                 const QKeySequence key
                     = item->shortcut().isEmpty() ? QKeySequence(afterTab) : item->shortcut();
@@ -832,10 +836,18 @@ void TNotizTest::lineMoves_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("caretLine");
-    QTest::newRow("first up") << 0 << int(Qt::Key_Up) << "A\nB\nC" << 0;
-    QTest::newRow("last down") << 2 << int(Qt::Key_Down) << "A\nB\nC" << 2;
-    QTest::newRow("middle up") << 1 << int(Qt::Key_Up) << "B\nA\nC" << 0;
-    QTest::newRow("middle down") << 1 << int(Qt::Key_Down) << "A\nC\nB" << 2;
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    // The second keys, for desktops that take Ctrl+Alt+arrow for switching workspaces.
+    const Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
+    QTest::newRow("first up") << 0 << int(Qt::Key_Up) << "A\nB\nC" << 0 << ctrlAlt;
+    QTest::newRow("last down") << 2 << int(Qt::Key_Down) << "A\nB\nC" << 2 << ctrlAlt;
+    QTest::newRow("middle up") << 1 << int(Qt::Key_Up) << "B\nA\nC" << 0 << ctrlAlt;
+    QTest::newRow("middle down") << 1 << int(Qt::Key_Down) << "A\nC\nB" << 2 << ctrlAlt;
+    QTest::newRow("middle up, Alt+Shift") << 1 << int(Qt::Key_Up) << "B\nA\nC" << 0 << altShift;
+    QTest::newRow("middle down, Alt+Shift") << 1 << int(Qt::Key_Down) << "A\nC\nB" << 2 << altShift;
+    QTest::newRow("Alt alone moves nothing")
+        << 1 << int(Qt::Key_Up) << "A\nB\nC" << 1 << Qt::KeyboardModifiers(Qt::AltModifier);
 }
 
 void TNotizTest::lineMoves()
@@ -844,16 +856,59 @@ void TNotizTest::lineMoves()
     QFETCH(int, key);
     QFETCH(QString, expected);
     QFETCH(int, caretLine);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     NoteEditor editor;
     editor.setPlainText(QStringLiteral("A\nB\nC"));
     editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(line)));
-    QTest::keyClick(&editor, Qt::Key(key), Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(&editor, Qt::Key(key), modifiers);
     QCOMPARE(editor.toPlainText(), expected);
     QCOMPARE(editor.textCursor().blockNumber(), caretLine);
     // In view mode the keys only move the caret.
     editor.setReadOnly(true);
-    QTest::keyClick(&editor, Qt::Key(key), Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(&editor, Qt::Key(key), modifiers);
     QCOMPARE(editor.toPlainText(), expected);
+}
+
+void TNotizTest::lineMovesInTheEditMenu()
+{
+    TNotiz *note = newNote(QStringLiteral("A\nB\nC"));
+    NoteEditor *body = note->body();
+    body->setTextCursor(QTextCursor(body->document()->findBlockByNumber(1)));
+    QAction *up = note->findChild<QAction *>(QStringLiteral("moveLineUp"));
+    QVERIFY(up);
+    // Both keys are shown, the one desktops take and the one they leave.
+    QVERIFY2(
+        up->text().contains(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up).toString(QKeySequence::NativeText))
+            && up->text().contains(
+                QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Up).toString(QKeySequence::NativeText)),
+        qPrintable(up->text()));
+    QVERIFY(up->isEnabled());
+    up->trigger();
+    QCOMPARE(body->toPlainText(), QStringLiteral("B\nA\nC"));
+    note->NotizSpeichern();
+    QVERIFY(!up->isEnabled());
+}
+
+void TNotizTest::pinnedNoteStepsBackWhileAModalWindowIsOpen()
+{
+    TNotiz *note = newNote(QStringLiteral("Text"));
+    note->show();
+    note->NotizImmerSichtbar();
+    QVERIFY(note->isAlwaysOnTop());
+    const auto onTop = [note] { return note->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+    QVERIFY(onTop());
+
+    // A dialog such as the alarm dialog comes above the note, which stays pinned.
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QTRY_VERIFY(!onTop());
+    QVERIFY(note->isAlwaysOnTop());
+    note->applyAlwaysOnTop(); // nothing raises it over the dialog meanwhile
+    dialog.hide();
+    QTRY_VERIFY(onTop());
+    QVERIFY(note->isAlwaysOnTop());
+    QCOMPARE(m_store->isAlwaysOnTop(1), true);
 }
 
 void TNotizTest::bulletsAndIndentRule()
@@ -1396,15 +1451,17 @@ void TNotizTest::placeOnScreens_data()
     QTest::newRow("huge size") << QRect(0, 0, 100000, 100000) << true << QRect(0, 0, 1920, 1050);
     QTest::newRow("far away") << QRect(100000, -100000, 400, 300) << true << QRect(2800, 0, 400, 300);
     QTest::newRow("title above the screen") << QRect(100, -20, 400, 300) << true << QRect(100, 0, 400, 300);
+    // A note that fits the screen is shown wholly, not just its title bar at the edge.
     QTest::newRow("title below the screen")
-        << QRect(100, 1040, 400, 300) << true << QRect(100, 1032, 400, 300);
+        << QRect(100, 1040, 400, 300) << true << QRect(100, 750, 400, 300);
+    QTest::newRow("body below the screen") << QRect(100, 900, 400, 300) << true << QRect(100, 750, 400, 300);
     QTest::newRow("screen on the left gone")
         << QRect(-1500, 200, 400, 300) << true << QRect(0, 200, 400, 300);
     QTest::newRow("title half off the right")
         << QRect(3000, 500, 400, 300) << true << QRect(2800, 500, 400, 300);
     QTest::newRow("across both screens") << QRect(1800, 100, 400, 300) << true << QRect(1800, 100, 400, 300);
     QTest::newRow("below the smaller screen")
-        << QRect(2000, 1030, 400, 300) << true << QRect(2000, 1006, 400, 300);
+        << QRect(2000, 1030, 400, 300) << true << QRect(2000, 724, 400, 300);
     QTest::newRow("not placed") << QRect(5, 5, 400, 300) << false << QRect(759, 374, 400, 300);
     QTest::newRow("too small") << QRect(100, 100, 1, -5) << true << QRect(100, 100, 70, 18);
 }
@@ -1468,11 +1525,13 @@ void TNotizTest::storedToolBarVisibility_data()
     QTest::addColumn<bool>("editBar");
     QTest::newRow("none stored") << QByteArray() << true << false;
     QTest::newRow("view bar hidden") << QByteArray("StandardButtons_Visible=FALSE\n") << false << false;
-    QTest::newRow("edit bar shown")
-        << QByteArray("StandardButtons_Visible=FALSE\nBearbeitenButtons_Visible=TRUE\n") << false << true;
+    // Closed in edit mode: the note comes back in view mode with the bars of view mode.
+    QTest::newRow("stored in edit mode")
+        << QByteArray("StandardButtons_Visible=FALSE\nBearbeitenButtons_Visible=TRUE\n") << true << false;
 }
 
-// The tool bars a note had when it was stored come back with it, whatever the menu checks say.
+// The tool bars a note had when it was stored come back with it, whatever the menu checks say,
+// as far as they belong to view mode, the mode every note opens in.
 void TNotizTest::storedToolBarVisibility()
 {
     QFETCH(QByteArray, keys);
@@ -1487,6 +1546,7 @@ void TNotizTest::storedToolBarVisibility()
         auto *bar = note->findChild<QToolBar *>(QLatin1String(name));
         return bar && bar->isVisible();
     };
+    QVERIFY(note->body()->isReadOnly());
     QCOMPARE(shown("StandardButtons"), viewBar);
     QCOMPARE(shown("BearbeitenButtons"), editBar);
     // A change of mode hands the tool bars back to the mode and the checks.

@@ -31,9 +31,10 @@ bool MerkosProcess::waitForTrayHost(int timeoutMs)
         && wait.exitCode() == 0;
 }
 
-bool MerkosProcess::start(const QStringList &arguments)
+bool MerkosProcess::start(const QStringList &arguments, Tray tray)
 {
-    waitForTrayHost();
+    if (tray == Tray::Expected)
+        waitForTrayHost();
     m_process.start(QStringLiteral(MERKOS_BIN_DIR "/merkos"), arguments);
     return m_process.waitForStarted(10000);
 }

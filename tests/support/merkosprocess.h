@@ -12,7 +12,9 @@ public:
     MerkosProcess();
     ~MerkosProcess();
 
-    bool start(const QStringList &arguments = {});
+    // Whether the desktop under test has a tray host that the program must find at its start.
+    enum class Tray { Expected, None };
+    bool start(const QStringList &arguments = {}, Tray tray = Tray::Expected);
     // Sends SIGTERM and waits for the orderly end; the exit code, or -1.
     int terminate(int timeoutMs = 10000);
     QProcess &process() { return m_process; }
