@@ -32,7 +32,7 @@ HOME="$work/home" "$soffice" -env:UserInstallation="file://$work/home/lo" --head
 # Words as a reader sees them: list markers at the start of a line and the byte-order mark are
 # no words, white space of any kind separates them.
 words() {
-    sed -e '1s/^\xEF\xBB\xBF//' -e 's/^[[:space:]]*\([•·]\|[0-9]\+\.\)[[:space:]]//' "$1" | tr -s '[:space:]' '\n' | sed '/^$/d'
+    sed -e '1s/^\xEF\xBB\xBF//' -e 's/^[[:space:]]*\([•·]\|[0-9]\+\.\)[[:space:]]//' "$1" | tr -s '[:space:]' '\n' | sed -e '/^$/d' -e '$a\'
 }
 
 same=0

@@ -61,6 +61,7 @@ enum class Word {
     ShpPict,
     ShpInst,
     ShpTxt,
+    ShapeProperty, // "\sp": a name and value of a shape or shape group
     DrawingObject,
     DpTxbxText,
     ObjW,
@@ -283,6 +284,7 @@ constexpr WordEntry kWords[] = {
     { "shppict", Word::ShpPict },
     { "shprslt", Word::ShapeResult },
     { "shptxt", Word::ShpTxt },
+    { "sp", Word::ShapeProperty },
     { "strike", Word::Strike },
     { "striked", Word::Strike },
     { "stylesheet", Word::Skip },
@@ -1007,8 +1009,15 @@ void RtfReader::Impl::controlSymbol(char c)
         const int high = hexValue(m_data[m_pos]);
         const int low = hexValue(m_data[m_pos + 1]);
         m_pos += 2;
-        if (high >= 0 && low >= 0)
-            byteChar(uchar(high * 16 + low));
+        if (high < 0 || low < 0)
+            return;
+        const uchar byte = uchar(high * 16 + low);
+        // A written CR LF pair is one break, not two.
+        if (byte == '\r' && m_skip == 0 && m_pos + 3 < m_size && m_data[m_pos] == '\\'
+            && m_data[m_pos + 1] == '\'' && m_data[m_pos + 2] == '0'
+            && (m_data[m_pos + 3] == 'a' || m_data[m_pos + 3] == 'A'))
+            m_pos += 4;
+        byteChar(byte);
         return;
     }
     case '*': {
@@ -1129,6 +1138,9 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
     case Word::Object:
     case Word::Shape:
     case Word::DrawingObject:
+        // A shape word that opens no group of its own has no shape to keep.
+        if (word == Word::Shape && !m_wordAtGroupStart)
+            return;
         // Kept whole for writing back; an object shows its result picture, a text box its text.
         if (m_keepDepth == 0 && g.dest == Dest::Body && m_groups.size() > 2 && m_wordAtGroupStart) {
             g.keep = word == Word::Object ? Keep::Object
@@ -1157,6 +1169,11 @@ void RtfReader::Impl::applyWord(std::string_view name, const WordEntry *entry, b
         g.fieldTextMark = word == Word::Field ? m_textCount : -1;
         return;
     case Word::ShpInst:
+        return;
+    case Word::ShapeProperty:
+        // A shape's or shape group's property (name and value) is no text.
+        if (m_wordAtGroupStart)
+            g.dest = Dest::Suppressed;
         return;
     case Word::ShpTxt:
     case Word::DpTxbxText:
@@ -1672,6 +1689,12 @@ void RtfReader::Impl::byteChar(unsigned char byte)
     Group &g = top();
     if (g.dest == Dest::FontTable) {
         fontNameByte(byte);
+        return;
+    }
+    // A CR or LF written as a byte ends the paragraph, as a backslash before a line break does.
+    if (byte == '\r' || byte == '\n') {
+        m_leadByte = 0;
+        paragraphEnd();
         return;
     }
     if (m_leadByte) {

@@ -419,6 +419,12 @@ void RtfTest::constructs_data()
     QTest::newRow("EQ with its result")
         << QByteArray("{\\rtf1 {\\field{\\*\\fldinst EQ \\\\o(a,b)}{\\fldrslt R}}\\par}") << "R\n";
     QTest::newRow("stray list name") << QByteArray("{\\rtf1 a{\\listname ;}b\\par}") << "ab\n";
+    QTest::newRow("shape group properties are no text")
+        << QByteArray("{\\rtf1 x{\\shpgrp{\\*\\shpinst{\\sp{\\sn groupLeft}{\\sv 288}}}}y\\par}") << "xy\n";
+    QTest::newRow("CR and LF written as bytes")
+        << QByteArray("{\\rtf1 foo\\'0dbar\\'0abaz\\'0d\\'0aquux\\par}") << "foo\nbar\nbaz\nquux\n";
+    QTest::newRow("shape word opening no group")
+        << QByteArray("{\\rtf1 before \\shp after\\par}") << "before after\n";
 }
 
 void RtfTest::constructs()
