@@ -42,9 +42,36 @@ QString TrayIcon::hint(bool usbMode)
 void TrayIcon::notify(const QString &title, const QString &text, MessageIcon icon, int milliseconds,
     std::function<void()> shown)
 {
-    m_waiting.push_back({ title, text, icon, milliseconds, std::move(shown) });
+    // Messages of one kind that come in a burst (a note received after another, say) wait as one:
+    // shown in turn, each would keep the next waiting for its whole time.
+    if (!m_waiting.empty() && !shown && m_waiting.back().joins(title, icon)) {
+        m_waiting.back().add(text, milliseconds);
+    } else {
+        m_waiting.push_back({ title, text, icon, milliseconds, std::move(shown) });
+    }
     if (!m_onScreen.isActive())
         showNext();
+}
+
+bool TrayIcon::Message::joins(const QString &otherTitle, MessageIcon otherIcon) const
+{
+    return !shown && title == otherTitle && icon == otherIcon;
+}
+
+void TrayIcon::Message::add(const QString &more, int moreMilliseconds)
+{
+    constexpr int MaxLines = 6;
+    milliseconds = qMax(milliseconds, moreMilliseconds);
+    if (lines < MaxLines) {
+        text += QLatin1Char('\n') + more;
+        ++lines;
+        return;
+    }
+    ++notListed;
+    const int cut = text.indexOf(QLatin1Char('\n') + QChar(0x2026));
+    if (cut >= 0)
+        text.truncate(cut);
+    text += QStringLiteral("\n\u2026 und %1 weitere").arg(notListed);
 }
 
 void TrayIcon::showNext()

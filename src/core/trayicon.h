@@ -47,6 +47,11 @@ private:
         MessageIcon icon = Information;
         int milliseconds = 0;
         std::function<void()> shown;
+        int lines = 1;
+        int notListed = 0;
+        // Whether a message of this title and icon may be added to this one while it waits.
+        bool joins(const QString &otherTitle, MessageIcon otherIcon) const;
+        void add(const QString &more, int moreMilliseconds);
     };
     void showNext();
 

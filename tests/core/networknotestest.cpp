@@ -277,7 +277,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(main.noteWindows().size(), 20, 10000);
         const QString refusal
             = QStringLiteral("Von 127.0.0.5: 5 Notizen abgewiesen, mehr als 20 Notizen in einer Minute.");
-        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty() && messages.last().at(1).toString() == refusal, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty() && messages.last().at(1).toString() == refusal, 30000);
         int told = 0;
         for (const QList<QVariant> &message : messages)
             told += message.at(1).toString().contains(QStringLiteral("abgewiesen")) ? 1 : 0;

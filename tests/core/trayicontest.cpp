@@ -80,11 +80,23 @@ void TrayIconTest::messagesAreShownInTurn()
 
     // A click on the message on screen lets the next one come at once.
     tray.notify(QStringLiteral("Merkflitzer"), QStringLiteral("Drei"), TrayIcon::Information, 60000);
-    tray.notify(QStringLiteral("Merkflitzer"), QStringLiteral("Vier"), TrayIcon::Information, 60000);
     QTRY_COMPARE(shown.size(), 3);
+    tray.notify(QStringLiteral("Merkflitzer"), QStringLiteral("Vier"), TrayIcon::Information, 60000);
     Q_EMIT tray.messageClicked();
     QCOMPARE(shown.size(), 4);
     QCOMPARE(shown.at(3).at(1).toString(), QStringLiteral("Vier"));
+
+    // A burst of one kind waits as one message, its first lines listed and the rest counted,
+    // so that a message of another kind behind it is not held up by each of them in turn.
+    for (int i = 1; i <= 10; ++i)
+        tray.notify(QStringLiteral("Netzwerknotiz"), QString::number(i), TrayIcon::NoIcon, 60000);
+    tray.notify(QStringLiteral("Abgewiesen"), QStringLiteral("Fünf"), TrayIcon::Warning, 60000);
+    Q_EMIT tray.messageClicked();
+    QCOMPARE(shown.size(), 5);
+    QCOMPARE(shown.at(4).at(1).toString(), QStringLiteral("1\n2\n3\n4\n5\n6\n\u2026 und 4 weitere"));
+    Q_EMIT tray.messageClicked();
+    QCOMPARE(shown.size(), 6);
+    QCOMPARE(shown.at(5).at(1).toString(), QStringLiteral("Fünf"));
 }
 
 QTEST_MAIN(TrayIconTest)

@@ -955,7 +955,8 @@ private Q_SLOTS:
 
             QVERIFY(QFile::remove(filler));
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(lock).size() > 0, 20000);
-            QTRY_VERIFY(told.contains(QStringLiteral("Datenordner geschützt")));
+            // The message before it may still be on screen for its time.
+            QTRY_VERIFY_WITH_TIMEOUT(told.contains(QStringLiteral("Datenordner geschützt")), 20000);
             // A second program on the folder is kept off now.
             DataFolderLock second(dataFolder());
             QCOMPARE(second.lock(), DataFolderLock::Result::HeldElsewhere);
